@@ -1,0 +1,30 @@
+#pragma once
+// The one place where the result of every exchange is handled: classify the
+// outcome and the answer head, report it on the lamps and the status line,
+// then run the answer step that the pending wait code names. Pages register
+// the steps of their wait codes, so this code never depends on a page.
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <string>
+
+class TFormRd;
+
+class AnswerProcessor : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<void()>;
+
+    explicit AnswerProcessor(TFormRd& rd, QObject* parent = nullptr);
+
+    // A page registers the answer step of a wait code (a later registration replaces the earlier).
+    void registerStep(int waitCode, Step step);
+    bool hasStep(int waitCode) const { return steps_.count(waitCode) != 0; }
+
+    void ProcessDeviceAnswer();
+
+private:
+    TFormRd& rd_;
+    std::map<int, Step> steps_;
+};

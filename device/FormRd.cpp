@@ -1,0 +1,86 @@
+#include "FormRd.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+TFormRd::TFormRd(QObject* parent)
+    : QObject(parent), link(KXnet), processor(*this), poll(*this), AnswerTimer(new QTimer(this)),
+      ComLab(new QLabel), Panel71(new QLabel), Panel77(new QLabel), Panel20(new QLabel), Gauge4(new QProgressBar)
+{
+    setObjectName("FormRd");
+    AnswerTimer->setObjectName("AnswerTimer");
+    AnswerTimer->setSingleShot(true);
+    connect(AnswerTimer, &QTimer::timeout, this, &TFormRd::AnswerTimerTimer);
+    // The end of an exchange enables AnswerTimer; the answer is processed when it fires.
+    connect(&link, &Link::exchangeDone, this, [this] { AnswerTimer->start(); });
+
+    ComLab->setObjectName("ComLab");
+    Panel71->setObjectName("Panel71");
+    Panel71->setText("Communication");
+    Panel77->setObjectName("Panel77");
+    Panel77->setText("Measurements");
+    Panel20->setObjectName("Panel20");
+    Gauge4->setObjectName("Gauge4");
+    Gauge4->setRange(0, 10);
+    Gauge4->setValue(0);
+    Gauge4->setTextVisible(false);
+
+    KXnet.IPaddress = "127.0.0.2";
+    KXnet.portCom = 64947;
+}
+
+TFormRd::~TFormRd()
+{
+    link.shutdown();
+    // Widgets that the main window did not take over are ours to free.
+    for (QWidget* w : std::initializer_list<QWidget*>{ComLab, Panel71, Panel77, Panel20, Gauge4})
+        if (w && !w->parent())
+            delete w;
+}
+
+void TFormRd::FormCreate()
+{
+    CreateKXnetBuffers(KXnet);
+    KXnet.ProgramDir = QDir::currentPath().toStdString();
+    KXnet.SettingsFile = KXnet.ProgramDir + "/Settings/RQ6203a.ini";
+    for (auto& load : startupLoads)
+        load();
+}
+
+void TFormRd::AnswerTimerTimer()
+{
+    AnswerTimer->stop();
+    processor.ProcessDeviceAnswer();
+}
+
+bool TFormRd::busy() const { return link.busy() || AnswerTimer->isActive(); }
+
+void TFormRd::setStatus(const std::string& text)
+{
+    if (ComLab)
+        ComLab->setText(QString::fromStdString(text));
+}
+
+void TFormRd::StepActivityGauge()
+{
+    gaugeStep_ = gaugeStep_ + 1 >= 11 ? 1 : gaugeStep_ + 1;
+    if (Gauge4)
+        Gauge4->setValue(gaugeStep_);
+}
+
+bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start)
+{
+    if (busy()) {
+        setStatus(kBusyText);
+        return false;
+    }
+    KXnet.WaitCode = waitCode;
+    AnswerTimer->setInterval(answerIntervalMs);
+    if (!start()) {
+        setStatus(kBusyText);
+        return false;
+    }
+    return true;
+}

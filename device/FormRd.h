@@ -1,0 +1,68 @@
+#pragma once
+// The communication object of the program: it owns the shared record, the
+// UDP link, the hand-over timer to the answer processor, the answer processor
+// and the poll loop, and the status widgets of the main window that device
+// code writes (the main window places them in its layout).
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/AnswerProcessor.h"
+#include "device/KXmainR.h"
+#include "device/Link.h"
+#include "device/PollLoop.h"
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class TFormRd : public QObject {
+    Q_OBJECT
+public:
+    explicit TFormRd(QObject* parent = nullptr);
+    ~TFormRd() override;
+
+    TKXnet KXnet;
+    Link link;
+    AnswerProcessor processor;
+    PollLoop poll;
+    QTimer* AnswerTimer;
+
+    // Status line and lamps at the bottom of the main window.
+    QPointer<QLabel> ComLab;
+    QPointer<QLabel> Panel71; // "Communication"
+    QPointer<QLabel> Panel77; // "Measurements"
+    QPointer<QLabel> Panel20; // PC / device time
+    QPointer<QProgressBar> Gauge4; // activity gauge
+
+    // Start-up loads that other parts of the program register (settings, IP
+    // connection list, alarm limits, automatic query), run by FormCreate in order.
+    std::vector<std::function<void()>> startupLoads;
+
+    // Builds the record with its buffers and runs the start-up loads.
+    void FormCreate();
+
+    // The AnswerTimer tick: switch it off, then process the answer.
+    void AnswerTimerTimer();
+
+    // An exchange is open or its answer not yet processed.
+    bool busy() const;
+
+    // Writes the status line.
+    void setStatus(const std::string& text);
+    // Status text when a command is refused because an exchange is open.
+    static constexpr const char* kBusyText = "Device busy - the previous command has not finished yet.";
+
+    // Moves the activity gauge one step of ten.
+    void StepActivityGauge();
+
+    // Starts one exchange the usual way: wait code, AnswerTimer interval, then
+    // the start call. When the link is busy nothing starts and the status line says so.
+    bool startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start);
+
+private:
+    int gaugeStep_ = 0;
+};

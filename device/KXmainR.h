@@ -1,0 +1,118 @@
+#pragma once
+// The shared communication record of the program: device addresses, the one
+// open command/answer exchange, the memory buffers that device memory, data
+// bases and reports are read into, the report line lists and the operator's
+// page and input selection. One instance is built at start (TFormRd) and
+// handed by reference to every part of the program.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/AnswerEvent.h"
+#include "platform/IniFile.h"
+#include "platform/MemStream.h"
+
+class QThread;
+
+using Bytes = std::vector<uint8_t>;
+
+// Preset sizes of the record's buffers.
+namespace preset {
+constexpr int64_t KB = 1024;
+constexpr int64_t MB = 1024 * KB;
+} // namespace preset
+
+struct TKXnet {
+    std::string IPaddress;  // device control address, destination of every frame but the analyzer-input query
+    std::string AnalyzerIP; // device analyzer input address
+    // Outcome of the last exchange: answer size (> 0), 0 no answer, -1 endpoint failed.
+    // Written by the sender thread, read on the main thread after the exchange ended.
+    std::atomic<int32_t> datasize{0};
+    int32_t portCom = 64947;
+    int32_t portTS = 63947;
+
+    MemStream AnswerStream;
+    MemStream NetDiagImage;
+    MemStream SdramImage;
+    MemStream Sdram2Image;
+    MemStream ArrivalRing;
+    MemStream ArrivalTimeData;
+    MemStream MemoScratch;
+    MemStream PsiSample;
+    MemStream PsiSampleInfo;
+    MemStream PidEntriesLast;
+    MemStream PidHeadsLast;
+    MemStream PidEntriesPrev;
+    MemStream PidHeadsPrev;
+    MemStream mFR;
+    MemStream mSr;
+    MemStream m290;
+    MemStream mFrep;
+    MemStream ReportPart;
+    MemStream PsiSampleCopy;
+    MemStream PsiArrivalTimes;
+    MemStream TsSampleTimes;
+    MemStream TsSample;
+    MemStream SectionImage;
+    MemStream DescriptorBuffer;
+    MemStream IPConnTable;
+    MemStream DeviceIPConnTable;
+    MemStream DataRateHistory;
+    MemStream DataRateWindow;
+    MemStream PcrRecords;
+    MemStream PcrWork;
+
+    std::unique_ptr<IniFile> Ini; // the ini file open at the moment; created and freed by its user
+    int32_t SettingsLoadError = 0;
+    std::string SettingsFile;
+    std::string ProgramDir;
+    Bytes Cmd;               // command frame for SendTothread / Load1thread
+    int32_t WaitCode = 0;    // answer step the next answer run performs
+    int32_t Load1Wait = 1000;
+    int32_t PcrReportLine = 0;
+    int32_t ConfigChannel = 0;
+    bool ArrivalBusy = false;
+    bool MeasRunning = false;
+    std::atomic<int32_t> SdramCount{0};
+    std::atomic<int32_t> SdramIndex{0};
+    std::atomic<uint32_t> SdramStart{0};
+    std::vector<std::string> ReportLines;
+    std::vector<std::string> ReportLines2;
+    std::string FrameAddress;
+    std::string DataRateFile;
+    int32_t PageIndex = 0;
+    int32_t QueueCount = 0;
+    double PcTime = 0; // days since 30 Dec 1899
+    uint64_t ChannelMask = 0;
+    int32_t Channel = 0;
+    int32_t ArrivalFileNumber = 0;
+    int32_t DataRatePos = 0;
+    int32_t ReportChannel = 0;
+    int32_t PidChannel = 0;
+    int32_t AlarmGridCol = 0, AlarmGridRow = 0;
+
+    // The last started sender thread of each kind (owned by the link).
+    QThread* ThQuery = nullptr;
+    QThread* ThSQuery = nullptr;
+    QThread* ThReset = nullptr;
+    QThread* ThSendTo = nullptr;
+    QThread* ThLoad1 = nullptr;
+    QThread* ThSDRAMread = nullptr;
+    QThread* ThSDRAMTread = nullptr;
+    QThread* ThSDRAMread2 = nullptr;
+
+    AnswerEvent answerEvent;
+
+    // Marks a failed page read in SdramIndex.
+    static constexpr int32_t kReadFailed = static_cast<int32_t>(0x8FFFFFFF);
+};
+
+// The frame address tag of every command frame.
+inline constexpr const char* kFrameAddress = "_Norvatelix-Net";
+
+// Builds the buffers with their preset sizes (zero-filling the ones that
+// must read as zero before anything is loaded) and the start values.
+void CreateKXnetBuffers(TKXnet& k);

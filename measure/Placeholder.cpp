@@ -1,0 +1,1 @@
+// Folder library anchor until the folder has sources of its own.

@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Ini file with the semantics of the Windows private-profile functions, so
+// files written by the program on Windows read the same here and back:
+// sections and keys match case-insensitively, the first match wins, blanks
+// and one pair of surrounding quotes are trimmed from values, an empty value
+// is a value (not the default). Text is Latin-1 bytes; CRLF or LF is read,
+// CRLF is written. Every write updates the one line in place, keeps every
+// other line and comment, and replaces the file atomically.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& fileName() const { return path_; }
+
+    std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
+    // A missing key, an empty value or a value that is not a whole integer gives def.
+    int readInteger(const std::string& section, const std::string& key, int def) const;
+    bool readBool(const std::string& section, const std::string& key, bool def) const;
+
+    bool sectionExists(const std::string& section) const;
+    bool valueExists(const std::string& section, const std::string& key) const;
+    // Key names of a section, in file order.
+    std::vector<std::string> readSection(const std::string& section) const;
+
+    // Each write returns false when the file could not be replaced.
+    bool writeString(const std::string& section, const std::string& key, const std::string& value);
+    bool writeInteger(const std::string& section, const std::string& key, int value);
+    bool writeBool(const std::string& section, const std::string& key, bool value);
+    bool deleteKey(const std::string& section, const std::string& key);
+    bool eraseSection(const std::string& section);
+
+    // Parses an integer the way the original's ini layer did: optional sign,
+    // decimal digits, or hexadecimal after "$" or "0x"; nothing else.
+    static bool parseInteger(const std::string& text, int& value);
+
+private:
+    struct Found {
+        int line = -1;       // line of the key, -1 when missing
+        int sectionEnd = -1; // line after the last key line of the first matching section
+    };
+    Found find(const std::string& section, const std::string& key) const;
+    bool save() const;
+
+    std::string path_;
+    std::vector<std::string> lines_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A growable in-memory byte stream with a Size and a Position. Reads never
+// touch memory outside the buffer: they return what lies inside it and
+// report how much that was. Writes grow the stream.
+class MemStream {
+public:
+    MemStream() = default;
+    explicit MemStream(int64_t presetSize) { setSize(presetSize); }
+
+    int64_t size() const { return static_cast<int64_t>(buf_.size()); }
+    int64_t position() const { return pos_; }
+
+    // New bytes of a grown stream are zero; the position is kept (it may lie past the end).
+    void setSize(int64_t n);
+    // A negative position is taken as 0.
+    void seek(int64_t pos) { pos_ = pos < 0 ? 0 : pos; }
+    void rewind() { pos_ = 0; }
+    void clear() { buf_.clear(); pos_ = 0; }
+
+    // Reads up to n bytes from the position; returns the count read and moves the position by it.
+    int64_t read(void* dst, int64_t n);
+    // Reads n bytes; bytes past the end read as zero. Returns the count really read.
+    int64_t readZ(void* dst, int64_t n);
+    // Writes at the position, growing the stream when needed.
+    void write(const void* src, int64_t n);
+    void write(const std::vector<uint8_t>& bytes) { write(bytes.data(), static_cast<int64_t>(bytes.size())); }
+    // Copies count bytes from src's position (fewer when src ends) to this stream's position.
+    int64_t copyFrom(MemStream& src, int64_t count);
+
+    // Overwrites the whole stream with zero bytes, keeps the size, rewinds.
+    void zeroFill();
+
+    // Byte access that reads 0 outside the stream.
+    uint8_t byteAt(int64_t pos) const;
+    uint16_t u16be(int64_t pos) const;
+    uint32_t u32be(int64_t pos) const;
+    uint64_t u64be(int64_t pos) const;
+    uint32_t u32le(int64_t pos) const;
+    void putU32le(int64_t pos, uint32_t v);
+
+    // Raw bytes [pos, pos+n) clipped to the stream (fewer when it ends).
+    std::vector<uint8_t> bytes(int64_t pos, int64_t n) const;
+
+    bool saveToFile(const std::string& path) const;
+    bool loadFromFile(const std::string& path);
+
+    const uint8_t* data() const { return buf_.data(); }
+    uint8_t* data() { return buf_.data(); }
+
+private:
+    std::vector<uint8_t> buf_;
+    int64_t pos_ = 0;
+};

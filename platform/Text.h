@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+// Ini files and the device's texts are Latin-1; the program's own strings are UTF-8.
+std::string latin1ToUtf8(const std::string& latin1);
+// Characters outside Latin-1 become '?'.
+std::string utf8ToLatin1(const std::string& utf8);
+// Reads a text report written by us (UTF-8) or by the original program (Windows-1252).
+std::string reportTextToUtf8(const std::string& bytes);
+bool isValidUtf8(const std::string& bytes);

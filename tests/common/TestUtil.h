@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// A UDP port that is free on 127.0.0.1 and 127.0.0.2 right now.
+uint16_t freeUdpPort();
+
+// A fresh, empty folder under the system temp folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+std::vector<uint8_t> bytesOf(const std::string& s);
+
+// Runs the Qt event loop until pred() holds or timeoutMs passes; true when pred() held.
+template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 5000);
+bool processEventsFor(int ms);
+
+} // namespace testutil
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+template <class Pred> bool testutil::waitUntil(Pred pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
