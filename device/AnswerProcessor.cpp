@@ -1,14 +1,176 @@
 #include "AnswerProcessor.h"
 
+#include <QLabel>
+#include <QTimer>
+#include <exception>
+
 #include "device/FormRd.h"
+#include "device/Frames.h"
+#include "device/WaitCodes.h"
+#include "ui/Palette.h"
+
+namespace {
+
+const char* const kGroupLamps[] = {"Panel29", "Panel31", "Panel33", "Panel35", "Panel37", "Panel39",
+                                   "Panel43", "Panel45", "Panel47", "Panel54", "Panel94", "Panel22"};
+const char* const kPageLamps[] = {"Panel64", "Panel55", "Panel25", "Panel76", "Panel2", "Panel3", "Panel69"};
+
+} // namespace
 
 AnswerProcessor::AnswerProcessor(TFormRd& rd, QObject* parent) : QObject(parent), rd_(rd) {}
 
 void AnswerProcessor::registerStep(int waitCode, Step step) { steps_[waitCode] = std::move(step); }
 
+void AnswerProcessor::colourLampGroups(uint32_t colour, bool withPageLamps)
+{
+    setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(colour));
+    for (const char* name : kGroupLamps)
+        setLampColor(rd_.findWidget<QLabel>(name), rgb(colour));
+    if (withPageLamps)
+        for (const char* name : kPageLamps)
+            setLampColor(rd_.findWidget<QLabel>(name), rgb(colour));
+}
+
+void AnswerProcessor::hideMeasurementImage()
+{
+    if (QWidget* image = rd_.findWidget<QWidget>("Image9"))
+        image->hide();
+}
+
 void AnswerProcessor::ProcessDeviceAnswer()
 {
-    auto it = steps_.find(rd_.KXnet.WaitCode);
-    if (it != steps_.end())
+    TKXnet& k = rd_.KXnet;
+    if (k.WaitCode == wcStreamerQuery) {
+        analyzerInputCheck();
+        return;
+    }
+    const int32_t size = k.datasize;
+    if (size < 0) {
+        networkFailure();
+        return;
+    }
+    if (k.WaitCode == wcReset) {
+        resetFinished();
+        return;
+    }
+    if (size == 0) {
+        noAnswer();
+        return;
+    }
+    headChecks();
+    dispatch();
+}
+
+void AnswerProcessor::analyzerInputCheck()
+{
+    TKXnet& k = rd_.KXnet;
+    QLabel* lamp = rd_.findWidget<QLabel>("Panel26");
+    QLabel* comment = rd_.findWidget<QLabel>("Label22");
+    auto say = [&](const char* text) {
+        if (comment)
+            comment->setText(text);
+    };
+    const int32_t size = k.datasize;
+    if (size < 0) {
+        setLampColor(lamp, rgb(lamp::Yellow));
+        say(kNoNetwork);
+        rd_.setStatus(kNoNetwork);
+        return;
+    }
+    if (size == 0) {
+        setLampColor(lamp, rgb(lamp::Red));
+        rd_.setStatus(kNoAnswer);
+        say("Device answer not received !");
+        hideMeasurementImage();
+        return;
+    }
+    // Bytes 22..25 are 0F 00 02 00 in the status answer of an unlocked analyzer input.
+    const uint8_t* a = k.AnswerStream.data();
+    const bool ok = k.AnswerSize >= 26 && a[22] == 0x0F && a[23] == 0x00 && a[24] == 0x02 && a[25] == 0x00;
+    if (ok) {
+        setLampColor(lamp, rgb(lamp::Green));
+        rd_.setStatus("Analyzer Input Unlocked");
+        say("Device Answer received - OK");
+        // The same answer is shown as a status answer 300 ms later.
+        k.WaitCode = wcQuery;
+        rd_.AnswerTimer->setInterval(300);
+        rd_.AnswerTimer->start();
+    } else {
+        setLampColor(lamp, rgb(lamp::Orange));
+        rd_.setStatus("False answer received !");
+        say("False Answer received !");
+    }
+}
+
+void AnswerProcessor::networkFailure()
+{
+    setLamp(rd_.Panel71, rgb(lamp::Yellow), "Cannot connect to Network!");
+    setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements");
+    setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Yellow));
+    colourLampGroups(lamp::Yellow, true);
+    rd_.setStatus(kNoNetwork);
+    hideMeasurementImage();
+}
+
+void AnswerProcessor::resetFinished()
+{
+    setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(lamp::LightGrey));
+    setLamp(rd_.Panel71, rgb(lamp::LightGrey), "Communication");
+    rd_.setStatus("Reset Process finished");
+    hideMeasurementImage();
+}
+
+void AnswerProcessor::noAnswer()
+{
+    setLamp(rd_.Panel71, rgb(lamp::RedComm), "Device Answer not received !");
+    setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements:");
+    rd_.setStatus(kNoAnswer);
+    setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Red));
+    colourLampGroups(lamp::Red, true);
+    if (QLabel* comment = rd_.findWidget<QLabel>("Label1"))
+        comment->setText("Device Answer not received !");
+    hideMeasurementImage();
+}
+
+void AnswerProcessor::headChecks()
+{
+    const TKXnet& k = rd_.KXnet;
+    const uint8_t* a = k.AnswerStream.data();
+    const size_t size = static_cast<size_t>(k.AnswerSize.load());
+    if (!answerTypeOk(a, size)) {
+        setLamp(rd_.Panel71, rgb(lamp::YellowGreen), "Communication: False Answer");
+        return;
+    }
+    if (size >= 25 && a[22] == 0x0F && a[23] == 0x00 && a[24] == 0x02 && !isFullStatusAnswer(a, size)) {
+        // A status answer cut short is a failed answer: none of its fields is read.
+        setLamp(rd_.Panel71, rgb(lamp::YellowGreen), "Communication: False Answer");
+        return;
+    }
+    setLamp(rd_.Panel71, rgb(lamp::GreenComm), "Communication: OK");
+    if (!isFullStatusAnswer(a, size))
+        return;
+    if ((a[283] & 0x03) == 0)
+        setLamp(rd_.Panel77, rgb(lamp::OrangeRed), "Measurements: Stopped");
+    else
+        setLamp(rd_.Panel77, rgb(lamp::GreenComm), "Measurements: Running");
+    setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::DarkGreen));
+    colourLampGroups(lamp::LightGreen, false);
+    setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(lamp::Green));
+}
+
+void AnswerProcessor::dispatch()
+{
+    const int code = rd_.KXnet.WaitCode;
+    auto it = steps_.find(code);
+    if (it == steps_.end()) {
+        if (isKnownWaitCode(code))
+            rd_.setStatus(waitCodeOperation(code) + ": answer step not built yet");
+        return;
+    }
+    try {
         it->second();
+    } catch (const std::exception& e) {
+        // A failing step ends this answer run; the wait code stays as it was.
+        rd_.setStatus(std::string("Answer processing failed: ") + e.what());
+    }
 }

@@ -24,7 +24,21 @@ public:
 
     void ProcessDeviceAnswer();
 
+    // Texts of the status line.
+    static constexpr const char* kNoAnswer = "Device answer not received !      Check IP address and cable !";
+    static constexpr const char* kNoNetwork = "Cannot connect to Network !";
+
 private:
+    void analyzerInputCheck();
+    void networkFailure();
+    void resetFinished();
+    void noAnswer();
+    void headChecks();
+    void dispatch();
+    // The device settings group lamps and the page lamps, coloured together.
+    void colourLampGroups(uint32_t rgb, bool withPageLamps);
+    void hideMeasurementImage();
+
     TFormRd& rd_;
     std::map<int, Step> steps_;
 };

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ public:
     QPointer<QLabel> Panel77; // "Measurements"
     QPointer<QLabel> Panel20; // PC / device time
     QPointer<QProgressBar> Gauge4; // activity gauge
+
+    // The main window: answer steps and lamps find the widgets of the pages by name in it.
+    QPointer<QWidget> window;
+    template <class T> T* findWidget(const char* name) const
+    {
+        return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
 
     // Start-up loads that other parts of the program register (settings, IP
     // connection list, alarm limits, automatic query), run by FormCreate in order.

@@ -31,6 +31,9 @@ struct TKXnet {
     // Outcome of the last exchange: answer size (> 0), 0 no answer, -1 endpoint failed.
     // Written by the sender thread, read on the main thread after the exchange ended.
     std::atomic<int32_t> datasize{0};
+    // Size of the datagram really stored in AnswerStream. Steps that re-enter the
+    // answer processor write a marker into datasize; this keeps the true length.
+    std::atomic<int32_t> AnswerSize{0};
     int32_t portCom = 64947;
     int32_t portTS = 63947;
 

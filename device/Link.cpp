@@ -169,6 +169,7 @@ void Link::Socket1UDPRead(const uint8_t* data, size_t size)
     if (!accept)
         return;
     kx_.datasize = static_cast<int32_t>(size);
+    kx_.AnswerSize = static_cast<int32_t>(size);
     kx_.AnswerStream.seek(0);
     kx_.AnswerStream.write(data, static_cast<int64_t>(size));
     kx_.answerEvent.signal();
@@ -294,8 +295,10 @@ bool Link::waitAnswer(int ms)
 
 void Link::runSingle(Kind kind)
 {
-    if (kind == Kind::Query)
+    if (kind == Kind::Query) {
         kx_.AnswerStream.zeroFill();
+        kx_.AnswerSize = 0;
+    }
     kx_.datasize = 0;
     Bytes frame = (kind == Kind::Query || kind == Kind::StreamerQuery) ? buildStatusRequest(kx_.FrameAddress, apStatus)
                                                                        : kx_.Cmd;
