@@ -70,17 +70,16 @@ void TFormRd::StepActivityGauge()
         Gauge4->setValue(gaugeStep_);
 }
 
-bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start)
+bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start,
+                            bool reportBusy)
 {
+    // The wait code of an open exchange must stay: its answer has not been processed yet.
     if (busy()) {
-        setStatus(kBusyText);
+        if (reportBusy)
+            setStatus(kBusyText);
         return false;
     }
     KXnet.WaitCode = waitCode;
     AnswerTimer->setInterval(answerIntervalMs);
-    if (!start()) {
-        setStatus(kBusyText);
-        return false;
-    }
-    return true;
+    return start();
 }

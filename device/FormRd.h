@@ -69,7 +69,9 @@ public:
 
     // Starts one exchange the usual way: wait code, AnswerTimer interval, then
     // the start call. When the link is busy nothing starts and the status line says so.
-    bool startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start);
+    // reportBusy: write the busy text into the status line (operator commands do, poll ticks don't).
+    bool startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start,
+                       bool reportBusy = true);
 
 private:
     int gaugeStep_ = 0;
