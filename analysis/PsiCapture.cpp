@@ -104,21 +104,13 @@ struct SectionStart {
     std::span<const uint8_t> afterPointer; // the payload from the section's table_id on
 };
 
-std::optional<SectionStart> sectionStartIn(size_t i, const TsPacket& p)
-{
-    auto head = p.sectionStart();
-    if (!head)
-        return std::nullopt;
-    return SectionStart{i, head->pointerField, head->section};
-}
-
 uint8_t sectionNumberOf(const SectionStart& s) { return s.afterPointer[6]; }
 bool isCurrent(const SectionStart& s) { return (s.afterPointer[5] & 0x01) != 0; }
 int sectionLengthOf(const SectionStart& s) { return (s.afterPointer[1] & 0x0F) << 8 | s.afterPointer[2]; }
 
 // The section bytes behind section_length, gathered from the start packet and
-// the packets that follow it in the slot. Returns false when the slot ends first.
-bool gatherSection(const SlotPackets& packets, const SectionStart& start, int length, std::vector<uint8_t>& out)
+// the packets that follow it in the slot, never from behind the slot.
+void gatherSection(const SlotPackets& packets, const SectionStart& start, int length, std::vector<uint8_t>& out)
 {
     out.clear();
     const size_t want = static_cast<size_t>(length);
@@ -130,7 +122,6 @@ bool gatherSection(const SlotPackets& packets, const SectionStart& start, int le
         const size_t n = std::min(want - out.size(), data.size());
         out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    return out.size() == want;
 }
 
 struct Assembly {
@@ -139,25 +130,24 @@ struct Assembly {
     std::vector<uint8_t> bytes;
 };
 
-// The first start of section s whose bytes the slot holds in full; failing
-// that, the first one it holds in part.
+// The first start of section s; a section cut off by the slot end keeps what the slot holds.
 std::optional<Assembly> assembleSection(const SlotPackets& packets, int s)
 {
-    std::optional<Assembly> partial;
     for (size_t i = 0; i < packets.count(); ++i) {
-        auto start = sectionStartIn(i, packets.packet(i));
-        if (!start || sectionNumberOf(*start) != s || !isCurrent(*start))
-            continue;
-        const int length = sectionLengthOf(*start);
-        if (length > image::kMaxSectionLength)
-            continue;
-        Assembly a{*start, length, {}};
-        if (gatherSection(packets, *start, length, a.bytes))
+        const TsPacket p = packets.packet(i);
+        for (auto head = p.sectionStart(); head; head = p.sectionAfter(*head)) {
+            const SectionStart start{i, head->pointerField, head->section};
+            if (sectionNumberOf(start) != s || !isCurrent(start))
+                continue;
+            const int length = sectionLengthOf(start);
+            if (length > image::kMaxSectionLength)
+                continue;
+            Assembly a{start, length, {}};
+            gatherSection(packets, start, length, a.bytes);
             return a;
-        if (!partial)
-            partial = std::move(a);
+        }
     }
-    return partial;
+    return std::nullopt;
 }
 
 void writeSection(MemStream& img, int s, const Assembly& a)
@@ -200,7 +190,7 @@ void ResetSectionImage(MemStream& img, int32_t value)
     StreamZeroFill(img);
     StreamWriteInt(image::kSizeAt, static_cast<int32_t>(image::kResetSize), img);
     StreamWriteInt(image::kValueAt, value, img);
-    StreamWriteInt(image::kBodySizeAt, static_cast<int32_t>(image::kResetSize - 4096), img);
+    StreamWriteInt(image::kBodySizeAt, static_cast<int32_t>(image::kResetBodySize), img);
 }
 
 void AssembleSections(const MemStream& sample, MemStream& img, int64_t first, int32_t value, int64_t last)
@@ -211,10 +201,12 @@ void AssembleSections(const MemStream& sample, MemStream& img, int64_t first, in
     std::optional<SectionStart> firstCurrent;
     for (size_t i = 0; i < packets.count() && !firstCurrent; ++i) {
         const TsPacket p = packets.packet(i);
-        auto start = sectionStartIn(i, p);
-        if (start && isCurrent(*start)) {
+        for (auto head = p.sectionStart(); head && !firstCurrent; head = p.sectionAfter(*head)) {
+            const SectionStart start{i, head->pointerField, head->section};
+            if (!isCurrent(start))
+                continue;
             firstCurrent = start;
-            img.putU32le(image::kLastSectionAt, image::kFound | start->afterPointer[7]);
+            img.putU32le(image::kLastSectionAt, image::kFound | start.afterPointer[7]);
             img.seek(image::kPacketHeaderAt);
             img.write(p.bytes().data(), 4);
         }

@@ -43,6 +43,7 @@ constexpr int64_t kSectionHeadsAt = 7168;
 constexpr int64_t kPlacesAt = 8192;
 constexpr int64_t kPlaceSize = 1024;
 constexpr int64_t kResetSize = 271360;
+constexpr int64_t kResetBodySize = 266240;
 constexpr int64_t kEmptySize = 9216;
 constexpr int kMaxSections = 256;
 constexpr uint32_t kFound = 0x80000000u;

@@ -36,6 +36,17 @@ std::optional<TsPacket::SectionHead> TsPacket::sectionStart() const
     return SectionHead{static_cast<int>(pointer), data.subspan(1 + pointer)};
 }
 
+std::optional<TsPacket::SectionHead> TsPacket::sectionAfter(const SectionHead& previous) const
+{
+    const size_t length = 3 + static_cast<size_t>((previous.section[1] & 0x0F) << 8 | previous.section[2]);
+    if (length + kSectionHeadSize > previous.section.size())
+        return std::nullopt;
+    auto next = previous.section.subspan(length);
+    if (next[0] == 0xFF)
+        return std::nullopt;
+    return SectionHead{previous.pointerField + static_cast<int>(length), next};
+}
+
 std::span<const uint8_t> TsPacket::continuationData() const
 {
     auto data = payload();

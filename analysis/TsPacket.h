@@ -32,12 +32,15 @@ public:
     std::span<const uint8_t> payload() const;
 
     struct SectionHead {
-        int pointerField;
+        int pointerField; // where the section begins behind the pointer field
         std::span<const uint8_t> section; // from table_id to the packet end, at least 8 bytes
     };
     // The section that the pointer field points to, when the packet starts one
     // and its head fits in the packet.
     std::optional<SectionHead> sectionStart() const;
+    // The section that follows `previous` in this packet, when one begins behind
+    // it (not stuffing) and its head fits in the packet.
+    std::optional<SectionHead> sectionAfter(const SectionHead& previous) const;
     // Payload bytes that continue a section: a start packet's pointer byte is not among them.
     std::span<const uint8_t> continuationData() const;
 
