@@ -196,6 +196,61 @@ inline MemStream sampleOf(const std::vector<Packet>& packets)
     return s;
 }
 
+// The sections sent again and again, as a slot of 32 packets captures them.
+inline std::vector<Packet> repeated(uint16_t pid, const std::vector<Bytes>& sections, size_t count = 32)
+{
+    std::vector<Packet> packets;
+    uint8_t cc = 0;
+    while (packets.size() < count) {
+        auto round = packetize(pid, sections, cc);
+        cc = static_cast<uint8_t>(cc + round.size());
+        packets.insert(packets.end(), round.begin(), round.end());
+    }
+    packets.resize(count);
+    return packets;
+}
+
+constexpr int kFirstPmtSlot = 8;
+
+inline Bytes pmtSectionOf(int program)
+{
+    const uint16_t base = static_cast<uint16_t>(0x100 + 4 * program);
+    const Bytes esInfo = cat(descriptor(0x52, {static_cast<uint8_t>(program)}), descriptor(0x0A, text("deu\x01")));
+    const Bytes body = cat(cat(pmtBody(base, descriptor(0x09, {0x0B, 0x00, 0xE0, 0x40})),
+                               pmtStream(0x02, base, descriptor(0x52, {0x01}))),
+                           pmtStream(0x03, static_cast<uint16_t>(base + 1), esInfo));
+    return LongSection{0x02, static_cast<uint16_t>(0x100 + program), 2, true, 0, 0, body}.bytes();
+}
+
+// A whole 1 MB capture: the PAT of `programs` programs in slot 0, a CAT in
+// slot 1, a three-section table of long sections in slot 3 and the PMTs from
+// slot 8 on; each slot's ring begins at another record.
+inline Capture fullCapture(int programs = 110)
+{
+    Capture c(3);
+    Bytes patBody = patEntry(0, 0x10);
+    for (int i = 0; i < programs; ++i)
+        patBody = cat(patBody, patEntry(static_cast<uint16_t>(0x100 + i), static_cast<uint16_t>(0x1000 + i)));
+    const Bytes pat = LongSection{0x00, 0x0203, 1, true, 0, 0, patBody}.bytes();
+    const Bytes catSection = LongSection{0x01, 0xFFFF, 0, true, 0, 0, descriptor(0x09, {0x0B, 0x00, 0xE1, 0x23})}.bytes();
+    std::vector<Bytes> sdt;
+    for (uint8_t n = 0; n < 3; ++n)
+        sdt.push_back(LongSection{0x42, 0x0203, 5, true, n, 2, Bytes(300 + 50 * n, static_cast<uint8_t>(0x30 + n))}.bytes());
+    const int64_t day = int64_t{45000} * 86400000 * 200000;
+    auto place = [&](int slot, const std::vector<Packet>& packets) {
+        c.setSlot(slot, packets, (slot * 7) % 32, day + slot * 1000000, 3 * 200000);
+    };
+    place(0, repeated(0x0000, {pat}));
+    place(1, repeated(0x0001, {catSection}));
+    place(3, repeated(0x0011, sdt));
+    for (int i = 0; i < programs && kFirstPmtSlot + i < 128; ++i)
+        place(kFirstPmtSlot + i, repeated(static_cast<uint16_t>(0x1000 + i), {pmtSectionOf(i)}));
+    for (int slot = 0; slot < 128; ++slot)
+        if (c.image().size() < static_cast<size_t>((slot + 1) * 8192))
+            place(slot, {});
+    return c;
+}
+
 inline Bytes fromHex(const std::string& hex)
 {
     Bytes b;
