@@ -27,20 +27,17 @@ void CatReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos)
     lines.clear();
     AddTitleBlock(lines, "\t\t\tCAT - Conditional Access Table Analyzer", "\t\t\t---------------------- ",
                   " ----------------------", k.Channel);
-    TsHeaderReport(k, lines, startPos, endPos);
-    if (!AddSectionNotFound(k.SectionImage, lines)) {
-        for (int s = 0; s < SectionCountOfImage(k.SectionImage); ++s) {
-            const CatSection cat = DecodeCatSection(SectionOfImage(k.SectionImage, s).bytes);
-            const bool isCat = cat.header.tableId == kCatTableId;
-            AddSectionHeaderBlock(k.SectionImage, s, kCatLabels, lines, isCat ? "CAT - Conditional Access Section" : "?");
-            lines.emplace_back(" ");
-            DecodeDescriptorLoop(cat.descriptors, lines);
-            lines.emplace_back(" ");
-            AddSectionCrc(k.SectionImage, s, lines);
-            lines.emplace_back(" ");
-            AddRepetitionLines(k, "CAT", startPos, endPos, lines);
-            lines.emplace_back(" ");
-        }
-    }
+    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
+        const CatSection cat = DecodeCatSection(SectionOfImage(k.SectionImage, s).bytes);
+        const bool isCat = cat.header.tableId == kCatTableId;
+        AddSectionHeaderBlock(k.SectionImage, s, kCatLabels, lines, isCat ? "CAT - Conditional Access Section" : "?");
+        lines.emplace_back(" ");
+        DecodeDescriptorLoop(cat.descriptors, lines);
+        lines.emplace_back(" ");
+        AddSectionCrc(k.SectionImage, s, lines);
+        lines.emplace_back(" ");
+        AddRepetitionLines(k, "CAT", startPos, endPos, lines);
+        lines.emplace_back(" ");
+    });
     lines.emplace_back(" Comment:");
 }

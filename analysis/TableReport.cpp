@@ -40,6 +40,16 @@ bool AddSectionNotFound(const MemStream& img, ReportLines& lines)
     return true;
 }
 
+void AddSectionReports(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos,
+                       const std::function<void(int)>& section)
+{
+    TsHeaderReport(k, lines, startPos, endPos);
+    if (AddSectionNotFound(k.SectionImage, lines))
+        return;
+    for (int s = 0; s < SectionCountOfImage(k.SectionImage); ++s)
+        section(s);
+}
+
 void AddSectionHeaderBlock(const MemStream& img, int s, const SectionHeaderLabels& labels, ReportLines& lines,
                            const std::string& tableName)
 {

@@ -4,6 +4,7 @@
 // the section header fields read from an assembled section.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -46,6 +47,10 @@ struct SectionHeaderLabels {
 void TsHeaderReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos);
 // " " and, when the assembly found no section start, the "not found" line; true then.
 bool AddSectionNotFound(const MemStream& image, ReportLines& lines);
+// The header block of the range, then `section(s)` for every section 0..last
+// unless the assembly found none.
+void AddSectionReports(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos,
+                       const std::function<void(int)>& section);
 // The header block of section s of the image; tableName, when given, follows the table id.
 void AddSectionHeaderBlock(const MemStream& image, int s, const SectionHeaderLabels& labels, ReportLines& lines,
                            const std::string& tableName = {});
