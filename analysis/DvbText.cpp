@@ -36,14 +36,33 @@ constexpr std::array<char32_t, 15> kCombiningMarks{{
 
 using CodePoints = std::vector<char32_t>;
 
-// One conversion descriptor per character set, opened on first use.
+// One conversion descriptor per character set, opened on first use and
+// closed when the thread ends.
+class Converters {
+public:
+    ~Converters()
+    {
+        for (auto& [name, cd] : open_)
+            if (cd != invalid())
+                iconv_close(cd);
+    }
+    iconv_t forCharset(const char* charset)
+    {
+        auto it = open_.find(charset);
+        if (it == open_.end())
+            it = open_.emplace(charset, iconv_open("UTF-32LE", charset)).first;
+        return it->second;
+    }
+    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+private:
+    std::map<std::string, iconv_t> open_;
+};
+
 iconv_t converterFor(const char* charset)
 {
-    thread_local std::map<std::string, iconv_t> open;
-    auto it = open.find(charset);
-    if (it == open.end())
-        it = open.emplace(charset, iconv_open("UTF-32LE", charset)).first;
-    return it->second;
+    thread_local Converters converters;
+    return converters.forCharset(charset);
 }
 
 // Bytes of a character set to code points; an invalid sequence gives one
@@ -52,7 +71,7 @@ CodePoints viaIconv(const char* charset, std::span<const uint8_t> bytes)
 {
     CodePoints out;
     iconv_t cd = converterFor(charset);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (cd == Converters::invalid()) {
         out.assign(bytes.size(), kUndefined);
         return out;
     }
