@@ -33,7 +33,8 @@ constexpr std::array<const char*, 4> kPolarization{
 constexpr std::array<const char*, 4> kS2RollOff{{"00   a = 0,35", "01   a = 0,25", "10   a = 0,2", "11   Reserved"}};
 constexpr std::array<const char*, 4> kSatModulation{{"00 Auto", "01 QPSK", "10 8PSK", "11 16QAM"}};
 
-constexpr std::array<const char*, 3> kOuterFec{{"0000   Not defined", "0001   No Outher FEC Coding", "0010   RS (204/188)"}};
+constexpr std::array<const char*, 3> kOuterFec{
+    {"0000   Not defined", "0001   No Outher FEC Coding", "0010   RS (204/188)"}};
 constexpr std::array<const char*, 6> kCableModulation{
     {"0x00   Not defined", "0x01   16-QAM", "0x02   32-QAM", "0x03   64-QAM", "0x04   128-QAM", "0x05   256-QAM"}};
 
@@ -57,7 +58,8 @@ void DecodeSatelliteDelivery(SectionReader& b, ReportLines& lines)
     const std::string orbit = bcdDigits(b.u16(), 4);
     lines.push_back("\tOrbital Position \t\t" + orbit.substr(0, 3) + "," + orbit.substr(3, 1) + " degress ");
     const uint8_t flags = b.u8();
-    lines.push_back((flags & 0x80) ? "\tWest East Flag \t\t1 (Eastern position)" : "\tWest East Flag \t\t0 (Western position)");
+    lines.push_back((flags & 0x80) ? "\tWest East Flag \t\t1 (Eastern position)"
+                                   : "\tWest East Flag \t\t0 (Western position)");
     lines.push_back(std::string("\tPolarization \t\t") + kPolarization[(flags >> 5) & 3]);
     const unsigned rollOff = (flags >> 3) & 3;
     if (flags & 0x04) {

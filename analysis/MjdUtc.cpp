@@ -31,7 +31,10 @@ MjdDate DecodeMjd(int mjdValue)
 
 std::string MonthName(int month) { return (month >= 1 && month <= 12) ? kMonths[month - 1] : std::string(); }
 
-std::string WeekdayName(int weekday) { return (weekday >= 1 && weekday <= 7) ? kWeekdays[weekday - 1] : "Data Error !"; }
+std::string WeekdayName(int weekday)
+{
+    return (weekday >= 1 && weekday <= 7) ? kWeekdays[weekday - 1] : "Data Error !";
+}
 
 void MjdUtcReport(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::vector<std::string>& lines, uint8_t second,
                   uint8_t minute)

@@ -6,8 +6,8 @@
 
 namespace {
 
-const SectionHeaderLabels kPatLabels{" Zero Bit (0) \t\t\t", " Reversed Bits \t\t\t", " Transport Stream Identifier \t\t",
-                                     " Reversed Bits \t\t\t"};
+const SectionHeaderLabels kPatLabels{" Zero Bit (0) \t\t\t", " Reversed Bits \t\t\t",
+                                     " Transport Stream Identifier \t\t", " Reversed Bits \t\t\t"};
 
 std::string programLine(size_t index, const PatEntry& e)
 {

@@ -29,7 +29,8 @@ uint32_t SectionReader::u24()
 {
     if (!take(3))
         return 0;
-    uint32_t v = static_cast<uint32_t>(data_[pos_]) << 16 | static_cast<uint32_t>(data_[pos_ + 1]) << 8 | data_[pos_ + 2];
+    uint32_t v =
+        static_cast<uint32_t>(data_[pos_]) << 16 | static_cast<uint32_t>(data_[pos_ + 1]) << 8 | data_[pos_ + 2];
     pos_ += 3;
     return v;
 }

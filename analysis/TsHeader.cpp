@@ -19,7 +19,8 @@ void addPacketHeaderLines(const uint8_t* h, ReportLines& lines)
     lines.emplace_back((h[1] & 0x40) ? " Payload Unit Start Indicator \t\t1 - OK"
                                      : " Payload Unit Start Indicator \t\t0 - False");
     lines.emplace_back((h[1] & 0x20) ? " Transport Priority \t\t\t1" : " Transport Priority \t\t\t0");
-    lines.push_back(" Packet Identifier - PID \t\t" + std::to_string(pid) + "\t  0x" + HexDigits(static_cast<uint64_t>(pid), 4));
+    lines.push_back(" Packet Identifier - PID \t\t" + std::to_string(pid) + "\t  0x" +
+                    HexDigits(static_cast<uint64_t>(pid), 4));
     lines.push_back(" Transport Scrambling Control \t\t" + std::to_string(scrambling) +
                     (scrambling == 0 ? " - Not Scrambled" : " - Scrambled"));
     lines.push_back(" Adaptation Field Control \t\t" + std::to_string((h[3] >> 4) & 3));
@@ -77,7 +78,8 @@ void TsHeaderReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t end
     const int pid = (header[1] & 0x1F) << 8 | header[2];
     if (cc.errors != 0 && (pid == 16 || pid == 17)) {
         // NIT, SDT and BAT sections of several tables share these PIDs, each with its own counter run.
-        lines.emplace_back(" Number of Continuity Counter Errors \tNot tested (more than one Table Id may be on this PID)");
+        lines.emplace_back(
+            " Number of Continuity Counter Errors \tNot tested (more than one Table Id may be on this PID)");
         lines.push_back(" Continuity Counter in the first packet \t" + DecHex(header[3] & 0x0F, 1));
     } else {
         lines.push_back(" Number of Continuity Counter Errors \t" + std::to_string(cc.errors) + cc.text);

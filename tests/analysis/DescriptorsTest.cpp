@@ -69,29 +69,40 @@ TEST(Descriptors, DecodedFieldsOfHandBuiltDescriptors)
         Bytes descriptor;
         ReportLines fields;
     } cases[] = {
-        {"CA", {0x09, 0x04, 0x0B, 0x00, 0xE1, 0x23},
+        {"CA",
+         {0x09, 0x04, 0x0B, 0x00, 0xE1, 0x23},
          {"\tCA System Identifier \t\t2816\t 0x0B00", "\tCA PID \t\t\t291\t 0x0123"}},
-        {"ISO 639 two languages", {0x0A, 0x08, 'e', 'n', 'g', 0x01, 'd', 'e', 'u', 0x03},
+        {"ISO 639 two languages",
+         {0x0A, 0x08, 'e', 'n', 'g', 0x01, 'd', 'e', 'u', 0x03},
          {"\tLanguage Code \t\teng\tAudio Type: 1", "\tLanguage Code \t\tdeu\tAudio Type: 3"}},
         {"maximum bitrate", {0x0E, 0x03, 0xC0, 0x01, 0xF4}, {"\tMaximum Bitrate \t\t200000 bit/s"}},
         {"network name with selector", {0x40, 0x05, 0x05, 'N', 'e', 't', 0xFD}, {"\tNetwork Name    \t\tNet\xC4\xB1"}},
         {"bouquet name", {0x47, 0x03, 'B', 0x8A, 'q'}, {"\tBouquet Name \t\tB\nq"}},
-        {"service", {0x48, 0x0B, 0x01, 0x03, 'A', 'B', 'C', 0x05, 0x05, 'O', 'n', 0x86, 'e'},
+        {"service",
+         {0x48, 0x0B, 0x01, 0x03, 'A', 'B', 'C', 0x05, 0x05, 'O', 'n', 0x86, 'e'},
          {"\tService Type    \t\t1\tDigital Television Service", "\tService Provider Name    \t\tABC",
           "\tService Name \t\t\tOne"}},
-        {"service with empty provider", {0x48, 0x05, 0x19, 0x00, 0x02, 'H', 'D'},
+        {"service with empty provider",
+         {0x48, 0x05, 0x19, 0x00, 0x02, 'H', 'D'},
          {"\tService Type    \t\t25\tReserved", "\tService Provider Name    \t\t", "\tService Name \t\t\tHD"}},
-        {"country availability", {0x49, 0x07, 0xFF, 'a', 'u', 't', 'd', 'e', 'u'},
+        {"country availability",
+         {0x49, 0x07, 0xFF, 'a', 'u', 't', 'd', 'e', 'u'},
          {"\tCountry Availability Flag \t1", "\tReserved Bits (1111111)  \t127\t 0x7F", "\tCountry Code \t\tautdeu"}},
         {"stream identifier", {0x52, 0x01, 0x0A}, {"\tComponent Tag   \t\t10\t 0x0A"}},
-        {"parental rating 18", {0x55, 0x04, 'g', 'b', 'r', 0x0F}, {"\tCountry Code    \t\tgbr", "\tRating (minimum age) \t18"}},
-        {"parental rating broadcaster", {0x55, 0x04, 'f', 'r', 'a', 0x10},
+        {"parental rating 18",
+         {0x55, 0x04, 'g', 'b', 'r', 0x0F},
+         {"\tCountry Code    \t\tgbr", "\tRating (minimum age) \t18"}},
+        {"parental rating broadcaster",
+         {0x55, 0x04, 'f', 'r', 'a', 0x10},
          {"\tCountry Code    \t\tfra", "\tRating  \t\t\tDefined by the Broadcaster"}},
-        {"parental rating undefined", {0x55, 0x04, 'f', 'r', 'a', 0x00},
+        {"parental rating undefined",
+         {0x55, 0x04, 'f', 'r', 'a', 0x00},
          {"\tCountry Code    \t\tfra", "\tRating  \t\t\tUndefined"}},
-        {"teletext", {0x56, 0x05, 'd', 'e', 'u', 0x11, 0x50},
+        {"teletext",
+         {0x56, 0x05, 'd', 'e', 'u', 0x11, 0x50},
          {"\tLanguage Code \t\tdeu", "\tTeletext Type   \t\t2", "\tMagazine Number \t\t1", "\tPage Number     \t\t80"}},
-        {"extension", {0x7F, 0x03, 0x04, 0xAA, 0xBB},
+        {"extension",
+         {0x7F, 0x03, 0x04, 0xAA, 0xBB},
          {"\tDescriptor Tag Extension \t4\t 0x04", "\tSelector Byte \t\tAA BB "}},
     };
     for (const auto& c : cases)
@@ -135,7 +146,8 @@ TEST(Descriptors, CableDeliverySystem)
                            "\tSymbol Rate    \t\t006,9000 MS/s",
                            "\tInner FEC Scheme \t\t0000   not defined"};
     EXPECT_EQ(fieldsOf({0x44, 0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF2, 0x05, 0x00, 0x69, 0x00, 0x00}), want);
-    const ReportLines reserved = fieldsOf({0x44, 0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF7, 0x09, 0x00, 0x69, 0x00, 0x00});
+    const ReportLines reserved =
+        fieldsOf({0x44, 0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF7, 0x09, 0x00, 0x69, 0x00, 0x00});
     EXPECT_EQ(reserved[1], "\tFEC Outher \t\t7 Reserved");
     EXPECT_EQ(reserved[2], "\tModulation Scheme \t\t0x09   Reserved");
 }

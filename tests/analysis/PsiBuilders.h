@@ -75,7 +75,10 @@ struct LongSection {
 inline Bytes u16(uint16_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
 
 // PAT body entries: program_number, reserved 111, PID.
-inline Bytes patEntry(uint16_t program, uint16_t pid) { return cat(u16(program), u16(static_cast<uint16_t>(0xE000 | pid))); }
+inline Bytes patEntry(uint16_t program, uint16_t pid)
+{
+    return cat(u16(program), u16(static_cast<uint16_t>(0xE000 | pid)));
+}
 
 inline Bytes descriptor(uint8_t tag, const Bytes& body)
 {
@@ -85,14 +88,16 @@ inline Bytes descriptor(uint8_t tag, const Bytes& body)
 
 // A PMT body: PCR PID, program info, then (stream_type, PID, ES info) entries.
 inline Bytes pmtBody(uint16_t pcrPid, const Bytes& programInfo) {
-    return cat(cat(u16(static_cast<uint16_t>(0xE000 | pcrPid)), u16(static_cast<uint16_t>(0xF000 | programInfo.size()))),
-               programInfo);
+    return cat(
+        cat(u16(static_cast<uint16_t>(0xE000 | pcrPid)), u16(static_cast<uint16_t>(0xF000 | programInfo.size()))),
+        programInfo);
 }
 inline Bytes pmtStream(uint8_t type, uint16_t pid, const Bytes& esInfo)
 {
     Bytes e{type};
-    return cat(cat(cat(e, u16(static_cast<uint16_t>(0xE000 | pid))), u16(static_cast<uint16_t>(0xF000 | esInfo.size()))),
-               esInfo);
+    return cat(
+        cat(cat(e, u16(static_cast<uint16_t>(0xE000 | pid))), u16(static_cast<uint16_t>(0xF000 | esInfo.size()))),
+        esInfo);
 }
 
 inline Packet packetHeader(uint16_t pid, bool unitStart, uint8_t cc, uint8_t afc = 1)
@@ -232,10 +237,12 @@ inline Capture fullCapture(int programs = 110)
     for (int i = 0; i < programs; ++i)
         patBody = cat(patBody, patEntry(static_cast<uint16_t>(0x100 + i), static_cast<uint16_t>(0x1000 + i)));
     const Bytes pat = LongSection{0x00, 0x0203, 1, true, 0, 0, patBody}.bytes();
-    const Bytes catSection = LongSection{0x01, 0xFFFF, 0, true, 0, 0, descriptor(0x09, {0x0B, 0x00, 0xE1, 0x23})}.bytes();
+    const Bytes catSection =
+        LongSection{0x01, 0xFFFF, 0, true, 0, 0, descriptor(0x09, {0x0B, 0x00, 0xE1, 0x23})}.bytes();
     std::vector<Bytes> sdt;
     for (uint8_t n = 0; n < 3; ++n)
-        sdt.push_back(LongSection{0x42, 0x0203, 5, true, n, 2, Bytes(300 + 50 * n, static_cast<uint8_t>(0x30 + n))}.bytes());
+        sdt.push_back(
+            LongSection{0x42, 0x0203, 5, true, n, 2, Bytes(300 + 50 * n, static_cast<uint8_t>(0x30 + n))}.bytes());
     const int64_t day = int64_t{45000} * 86400000 * 200000;
     auto place = [&](int slot, const std::vector<Packet>& packets) {
         c.setSlot(slot, packets, (slot * 7) % 32, day + slot * 1000000, 3 * 200000);

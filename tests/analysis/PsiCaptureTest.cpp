@@ -198,7 +198,8 @@ TEST(AssembleSections, MissingSectionsKeepTheLaterOnes)
         uint32_t offset = 0;
         for (int s = 0; s <= c.last; ++s) {
             const bool present = std::find(c.present.begin(), c.present.end(), s) != c.present.end();
-            EXPECT_EQ(word(img, 6144 + 4 * s), present ? 0x80000000u | offset << 16 | static_cast<uint32_t>(40 + s) : 0u)
+            EXPECT_EQ(word(img, 6144 + 4 * s),
+                      present ? 0x80000000u | offset << 16 | static_cast<uint32_t>(40 + s) : 0u)
                 << c.name << " section " << s;
             if (present)
                 offset += 3 + static_cast<uint32_t>(40 + s);

@@ -56,8 +56,8 @@ bool has(const ReportLines& lines, const std::string& line)
 
 size_t countOf(const ReportLines& lines, const std::string& part)
 {
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 // The lines from the first one equal to `first` on, `n` of them.
@@ -155,12 +155,27 @@ TEST(TsHeaderReport, ContinuityCounterCheck)
         std::vector<bool> noPayload;
         std::string line;
     } cases[] = {
-        {"two clean runs", 0x20, {}, {}, " Number of Continuity Counter Errors \t0\tCC: 0 1 2 3 4 5 6 7 8 9 A B C D E F 0 1 2 3 4 5 6  ..."},
-        {"one repeated counter", 0x20, {0, 1, 2, 2, 3, 4}, {}, " Number of Continuity Counter Errors \t1\tCC: 0 1 2 2 3 4  ..."},
+        {"two clean runs",
+         0x20,
+         {},
+         {},
+         " Number of Continuity Counter Errors \t0\tCC: 0 1 2 3 4 5 6 7 8 9 A B C D E F 0 1 2 3 4 5 6  ..."},
+        {"one repeated counter",
+         0x20,
+         {0, 1, 2, 2, 3, 4},
+         {},
+         " Number of Continuity Counter Errors \t1\tCC: 0 1 2 2 3 4  ..."},
         {"a jump", 0x20, {0, 1, 5, 6}, {}, " Number of Continuity Counter Errors \t1\tCC: 0 1 5 6  ..."},
-        {"packet without payload keeps the counter", 0x20, {0, 1, 1, 2}, {false, false, true, false},
+        {"packet without payload keeps the counter",
+         0x20,
+         {0, 1, 1, 2},
+         {false, false, true, false},
          " Number of Continuity Counter Errors \t0\tCC: 0 1 1 2  ..."},
-        {"error on the SDT PID", 0x11, {3, 4, 4, 5}, {}, " Number of Continuity Counter Errors \tNot tested (more than one Table Id may be on this PID)"},
+        {"error on the SDT PID",
+         0x11,
+         {3, 4, 4, 5},
+         {},
+         " Number of Continuity Counter Errors \tNot tested (more than one Table Id may be on this PID)"},
         {"clean on the NIT PID", 0x10, {3, 4, 5}, {}, " Number of Continuity Counter Errors \t0\tCC: 3 4 5  ..."},
     };
     for (const auto& c : cases) {
@@ -219,7 +234,8 @@ TEST(PmtReport, ProgramAndStreamLoopsWithDescriptors)
     EXPECT_TRUE(has(lines, "\tComponent Tag   \t\t1\t 0x01"));
     EXPECT_TRUE(has(lines, " #2 Stream Type \t\t\t3\t 0x03\th03  ISO/IEC 11172 Audio Stream "));
     EXPECT_TRUE(has(lines, "\tLanguage Code \t\teng\tAudio Type: 0"));
-    const ReportLines third = blockFrom(lines, " #3 Stream Type \t\t\t6\t 0x06\th06  ITU-T Rec. H.222.0 Private Data", 6);
+    const ReportLines third =
+        blockFrom(lines, " #3 Stream Type \t\t\t6\t 0x06\th06  ITU-T Rec. H.222.0 Private Data", 6);
     ASSERT_EQ(third.size(), 6u);
     EXPECT_EQ(third[5], " Number of Descriptors \t\t0 (Descriptor not found)");
     EXPECT_TRUE(has(lines, " Section CRC 32 \t\t\t" + crcText(pmt) + "   Correct"));
@@ -254,7 +270,8 @@ TEST(PmtReport, LoopLengthsPastTheSectionAreMarkedAndStopAtItsEnd)
 TEST(CatReport, ConditionalAccessTable)
 {
     Lab lab;
-    const Bytes catSection = LongSection{0x01, 0xFFFF, 2, true, 0, 0, descriptor(0x09, {0x0B, 0x00, 0xE1, 0x23})}.bytes();
+    const Bytes catSection =
+        LongSection{0x01, 0xFFFF, 2, true, 0, 0, descriptor(0x09, {0x0B, 0x00, 0xE1, 0x23})}.bytes();
     lab.slot(1, repeated(0x0001, {catSection}));
     lab.unpack();
     ReportLines lines;
@@ -294,8 +311,9 @@ TEST(Reports, StreamMadeByFfmpegShowsWhatFfprobeSays)
     const Packet pat = packetOf("474000100000b0110001c100000065f00000caf001d10aca00");
     const Packet pmt1 = packetOf("475000100002b0170065c10000e100f00002e100f00003e101f0005b6a5f9f");
     const Packet pmt2 = packetOf("475001100002b01700cac10000e102f00002e102f00003e103f0004ed99179");
-    const Packet sdt = packetOf("474011100042f0320001c10000ff01ff0065fc800e480c010646466d706567034f6e6500cafc800e480c010646466d"
-                                "7065670354776f50ea9155");
+    const Packet sdt =
+        packetOf("474011100042f0320001c10000ff01ff0065fc800e480c010646466d706567034f6e6500cafc800e480c010646466d"
+                 "7065670354776f50ea9155");
     Lab lab;
     lab.slot(0, std::vector<Packet>(32, pat));
     lab.slot(8, std::vector<Packet>(32, pmt1));
@@ -337,7 +355,8 @@ TEST(Reports, FullCaptureDecodesEveryTable)
     ReportLines lines;
     PatReport(lab.k, lines, 0, 6016);
     const auto programLines = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.size() > 2 && l[0] == ' ' && std::isdigit(static_cast<unsigned char>(l[1])) && l.find("\t\t") != std::string::npos;
+        return l.size() > 2 && l[0] == ' ' && std::isdigit(static_cast<unsigned char>(l[1])) &&
+               l.find("\t\t") != std::string::npos;
     });
     EXPECT_EQ(programLines, programs + 1); // the network PID and every PMT
     EXPECT_TRUE(has(lines, " 111\t365\t 0x016D\t\t4205\t 0x106D"));
