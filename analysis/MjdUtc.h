@@ -1,0 +1,23 @@
+#pragma once
+// Dates of the service information: a Modified Julian Date with a BCD UTC time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MjdDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int weekday = 0; // 1 = Monday
+    int week = 0;
+};
+
+// The date of an MJD day number, in the integer arithmetic of the DVB standard.
+MjdDate DecodeMjd(int mjd);
+std::string MonthName(int month);   // "1 - January" ... "12 - December"; empty when out of range
+std::string WeekdayName(int weekday); // "Monday" ... "Sunday"; "Data Error !" when out of range
+
+// Year, month, day, week and time lines of a date; hour, minute and second are BCD bytes.
+void MjdUtcReport(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::vector<std::string>& lines, uint8_t second,
+                  uint8_t minute);

@@ -1,0 +1,292 @@
+#include "PsiCapture.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+
+#include "analysis/TsPacket.h"
+#include "device/KXmainR.h"
+#include "device/Routines.h"
+
+namespace {
+
+using namespace psi;
+
+// ---- unpacking -------------------------------------------------------------
+
+int64_t readStampBE(const MemStream& s, int64_t pos) { return static_cast<int64_t>(s.u64be(pos)); }
+
+// The ring's oldest record: the smallest stamp, the lower record on a tie.
+int oldestRecord(const MemStream& sdram, int64_t slotBase)
+{
+    int oldest = 0;
+    int64_t best = readStampBE(sdram, slotBase + kStampInRecord);
+    for (int r = 1; r < kSlotPackets; ++r) {
+        const int64_t t = readStampBE(sdram, slotBase + r * kRecordSize + kStampInRecord);
+        if (t < best) {
+            best = t;
+            oldest = r;
+        }
+    }
+    return oldest;
+}
+
+void unpackSlot(const MemStream& sdram, int slot, MemStream& sample, MemStream& info)
+{
+    const int64_t base = slot * kSlotRecordBytes;
+    const int oldest = oldestRecord(sdram, base);
+    int64_t packetPos = slot * kSlotBytes;
+    int64_t infoPos = static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize;
+    for (int n = 0; n < kSlotPackets; ++n) {
+        const int64_t record = base + ((oldest + n) % kSlotPackets) * kRecordSize;
+        std::copy_n(sdram.data() + record, kPacketSize, sample.data() + packetPos);
+        std::copy_n(sdram.data() + record + kPacketSize, kTrailerSize, info.data() + infoPos);
+        sample.data()[packetPos] = kSyncByte;
+        packetPos += kPacketSize;
+        infoPos += kTrailerSize;
+    }
+}
+
+void clearSlot(int slot, MemStream& sample, MemStream& info)
+{
+    std::fill_n(sample.data() + slot * kSlotBytes, kSlotBytes, 0);
+    std::fill_n(info.data() + static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize, kSlotPackets * kTrailerSize, 0);
+}
+
+void ensureSize(MemStream& s, int64_t n)
+{
+    if (s.size() < n)
+        s.setSize(n);
+}
+
+// Stamps of each slot relative to the slot's first packet, signed 64-bit little-endian.
+void writeArrivalTimes(const MemStream& info, MemStream& times)
+{
+    ensureSize(times, kCapturePackets * 8);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const int first = slot * kSlotPackets;
+        const uint64_t t0 = info.u64be(first * kTrailerSize + kStampInTrailer);
+        for (int j = 0; j < kSlotPackets; ++j) {
+            const uint64_t t = info.u64be((first + j) * kTrailerSize + kStampInTrailer);
+            const uint64_t delta = t - t0;
+            uint8_t* dst = times.data() + (first + j) * 8;
+            for (int b = 0; b < 8; ++b)
+                dst[b] = static_cast<uint8_t>(delta >> (8 * b));
+        }
+    }
+}
+
+// ---- section assembly ------------------------------------------------------
+
+// Packets at first, first+188, ... below last; a packet outside the stream reads as zeros.
+class SlotPackets {
+public:
+    SlotPackets(const MemStream& sample, int64_t first, int64_t last)
+        : sample_(sample), first_(first),
+          count_(last > first ? static_cast<size_t>((last - first + kPacketSize - 1) / kPacketSize) : 0)
+    {
+    }
+    size_t count() const { return count_; }
+    int64_t offset(size_t i) const { return first_ + static_cast<int64_t>(i) * kPacketSize; }
+    TsPacket packet(size_t i) const { return TsPacket::at(sample_, offset(i)); }
+
+private:
+    const MemStream& sample_;
+    int64_t first_;
+    size_t count_;
+};
+
+// The section that starts in packet i, found by its head.
+struct SectionStart {
+    size_t packet = 0;
+    int pointerField = 0;
+    std::span<const uint8_t> afterPointer; // the payload from the section's table_id on
+};
+
+uint8_t sectionNumberOf(const SectionStart& s) { return s.afterPointer[6]; }
+bool isCurrent(const SectionStart& s) { return (s.afterPointer[5] & 0x01) != 0; }
+int sectionLengthOf(const SectionStart& s) { return (s.afterPointer[1] & 0x0F) << 8 | s.afterPointer[2]; }
+
+// The section bytes behind section_length, gathered from the start packet and
+// the packets that follow it in the slot, never from behind the slot.
+void gatherSection(const SlotPackets& packets, const SectionStart& start, int length, std::vector<uint8_t>& out)
+{
+    out.clear();
+    const size_t want = static_cast<size_t>(length);
+    auto first = start.afterPointer.subspan(3);
+    out.insert(out.end(), first.begin(), first.begin() + static_cast<std::ptrdiff_t>(std::min(want, first.size())));
+    for (size_t i = start.packet + 1; out.size() < want && i < packets.count(); ++i) {
+        const TsPacket p = packets.packet(i);
+        auto data = p.continuationData();
+        const size_t n = std::min(want - out.size(), data.size());
+        out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+}
+
+struct Assembly {
+    SectionStart start;
+    int length = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// The first start of section s; a section cut off by the slot end keeps what the slot holds.
+std::optional<Assembly> assembleSection(const SlotPackets& packets, int s)
+{
+    for (size_t i = 0; i < packets.count(); ++i) {
+        const TsPacket p = packets.packet(i);
+        for (auto head = p.sectionStart(); head; head = p.sectionAfter(*head)) {
+            const SectionStart start{i, head->pointerField, head->section};
+            if (sectionNumberOf(start) != s || !isCurrent(start))
+                continue;
+            const int length = sectionLengthOf(start);
+            if (length > image::kMaxSectionLength)
+                continue;
+            Assembly a{start, length, {}};
+            gatherSection(packets, start, length, a.bytes);
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+void writeSection(MemStream& img, int s, const Assembly& a)
+{
+    const uint32_t word = image::kFound | static_cast<uint32_t>(a.start.pointerField) << 16 |
+                          static_cast<uint32_t>(a.length);
+    img.putU32le(image::kSectionWordsAt + 4 * s, word);
+    img.seek(image::kSectionHeadsAt + 4 * s);
+    img.write(a.start.afterPointer.data(), 4);
+    img.seek(image::kPlacesAt + image::kPlaceSize * s);
+    img.write(a.bytes.data(), static_cast<int64_t>(a.bytes.size()));
+}
+
+} // namespace
+
+void UnpackPsiSample(TKXnet& k)
+{
+    const int64_t pages = k.SdramImage.position() / kPageSize;
+    const int64_t held = std::min<int64_t>(pages / kPagesPerSlot, kSlots);
+    const int slots = static_cast<int>(std::min<int64_t>(held, k.SdramImage.size() / kSlotRecordBytes));
+    ensureSize(k.PsiSample, kCaptureSampleBytes);
+    ensureSize(k.PsiSampleInfo, kCapturePackets * kTrailerSize);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (slot < slots)
+            unpackSlot(k.SdramImage, slot, k.PsiSample, k.PsiSampleInfo);
+        else
+            clearSlot(slot, k.PsiSample, k.PsiSampleInfo);
+    }
+    k.PsiSample.seek(slots * kSlotBytes);
+    k.PsiSampleInfo.seek(static_cast<int64_t>(slots) * kSlotPackets * kTrailerSize);
+
+    k.PsiSampleCopy.seek(0);
+    k.PsiSampleCopy.write(k.PsiSample.data(), kCaptureSampleBytes);
+    writeArrivalTimes(k.PsiSampleInfo, k.PsiArrivalTimes);
+}
+
+void ResetSectionImage(MemStream& img, int32_t value)
+{
+    img.setSize(image::kResetSize);
+    StreamZeroFill(img);
+    StreamWriteInt(image::kSizeAt, static_cast<int32_t>(image::kResetSize), img);
+    StreamWriteInt(image::kValueAt, value, img);
+    StreamWriteInt(image::kBodySizeAt, static_cast<int32_t>(image::kResetBodySize), img);
+}
+
+void AssembleSections(const MemStream& sample, MemStream& img, int64_t first, int32_t value, int64_t last)
+{
+    ResetSectionImage(img, value);
+    const SlotPackets packets(sample, first, last);
+
+    std::optional<SectionStart> firstCurrent;
+    for (size_t i = 0; i < packets.count() && !firstCurrent; ++i) {
+        const TsPacket p = packets.packet(i);
+        for (auto head = p.sectionStart(); head && !firstCurrent; head = p.sectionAfter(*head)) {
+            const SectionStart start{i, head->pointerField, head->section};
+            if (!isCurrent(start))
+                continue;
+            firstCurrent = start;
+            img.putU32le(image::kLastSectionAt, image::kFound | start.afterPointer[7]);
+            img.seek(image::kPacketHeaderAt);
+            img.write(p.bytes().data(), 4);
+        }
+    }
+    if (!firstCurrent) {
+        img.putU32le(image::kStatusAt, image::kNoSectionStart);
+        return;
+    }
+
+    const int last_section = firstCurrent->afterPointer[7];
+    int found = 0;
+    int highest = -1;
+    for (int s = 0; s <= last_section; ++s) {
+        if (auto a = assembleSection(packets, s)) {
+            writeSection(img, s, *a);
+            ++found;
+            highest = s;
+        }
+    }
+    img.putU32le(image::kStatusAt, found == last_section + 1 ? image::kAllFound : image::kSectionMissing);
+    // The size reaches the highest section found, so a missing middle section hides none behind it.
+    const int64_t size = image::kEmptySize + image::kPlaceSize * (highest + 1);
+    img.setSize(size);
+    img.putU32le(image::kSizeAt, static_cast<uint32_t>(size));
+    img.putU32le(image::kBodySizeAt, static_cast<uint32_t>(size - 4096));
+}
+
+void MeasureRepetitionTime(const MemStream& sample, const MemStream& info, int64_t first, std::string& dateText,
+                           int64_t& ms, int64_t last)
+{
+    dateText.clear();
+    ms = -1;
+    const SlotPackets packets(sample, first, last);
+    std::optional<size_t> firstStart;
+    std::array<uint8_t, 8> reference{};
+    for (size_t i = 0; i < packets.count(); ++i) {
+        const TsPacket p = packets.packet(i);
+        auto head = p.sectionStart();
+        if (!head)
+            continue;
+        std::array<uint8_t, 8> key{};
+        std::copy_n(head->section.begin(), 8, key.begin());
+        if (!firstStart) {
+            firstStart = i;
+            reference = key;
+            continue;
+        }
+        if (key != reference)
+            continue;
+        const int64_t i1 = packets.offset(*firstStart) / kPacketSize;
+        const int64_t i2 = packets.offset(i) / kPacketSize;
+        const int64_t t1 = static_cast<int64_t>(info.u64be(i1 * kTrailerSize + kStampInTrailer));
+        const int64_t t2 = static_cast<int64_t>(info.u64be(i2 * kTrailerSize + kStampInTrailer));
+        FormatCounterDateTime(0, i1 * kTrailerSize + kStampInTrailer, dateText, info);
+        ms = static_cast<int64_t>(static_cast<uint64_t>(t2) - static_cast<uint64_t>(t1)) / kTicksPerMs;
+        return;
+    }
+}
+
+AssembledSection SectionOfImage(const MemStream& img, int s)
+{
+    AssembledSection a;
+    if (s < 0 || s >= image::kMaxSections)
+        return a;
+    const uint32_t word = img.u32le(image::kSectionWordsAt + 4 * s);
+    a.found = (word & image::kFound) != 0;
+    a.pointerField = static_cast<int>((word >> 16) & 0xFF);
+    a.sectionLength = static_cast<int>(word & 0x3FF);
+    a.bytes = img.bytes(image::kSectionHeadsAt + 4 * s, 3);
+    a.bytes.resize(3);
+    auto body = img.bytes(image::kPlacesAt + image::kPlaceSize * s, a.sectionLength);
+    a.bytes.insert(a.bytes.end(), body.begin(), body.end());
+    a.bytes.resize(3 + static_cast<size_t>(a.sectionLength));
+    return a;
+}
+
+int SectionCountOfImage(const MemStream& img)
+{
+    const uint32_t word = img.u32le(image::kLastSectionAt);
+    return (word & image::kFound) ? static_cast<int>(word & 0xFF) + 1 : 0;
+}
+
+uint32_t ImageStatus(const MemStream& img) { return img.u32le(image::kStatusAt); }

@@ -1,0 +1,87 @@
+// The transport packet header block that heads every table report.
+
+#include "analysis/PsiCapture.h"
+#include "analysis/TableReport.h"
+#include "analysis/TsPacket.h"
+#include "device/KXmainR.h"
+#include "device/Routines.h"
+
+namespace {
+
+constexpr size_t kCcTextLimit = 50;
+
+void addPacketHeaderLines(const uint8_t* h, ReportLines& lines)
+{
+    const int pid = (h[1] & 0x1F) << 8 | h[2];
+    const int scrambling = h[3] >> 6;
+    lines.emplace_back((h[1] & 0x80) ? " Transport Error Indicator \t\t1 - False Packet"
+                                     : " Transport Error Indicator \t\t0 - OK");
+    lines.emplace_back((h[1] & 0x40) ? " Payload Unit Start Indicator \t\t1 - OK"
+                                     : " Payload Unit Start Indicator \t\t0 - False");
+    lines.emplace_back((h[1] & 0x20) ? " Transport Priority \t\t\t1" : " Transport Priority \t\t\t0");
+    lines.push_back(" Packet Identifier - PID \t\t" + std::to_string(pid) + "\t  0x" +
+                    HexDigits(static_cast<uint64_t>(pid), 4));
+    lines.push_back(" Transport Scrambling Control \t\t" + std::to_string(scrambling) +
+                    (scrambling == 0 ? " - Not Scrambled" : " - Scrambled"));
+    lines.push_back(" Adaptation Field Control \t\t" + std::to_string((h[3] >> 4) & 3));
+}
+
+struct ContinuityCheck {
+    int errors = 0;
+    std::string text;
+};
+
+ContinuityCheck checkContinuity(const MemStream& sample, int64_t startPos, int64_t endPos)
+{
+    ContinuityCheck cc;
+    const TsPacket first = TsPacket::at(sample, startPos);
+    int expected = first.continuityCounter();
+    cc.text = "\tCC: " + HexDigits(static_cast<uint64_t>(expected), 1) + " ";
+    for (int64_t pos = startPos + psi::kPacketSize; pos < endPos; pos += psi::kPacketSize) {
+        const TsPacket p = TsPacket::at(sample, pos);
+        const int counter = p.continuityCounter();
+        if (cc.text.size() < kCcTextLimit)
+            cc.text += HexDigits(static_cast<uint64_t>(counter), 1) + " ";
+        if (p.hasPayload())
+            ++expected;
+        if (counter != expected % 16) {
+            ++cc.errors;
+            expected = counter;
+        }
+    }
+    cc.text += " ...";
+    return cc;
+}
+
+} // namespace
+
+void TsHeaderReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos)
+{
+    lines.push_back(" Sample Size \t\t\t" + std::to_string(std::max<int64_t>(0, endPos - startPos) / psi::kPacketSize) +
+                    " packets");
+    AssembleSections(k.PsiSample, k.SectionImage, startPos, k.Channel, endPos);
+
+    const uint32_t status = ImageStatus(k.SectionImage);
+    if (status & image::kNoSectionStart)
+        lines.emplace_back(" Section not found in the Sample ! ");
+    const std::string statusText = (status & image::kAllFound)
+                                       ? " (Section(s) is (are) in the Sample - OK)"
+                                       : " - Section Error found ! (Small Sample or false Packets)";
+    lines.push_back(" Number of Section(s) \t\t" + std::to_string(SectionCountOfImage(k.SectionImage)) + statusText);
+
+    uint8_t header[4];
+    for (int i = 0; i < 4; ++i)
+        header[i] = k.SectionImage.byteAt(image::kPacketHeaderAt + i);
+    addPacketHeaderLines(header, lines);
+
+    const ContinuityCheck cc = checkContinuity(k.PsiSample, startPos, endPos);
+    const int pid = (header[1] & 0x1F) << 8 | header[2];
+    if (cc.errors != 0 && (pid == 16 || pid == 17)) {
+        // NIT, SDT and BAT sections of several tables share these PIDs, each with its own counter run.
+        lines.emplace_back(
+            " Number of Continuity Counter Errors \tNot tested (more than one Table Id may be on this PID)");
+        lines.push_back(" Continuity Counter in the first packet \t" + DecHex(header[3] & 0x0F, 1));
+    } else {
+        lines.push_back(" Number of Continuity Counter Errors \t" + std::to_string(cc.errors) + cc.text);
+    }
+}

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include "PsiBuilders.h"
+#include "analysis/PsiCapture.h"
+#include "device/KXmainR.h"
+#include "device/Routines.h"
+
+using namespace build;
+
+namespace {
+
+struct Record {
+    TKXnet k;
+    Record() { CreateKXnetBuffers(k); }
+};
+
+// 32 packets whose byte 4 counts them, so their order can be followed.
+std::vector<Packet> countedPackets()
+{
+    std::vector<Packet> packets;
+    for (int n = 0; n < 32; ++n) {
+        Packet p = packetHeader(0x100, false, static_cast<uint8_t>(n));
+        p[4] = static_cast<uint8_t>(n);
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+Bytes patSection(uint16_t tsid = 1, uint8_t number = 0, uint8_t last = 0, uint8_t version = 3)
+{
+    LongSection s{0x00, tsid, version, true, number, last, cat(patEntry(0, 0x10), patEntry(0x65, 0x1000))};
+    return s.bytes();
+}
+
+// A private section of the given section_length (12 bits), filled with a counting pattern.
+Bytes longSection(uint8_t tableId, int sectionLength, uint8_t number, uint8_t last)
+{
+    Bytes body;
+    for (int i = 0; i < sectionLength - 9; ++i)
+        body.push_back(static_cast<uint8_t>(i * 7 + number));
+    return LongSection{tableId, 0x0203, 1, true, number, last, body}.bytes();
+}
+
+MemStream assemble(const std::vector<Packet>& packets, int32_t value = 7)
+{
+    MemStream sample = sampleOf(packets);
+    MemStream img;
+    AssembleSections(sample, img, 0, value, psi::kSlotBytes);
+    return img;
+}
+
+Bytes placeOf(const MemStream& img, int s, int n) { return img.bytes(image::kPlacesAt + 1024 * s, n); }
+
+Bytes tail(const Bytes& section) { return Bytes(section.begin() + 3, section.end()); }
+
+uint32_t word(const MemStream& img, int64_t at) { return img.u32le(at); }
+
+// Packets whose first one starts a section behind `lead` bytes of an earlier one.
+std::vector<Packet> packetsWithLead(const Bytes& lead, const std::vector<Bytes>& sections)
+{
+    Bytes all = lead;
+    for (const auto& s : sections)
+        all.insert(all.end(), s.begin(), s.end());
+    std::vector<Packet> packets;
+    size_t at = 0;
+    for (uint8_t cc = 0; at < all.size(); ++cc) {
+        Packet p = packetHeader(0x20, cc == 0, cc);
+        size_t pos = 4;
+        if (cc == 0)
+            p[pos++] = static_cast<uint8_t>(lead.size());
+        while (pos < 188 && at < all.size())
+            p[pos++] = all[at++];
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+} // namespace
+
+TEST(PsiCapture, CrcOfTheTestBuilderMatchesTheKnownVector)
+{
+    EXPECT_EQ(crc32(text("123456789")), 0x0376E6E7u);
+}
+
+TEST(UnpackPsiSample, RingComesOutOldestFirstWithSyncByteAndRelativeTimes)
+{
+    Record r;
+    Capture c(5);
+    c.setSlot(0, countedPackets(), 17, 5000000, 200000);
+    c.load(r.k, 8);
+    UnpackPsiSample(r.k);
+    for (int n = 0; n < 32; ++n) {
+        EXPECT_EQ(r.k.PsiSample.byteAt(n * 188), 0x47) << n;
+        EXPECT_EQ(r.k.PsiSample.byteAt(n * 188 + 4), n) << n;
+        EXPECT_EQ(r.k.PsiSampleInfo.byteAt(n * 68), n) << n;
+        EXPECT_EQ(r.k.PsiSampleInfo.u64be(n * 68 + 4), static_cast<uint64_t>(5000000 + n * 200000)) << n;
+        EXPECT_EQ(static_cast<int64_t>(r.k.PsiArrivalTimes.u64be(n * 8) == 0 ? 0 : 1), n == 0 ? 0 : 1);
+        int64_t rel = 0;
+        for (int b = 7; b >= 0; --b)
+            rel = rel << 8 | r.k.PsiArrivalTimes.byteAt(n * 8 + b);
+        EXPECT_EQ(rel, n * 200000) << n;
+        EXPECT_EQ(r.k.PsiSampleCopy.byteAt(n * 188 + 4), n) << n;
+    }
+}
+
+TEST(UnpackPsiSample, EqualStampsStartAtRecordZero)
+{
+    Record r;
+    Capture c;
+    c.setSlot(0, countedPackets(), 5, 1000, 0);
+    c.load(r.k, 8);
+    UnpackPsiSample(r.k);
+    // Record 0 holds the packet counted 27 (records 5..31 hold 0..26).
+    EXPECT_EQ(r.k.PsiSample.byteAt(4), 27);
+    EXPECT_EQ(r.k.PsiSample.byteAt(188 + 4), 28);
+}
+
+TEST(UnpackPsiSample, ShortCaptureLeavesTheSlotsItDoesNotHoldEmpty)
+{
+    struct Case {
+        const char* name;
+        int64_t pages;
+        int slotsHeld;
+    } cases[] = {{"one slot", 8, 1}, {"one and a half slots", 12, 1}, {"nothing", 0, 0}, {"three slots", 24, 3}};
+    for (const auto& cs : cases) {
+        Record r;
+        // An earlier capture of another input fills every stream.
+        for (MemStream* s : {&r.k.PsiSample, &r.k.PsiSampleInfo, &r.k.PsiSampleCopy, &r.k.PsiArrivalTimes})
+            std::fill(s->data(), s->data() + s->size(), 0xAA);
+        Capture c;
+        for (int slot = 0; slot < 3; ++slot)
+            c.setSlot(slot, countedPackets());
+        c.load(r.k, cs.pages);
+        UnpackPsiSample(r.k);
+        for (int slot = 0; slot < 128; ++slot) {
+            const bool held = slot < cs.slotsHeld;
+            EXPECT_EQ(r.k.PsiSample.byteAt(slot * 6016), held ? 0x47 : 0) << cs.name << " slot " << slot;
+            EXPECT_EQ(r.k.PsiSample.byteAt(slot * 6016 + 6015), held ? 0xFF : 0) << cs.name << " slot " << slot;
+            EXPECT_EQ(r.k.PsiSampleInfo.byteAt(slot * 32 * 68 + 67), 0) << cs.name << " slot " << slot;
+            EXPECT_EQ(r.k.PsiSampleCopy.byteAt(slot * 6016 + 100), held ? 0xFF : 0) << cs.name << " slot " << slot;
+            EXPECT_EQ(r.k.PsiArrivalTimes.byteAt(slot * 256 + 8 * 31), held ? (31 * 200000) & 0xFF : 0)
+                << cs.name << " slot " << slot;
+        }
+        EXPECT_EQ(r.k.PsiSample.position(), cs.slotsHeld * 6016) << cs.name;
+    }
+}
+
+TEST(ResetSectionImage, SizesAndHeadWords)
+{
+    MemStream img(16);
+    ResetSectionImage(img, 42);
+    EXPECT_EQ(img.size(), 271360);
+    EXPECT_EQ(word(img, 0), 271360u);
+    EXPECT_EQ(word(img, 4096), 266240u);
+    EXPECT_EQ(word(img, 5120), 42u);
+    EXPECT_EQ(word(img, 5132), 0u);
+}
+
+TEST(AssembleSections, SingleSectionPatInOnePacket)
+{
+    const Bytes pat = patSection();
+    const auto packets = packetize(0, {pat}, 9);
+    const MemStream img = assemble(packets);
+    EXPECT_EQ(word(img, 5132), 1u);
+    EXPECT_EQ(word(img, 5128), 0x80000000u);
+    EXPECT_EQ(word(img, 5120), 7u);
+    EXPECT_EQ(word(img, 6144), 0x80000000u | 17u);
+    EXPECT_EQ(img.bytes(5136, 4), Bytes(packets[0].begin(), packets[0].begin() + 4));
+    EXPECT_EQ(img.bytes(7168, 4), Bytes(pat.begin(), pat.begin() + 4));
+    EXPECT_EQ(placeOf(img, 0, 17), tail(pat));
+    EXPECT_EQ(img.size(), 9216 + 1024);
+    EXPECT_EQ(word(img, 0), 9216u + 1024u);
+    EXPECT_EQ(word(img, 4096), 9216u + 1024u - 4096u);
+}
+
+TEST(AssembleSections, MissingSectionsKeepTheLaterOnes)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> present;
+        int last;
+        uint32_t status;
+        int64_t size;
+    } cases[] = {
+        {"only section 1 of 2", {1}, 1, 0x20000, 9216 + 2 * 1024},
+        {"sections 0 and 5 of 6", {0, 5}, 5, 0x20000, 9216 + 6 * 1024},
+        {"all of 3", {0, 1, 2}, 2, 1, 9216 + 3 * 1024},
+    };
+    for (const auto& c : cases) {
+        std::vector<Bytes> sections;
+        for (int s : c.present)
+            sections.push_back(longSection(0x42, 40 + s, static_cast<uint8_t>(s), static_cast<uint8_t>(c.last)));
+        const MemStream img = assemble(packetize(0x11, sections));
+        EXPECT_EQ(word(img, 5132), c.status) << c.name;
+        EXPECT_EQ(img.size(), c.size) << c.name;
+        EXPECT_EQ(word(img, 5128), 0x80000000u | static_cast<uint32_t>(c.last)) << c.name;
+        // The sections share one packet; each word keeps where its section begins behind the pointer field.
+        uint32_t offset = 0;
+        for (int s = 0; s <= c.last; ++s) {
+            const bool present = std::find(c.present.begin(), c.present.end(), s) != c.present.end();
+            EXPECT_EQ(word(img, 6144 + 4 * s),
+                      present ? 0x80000000u | offset << 16 | static_cast<uint32_t>(40 + s) : 0u)
+                << c.name << " section " << s;
+            if (present)
+                offset += 3 + static_cast<uint32_t>(40 + s);
+            if (present) {
+                EXPECT_EQ(placeOf(img, s, 40 + s), tail(longSection(0x42, 40 + s, static_cast<uint8_t>(s),
+                                                                       static_cast<uint8_t>(c.last))))
+                    << c.name << " section " << s;
+            }
+        }
+    }
+}
+
+TEST(AssembleSections, PointerTenAndLength370CopiesTheWholeSection)
+{
+    const Bytes section = longSection(0x42, 370, 0, 0);
+    const auto packets = packetsWithLead(Bytes(10, 0x33), {section});
+    ASSERT_EQ(packets.size(), 3u); // 170 + 184 + 16 bytes of the section behind its head
+    const MemStream img = assemble(packets);
+    EXPECT_EQ(word(img, 5132), 1u);
+    EXPECT_EQ(word(img, 6144), 0x80000000u | (10u << 16) | 370u);
+    EXPECT_EQ(placeOf(img, 0, 370), tail(section));
+    EXPECT_EQ(placeOf(img, 0, 371).back(), 0); // nothing behind the section lands in its place
+}
+
+TEST(AssembleSections, SectionWhoseLastPacketStartsTheNextOne)
+{
+    // 183 + 184 + 20 bytes: the third packet carries a pointer field of 20 and then section 1.
+    const Bytes first = longSection(0x42, 387 - 3, 0, 1);
+    const Bytes second = longSection(0x42, 30, 1, 1);
+    const auto packets = packetize(0x11, {first, second});
+    ASSERT_EQ(packets.size(), 3u);
+    ASSERT_EQ(packets[2][1] & 0x40, 0x40);
+    ASSERT_EQ(packets[2][4], 20);
+    const MemStream img = assemble(packets);
+    EXPECT_EQ(word(img, 5132), 1u);
+    EXPECT_EQ(placeOf(img, 0, 384), tail(first));
+    EXPECT_EQ(placeOf(img, 1, 30), tail(second));
+    std::vector<std::string> lines;
+    MemStream work;
+    SectionCrcReport(img, work, 0, lines);
+    EXPECT_NE(lines[0].find("   Correct"), std::string::npos) << lines[0];
+}
+
+TEST(AssembleSections, PointerFieldsWhoseHeadDoesNotFitStartNoSection)
+{
+    struct Case {
+        int pointer;
+        bool usable;
+    } cases[] = {{175, true}, {176, false}, {181, false}, {182, false}, {255, false}};
+    for (const auto& c : cases) {
+        const Bytes pat = patSection();
+        std::vector<Packet> packets;
+        if (c.usable) {
+            packets = packetsWithLead(Bytes(static_cast<size_t>(c.pointer), 0x55), {pat});
+        } else {
+            Packet p = packetHeader(0, true, 0);
+            p[4] = static_cast<uint8_t>(c.pointer);
+            std::fill(p.begin() + 5, p.end(), 0x00); // zeros read as a current section 0 if misread
+            p[187] = 0x01;
+            packets.push_back(p);
+        }
+        const MemStream img = assemble(packets);
+        if (c.usable) {
+            EXPECT_EQ(word(img, 5132), 1u) << c.pointer;
+            EXPECT_EQ(word(img, 6144), 0x80000000u | (175u << 16) | 17u) << c.pointer;
+            EXPECT_EQ(placeOf(img, 0, 17), tail(pat)) << c.pointer;
+        } else {
+            EXPECT_EQ(word(img, 5132), 0x10000u) << c.pointer;
+            EXPECT_EQ(word(img, 5128), 0u) << c.pointer;
+        }
+    }
+}
+
+TEST(AssembleSections, StartInTheSlotsLastPacketNeverReadsBehindTheSlot)
+{
+    // Slot 0: 31 packets without a start, then a 400-byte section starting in packet 31;
+    // slot 1 behind it holds packets that must not be taken as its continuation.
+    const Bytes section = longSection(0x42, 400, 0, 0);
+    std::vector<Packet> packets;
+    for (int n = 0; n < 31; ++n)
+        packets.push_back(packetHeader(0x11, false, static_cast<uint8_t>(n)));
+    auto own = packetize(0x11, {section}, 31);
+    packets.push_back(own[0]);
+    for (int n = 0; n < 32; ++n) {
+        Packet foreign = packetHeader(0x11, false, 0);
+        std::fill(foreign.begin() + 4, foreign.end(), 0xEE);
+        packets.push_back(foreign);
+    }
+    MemStream sample = sampleOf(packets);
+    MemStream img;
+    AssembleSections(sample, img, 0, 1, 6016);
+    EXPECT_EQ(word(img, 5132), 1u);
+    const Bytes place = placeOf(img, 0, 400);
+    EXPECT_EQ(Bytes(place.begin(), place.begin() + 180), Bytes(section.begin() + 3, section.begin() + 183));
+    EXPECT_EQ(std::count(place.begin() + 180, place.end(), 0), 400 - 180);
+    std::vector<std::string> lines;
+    MemStream work;
+    SectionCrcReport(img, work, 0, lines);
+    EXPECT_NE(lines[0].find("CRC Error !"), std::string::npos);
+}
+
+TEST(AssembleSections, SectionLongerThanItsPlaceIsMissing)
+{
+    const Bytes big = longSection(0x80, 1500, 0, 0); // a private section may be up to 4093 bytes long
+    const MemStream img = assemble(packetize(0x30, {big}));
+    EXPECT_EQ(word(img, 5128), 0x80000000u);
+    EXPECT_EQ(word(img, 5132), 0x20000u);
+    EXPECT_EQ(word(img, 6144), 0u);
+    EXPECT_EQ(img.size(), 9216);
+}
+
+TEST(AssembleSections, PayloadBehindAnAdaptationField)
+{
+    const Bytes pat = patSection();
+    Packet p = packetHeader(0, true, 0, 3);
+    p[4] = 7; // adaptation field length
+    p[5] = 0x00;
+    p[12] = 0; // pointer field
+    std::copy(pat.begin(), pat.end(), p.begin() + 13);
+    const MemStream img = assemble({p});
+    EXPECT_EQ(word(img, 5132), 1u);
+    EXPECT_EQ(placeOf(img, 0, 17), tail(pat));
+}
+
+TEST(AssembleSections, OnlyCurrentSectionsCount)
+{
+    LongSection next{0x00, 1, 4, false, 0, 0, patEntry(1, 0x100)};
+    const MemStream img = assemble(packetize(0, {next.bytes()}));
+    EXPECT_EQ(word(img, 5132), 0x10000u);
+}
+
+TEST(AssembleSections, EmptySlotAndRangesOutsideTheSample)
+{
+    MemStream sample = sampleOf({});
+    MemStream img;
+    AssembleSections(sample, img, 0, 3, 6016);
+    EXPECT_EQ(word(img, 5132), 0x10000u);
+    AssembleSections(sample, img, 500000, 3, 400000);
+    EXPECT_EQ(word(img, 5132), 0x10000u);
+}
+
+TEST(MeasureRepetitionTime, TimeBetweenTwoStartsOfTheSameSection)
+{
+    const Bytes pat = patSection();
+    std::vector<Packet> packets(32, packetHeader(0, false, 0));
+    packets[3] = packetize(0, {pat})[0];
+    packets[13] = packets[3];
+    MemStream sample = sampleOf(packets);
+    MemStream info(32 * 68);
+    const int64_t t1 = int64_t{45000} * 86400000 * 200000; // a day in 2023 in 5 ns ticks
+    const int64_t t2 = t1 + 37 * 200000 + 199999;
+    for (auto [index, t] : {std::pair<int, int64_t>{3, t1}, {13, t2}})
+        for (int b = 0; b < 8; ++b)
+            info.data()[index * 68 + 4 + b] = static_cast<uint8_t>(static_cast<uint64_t>(t) >> (56 - 8 * b));
+    std::string date;
+    int64_t ms = 0;
+    MeasureRepetitionTime(sample, info, 0, date, ms, 6016);
+    EXPECT_EQ(ms, 37);
+    std::string expected;
+    FormatTicksDateTime(expected, t1);
+    EXPECT_EQ(date, expected);
+
+    packets[13] = packetize(0, {patSection(1, 0, 0, 4)})[0]; // another version is no repetition
+    MemStream other = sampleOf(packets);
+    MeasureRepetitionTime(other, info, 0, date, ms, 6016);
+    EXPECT_EQ(ms, -1);
+    EXPECT_EQ(date, "");
+}
+
+TEST(MeasureRepetitionTime, EmptySlotHasNoTime)
+{
+    MemStream sample = sampleOf(std::vector<Packet>(32, packetHeader(0, false, 0)));
+    MemStream info(32 * 68);
+    std::string date = "x";
+    int64_t ms = 0;
+    MeasureRepetitionTime(sample, info, 0, date, ms, 6016);
+    EXPECT_EQ(ms, -1);
+    EXPECT_EQ(date, "");
+}
+
+TEST(SectionCrcReport, CorrectDamagedMissingAndDumpLines)
+{
+    const Bytes pat = patSection();
+    const uint32_t crc = crc32(Bytes(pat.begin(), pat.end() - 4));
+    const std::string crcText = HexDigits(crc >> 24, 2) + " " + HexDigits((crc >> 16) & 0xFF, 2) + " " +
+                                HexDigits((crc >> 8) & 0xFF, 2) + " " + HexDigits(crc & 0xFF, 2);
+    MemStream img = assemble(packetize(0, {pat}));
+    MemStream work;
+    std::vector<std::string> lines;
+    SectionCrcReport(img, work, 0, lines);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], " Section CRC 32 \t\t\t" + crcText + "   Correct");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], " Table Section (hexa):  ");
+    EXPECT_EQ(lines[3], " 00\tB0\t11\t00\t01\tC7\t00\t00");
+    EXPECT_EQ(lines[4], " 00\t00\tE0\t10\t00\t65\tF0\t00");
+    EXPECT_EQ(lines[5], " " + HexDigits(crc >> 24, 2) + "\t" + HexDigits((crc >> 16) & 0xFF, 2) + "\t" +
+                            HexDigits((crc >> 8) & 0xFF, 2) + "\t" + HexDigits(crc & 0xFF, 2) + "\t00\t00\t00\t00");
+
+    img.data()[8192 + 5] ^= 0x01; // one bit of the program entry flipped
+    Bytes damaged = pat;
+    damaged[8] ^= 0x01;
+    const uint32_t computed = crc32(Bytes(damaged.begin(), damaged.end() - 4));
+    lines.clear();
+    SectionCrcReport(img, work, 0, lines);
+    EXPECT_EQ(lines[0], " Section CRC 32 \t\t\t" + crcText + "   CRC Error !");
+    EXPECT_EQ(lines[1], " Computed CRC 32 \t\t\t" + HexDigits(computed >> 24, 2) + " " +
+                            HexDigits((computed >> 16) & 0xFF, 2) + " " + HexDigits((computed >> 8) & 0xFF, 2) + " " +
+                            HexDigits(computed & 0xFF, 2));
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], " Table Section (hexa):  ");
+
+    lines.clear();
+    SectionCrcReport(img, work, 1, lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], " Section CRC 32 \t\t\tNot checked - Section not found in the Sample !");
+}
+
+TEST(SectionCrcReport, DumpLineCountFollowsTheSectionSize)
+{
+    struct Case {
+        int sectionLength;
+        size_t dumpLines;
+    } cases[] = {{13, 2}, {14, 3}, {1021, 128}};
+    for (const auto& c : cases) {
+        const MemStream img = assemble(packetize(0x30, {longSection(0x80, c.sectionLength, 0, 0)}));
+        std::vector<std::string> lines;
+        MemStream work;
+        SectionCrcReport(img, work, 0, lines);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_NE(lines[0].find("   Correct"), std::string::npos) << c.sectionLength;
+        EXPECT_EQ(lines.size() - 3, c.dumpLines) << c.sectionLength;
+    }
+    const MemStream img = assemble(packetize(0x30, {longSection(0x80, 14, 0, 0)}));
+    std::vector<std::string> lines;
+    MemStream work;
+    SectionCrcReport(img, work, 0, lines);
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 3 * 7), "\t00\t00\t00\t00\t00\t00\t00");
+}
