@@ -22,7 +22,7 @@ CatSection DecodeCatSection(std::span<const uint8_t> section)
     return cat;
 }
 
-void CatReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos)
+void CatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tCAT - Conditional Access Table Analyzer", "\t\t\t---------------------- ",

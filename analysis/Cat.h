@@ -18,4 +18,4 @@ struct CatSection {
 CatSection DecodeCatSection(std::span<const uint8_t> section);
 
 // The CAT report of the slot range into lines (cleared first).
-void CatReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos);
+void CatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);

@@ -20,7 +20,7 @@ constexpr std::array<const char*, 16> kInnerFec{{
 }};
 
 // Symbol rate (7 BCD digits) and the inner FEC nibble behind it.
-void addSymbolRateAndFec(SectionReader& b, ReportLines& lines)
+void addSymbolRateAndFec(SectionReader& b, ReportLineList& lines)
 {
     const uint32_t field = b.u32();
     const std::string digits = bcdDigits(field, 8);
@@ -51,7 +51,7 @@ constexpr std::array<const char*, 4> kTransmissionMode{{"2k", "8k", "4k", "Reser
 
 } // namespace
 
-void DecodeSatelliteDelivery(SectionReader& b, ReportLines& lines)
+void DecodeSatelliteDelivery(SectionReader& b, ReportLineList& lines)
 {
     const std::string frequency = bcdDigits(b.u32(), 8);
     lines.push_back("\tFrequency    \t\t" + frequency.substr(0, 3) + "," + frequency.substr(3, 5) + " GHz ");
@@ -73,7 +73,7 @@ void DecodeSatelliteDelivery(SectionReader& b, ReportLines& lines)
     addSymbolRateAndFec(b, lines);
 }
 
-void DecodeCableDelivery(SectionReader& b, ReportLines& lines)
+void DecodeCableDelivery(SectionReader& b, ReportLineList& lines)
 {
     const std::string frequency = bcdDigits(b.u32(), 8);
     lines.push_back("\tFrequency    \t\t" + frequency.substr(0, 4) + "," + frequency.substr(4, 4) + " MHz ");
@@ -87,7 +87,7 @@ void DecodeCableDelivery(SectionReader& b, ReportLines& lines)
     addSymbolRateAndFec(b, lines);
 }
 
-void DecodeTerrestrialDelivery(SectionReader& b, ReportLines& lines)
+void DecodeTerrestrialDelivery(SectionReader& b, ReportLineList& lines)
 {
     // Centre frequency in 10 Hz units; in 64 bits so no frequency overflows.
     const int64_t hz = static_cast<int64_t>(b.u32()) * 10;

@@ -18,7 +18,7 @@ constexpr size_t kDumpBytesPerLine = 16;
 
 std::string text(std::span<const uint8_t> bytes) { return ConvertDvbText(bytes); }
 
-void decodeCa(SectionReader& b, ReportLines& lines)
+void decodeCa(SectionReader& b, ReportLineList& lines)
 {
     const uint16_t system = b.u16();
     const uint16_t pid = b.u16() & 0x1FFF;
@@ -26,7 +26,7 @@ void decodeCa(SectionReader& b, ReportLines& lines)
     lines.push_back("\tCA PID \t\t\t" + DecHex(pid, 4));
 }
 
-void decodeLanguage(SectionReader& b, ReportLines& lines)
+void decodeLanguage(SectionReader& b, ReportLineList& lines)
 {
     while (b.canRead(4)) {
         const std::string code = CodeText(b.span(3));
@@ -34,23 +34,23 @@ void decodeLanguage(SectionReader& b, ReportLines& lines)
     }
 }
 
-void decodeMaximumBitrate(SectionReader& b, ReportLines& lines)
+void decodeMaximumBitrate(SectionReader& b, ReportLineList& lines)
 {
     const uint64_t rate = (b.u24() & 0x3FFFFF) * uint64_t{400};
     lines.push_back("\tMaximum Bitrate \t\t" + std::to_string(rate) + " bit/s");
 }
 
-void decodeNetworkName(SectionReader& b, ReportLines& lines)
+void decodeNetworkName(SectionReader& b, ReportLineList& lines)
 {
     lines.push_back("\tNetwork Name    \t\t" + text(b.rest()));
 }
 
-void decodeBouquetName(SectionReader& b, ReportLines& lines)
+void decodeBouquetName(SectionReader& b, ReportLineList& lines)
 {
     lines.push_back("\tBouquet Name \t\t" + text(b.rest()));
 }
 
-void decodeService(SectionReader& b, ReportLines& lines)
+void decodeService(SectionReader& b, ReportLineList& lines)
 {
     const uint8_t type = b.u8();
     lines.push_back("\tService Type    \t\t" + std::to_string(type) + "\t" + ServiceTypeText(type));
@@ -60,7 +60,7 @@ void decodeService(SectionReader& b, ReportLines& lines)
     lines.push_back("\tService Name \t\t\t" + text(b.span(nameLength)));
 }
 
-void decodeCountryAvailability(SectionReader& b, ReportLines& lines)
+void decodeCountryAvailability(SectionReader& b, ReportLineList& lines)
 {
     const uint8_t flags = b.u8();
     lines.push_back("\tCountry Availability Flag \t" + std::to_string(flags >> 7));
@@ -68,12 +68,12 @@ void decodeCountryAvailability(SectionReader& b, ReportLines& lines)
     lines.push_back("\tCountry Code \t\t" + CodeText(b.rest()));
 }
 
-void decodeStreamIdentifier(SectionReader& b, ReportLines& lines)
+void decodeStreamIdentifier(SectionReader& b, ReportLineList& lines)
 {
     lines.push_back("\tComponent Tag   \t\t" + DecHex(b.u8(), 2));
 }
 
-void decodeParentalRating(SectionReader& b, ReportLines& lines)
+void decodeParentalRating(SectionReader& b, ReportLineList& lines)
 {
     if (!b.canRead(4))
         return;
@@ -87,7 +87,7 @@ void decodeParentalRating(SectionReader& b, ReportLines& lines)
         lines.emplace_back("\tRating  \t\t\tDefined by the Broadcaster");
 }
 
-void decodeTeletext(SectionReader& b, ReportLines& lines)
+void decodeTeletext(SectionReader& b, ReportLineList& lines)
 {
     while (b.canRead(5)) {
         lines.push_back("\tLanguage Code \t\t" + CodeText(b.span(3)));
@@ -105,7 +105,7 @@ std::string hourMinute(SectionReader& b)
     return HexDigits(hour, 2) + ":" + HexDigits(minute, 2) + "   (hour:min)";
 }
 
-void decodeLocalTimeOffset(SectionReader& b, ReportLines& lines)
+void decodeLocalTimeOffset(SectionReader& b, ReportLineList& lines)
 {
     while (b.canRead(13)) {
         lines.push_back("\tCountry Code \t\t" + CodeText(b.span(3)));
@@ -117,14 +117,14 @@ void decodeLocalTimeOffset(SectionReader& b, ReportLines& lines)
         lines.push_back("\tLocal Time Offset \t\t" + hourMinute(b));
         const auto change = b.span(5);
         lines.push_back("\tTime of Change \t\t0x" + HexBytes(change));
-        ReportLines date;
+        ReportLineList date;
         MjdUtcReport(change[0], change[1], change[2], date, change[4], change[3]);
         AppendIndented(lines, date, "\t");
         lines.push_back("\tNext Time Offset \t\t" + hourMinute(b));
     }
 }
 
-void decodeExtension(SectionReader& b, ReportLines& lines)
+void decodeExtension(SectionReader& b, ReportLineList& lines)
 {
     lines.push_back("\tDescriptor Tag Extension \t" + DecHex(b.u8(), 2));
     lines.push_back("\tSelector Byte \t\t" + HexBytes(b.rest()));
@@ -221,7 +221,7 @@ std::array<DescriptorKind, 256> buildKinds()
     return kinds;
 }
 
-void addHead(int index, int tag, int length, ReportLines& lines)
+void addHead(int index, int tag, int length, ReportLineList& lines)
 {
     lines.emplace_back(" ");
     lines.push_back("   >D" + std::to_string(index) + "\tDescriptor Tag \t\t" + std::to_string(tag) + "\t 0x" +
@@ -230,7 +230,7 @@ void addHead(int index, int tag, int length, ReportLines& lines)
                     HexDigits(static_cast<uint64_t>(length), 2));
 }
 
-void addBodyDump(std::span<const uint8_t> body, ReportLines& lines)
+void addBodyDump(std::span<const uint8_t> body, ReportLineList& lines)
 {
     std::string prefix = "\tDescriptor Info (hexa) \t";
     size_t at = 0;
@@ -253,7 +253,7 @@ const DescriptorKind& DescriptorKindOf(int tag)
 
 void DescriptorName(int tag, std::string& name) { name = DescriptorKindOf(tag).name; }
 
-bool DecodeDescriptor(SectionReader& loop, int index, ReportLines& lines)
+bool DecodeDescriptor(SectionReader& loop, int index, ReportLineList& lines)
 {
     const uint8_t tag = loop.u8();
     const uint8_t length = loop.u8();
@@ -275,7 +275,7 @@ bool DecodeDescriptor(SectionReader& loop, int index, ReportLines& lines)
     return true;
 }
 
-void DecodeDescriptorLoop(std::span<const uint8_t> loop, ReportLines& lines)
+void DecodeDescriptorLoop(std::span<const uint8_t> loop, ReportLineList& lines)
 {
     if (loop.size() < 2) {
         lines.emplace_back(kNoDescriptor);
@@ -289,13 +289,13 @@ void DecodeDescriptorLoop(std::span<const uint8_t> loop, ReportLines& lines)
     lines.emplace_back(kLoopEnd);
 }
 
-void DecodeDescriptors(const MemStream& source, int64_t length, ReportLines& lines)
+void DecodeDescriptors(const MemStream& source, int64_t length, ReportLineList& lines)
 {
     const int64_t n = std::max<int64_t>(0, std::min(length, source.size()));
     DecodeDescriptorLoop(std::span(source.data(), static_cast<size_t>(n)), lines);
 }
 
-bool DecodeDescriptor(const MemStream& source, int64_t& pos, int64_t& remaining, ReportLines& lines, int& index)
+bool DecodeDescriptor(const MemStream& source, int64_t& pos, int64_t& remaining, ReportLineList& lines, int& index)
 {
     const int64_t from = std::clamp<int64_t>(pos, 0, source.size());
     const int64_t n = std::clamp<int64_t>(remaining, 0, source.size() - from);

@@ -13,7 +13,7 @@
 #include "platform/MemStream.h"
 
 // Decodes the fields of one descriptor body into lines.
-using DescriptorFieldDecoder = void (*)(SectionReader& body, ReportLines& lines);
+using DescriptorFieldDecoder = void (*)(SectionReader& body, ReportLineList& lines);
 
 struct DescriptorKind {
     std::string name;
@@ -25,16 +25,16 @@ const DescriptorKind& DescriptorKindOf(int tag);
 void DescriptorName(int tag, std::string& name);
 
 // A whole loop: the bytes of the loop, nothing behind it.
-void DecodeDescriptorLoop(std::span<const uint8_t> loop, ReportLines& lines);
+void DecodeDescriptorLoop(std::span<const uint8_t> loop, ReportLineList& lines);
 // The loop held in source from position 0, `length` bytes long (clamped to the stream).
-void DecodeDescriptors(const MemStream& source, int64_t length, ReportLines& lines);
+void DecodeDescriptors(const MemStream& source, int64_t length, ReportLineList& lines);
 // The descriptor at the reader's position, numbered `index`. False when its
 // length runs past the loop: a damage line is written and the loop must end.
-bool DecodeDescriptor(SectionReader& loop, int index, ReportLines& lines);
+bool DecodeDescriptor(SectionReader& loop, int index, ReportLineList& lines);
 // The same over a stream: pos and remaining move past the descriptor.
-bool DecodeDescriptor(const MemStream& source, int64_t& pos, int64_t& remaining, ReportLines& lines, int& index);
+bool DecodeDescriptor(const MemStream& source, int64_t& pos, int64_t& remaining, ReportLineList& lines, int& index);
 
 // Field decoders of the delivery system descriptors (DeliveryDescriptors.cpp).
-void DecodeSatelliteDelivery(SectionReader& body, ReportLines& lines);
-void DecodeCableDelivery(SectionReader& body, ReportLines& lines);
-void DecodeTerrestrialDelivery(SectionReader& body, ReportLines& lines);
+void DecodeSatelliteDelivery(SectionReader& body, ReportLineList& lines);
+void DecodeCableDelivery(SectionReader& body, ReportLineList& lines);
+void DecodeTerrestrialDelivery(SectionReader& body, ReportLineList& lines);

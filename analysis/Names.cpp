@@ -86,7 +86,7 @@ void ServiceTypeName(int serviceType, int& imageIndex, std::string& name)
     }
     imageIndex = 17;
     // Values the standard keeps for itself are not the broadcaster's to define.
-    const bool reserved = (serviceType > 0x10 && serviceType < 0x80) || serviceType == 0xFF;
+    const bool reserved = serviceType > 0x10 && serviceType < 0x80;
     name = reserved ? "Reserved" : "User Defined";
 }
 

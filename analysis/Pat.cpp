@@ -36,7 +36,7 @@ PatSection DecodePatSection(std::span<const uint8_t> section)
     return pat;
 }
 
-void PatReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos)
+void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tPAT - Program Association Table Analyzer", "\t\t\t----------------------- ",

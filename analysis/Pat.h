@@ -24,4 +24,4 @@ struct PatSection {
 PatSection DecodePatSection(std::span<const uint8_t> section);
 
 // The PAT report of the slot range into lines (cleared first).
-void PatReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos);
+void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);

@@ -46,7 +46,7 @@ struct PidAndLoop {
     bool pastEnd;
 };
 
-void addPidAndLoop(const PidAndLoop& f, ReportLines& lines)
+void addPidAndLoop(const PidAndLoop& f, ReportLineList& lines)
 {
     lines.push_back(" Reserved Bits (111) \t\t" + DecHex(f.reserved1, 1));
     lines.push_back(f.pidLabel + DecHex(f.pid, 4));
@@ -57,7 +57,7 @@ void addPidAndLoop(const PidAndLoop& f, ReportLines& lines)
     DecodeDescriptorLoop(f.loop, lines);
 }
 
-void addStreamLines(size_t index, const PmtStream& es, ReportLines& lines)
+void addStreamLines(size_t index, const PmtStream& es, ReportLineList& lines)
 {
     lines.push_back(" #" + std::to_string(index) + " Stream Type \t\t\t" + std::to_string(es.streamType) + "\t 0x" +
                     HexDigits(es.streamType, 2) + "\t" + StreamTypeText(es.streamType));
@@ -67,7 +67,7 @@ void addStreamLines(size_t index, const PmtStream& es, ReportLines& lines)
     lines.emplace_back(" ");
 }
 
-void addSection(const MemStream& img, int s, ReportLines& lines)
+void addSection(const MemStream& img, int s, ReportLineList& lines)
 {
     AddSectionHeaderBlock(img, s, kPmtLabels, lines);
     const PmtSection pmt = DecodePmtSection(SectionOfImage(img, s).bytes);
@@ -105,7 +105,7 @@ PmtSection DecodePmtSection(std::span<const uint8_t> section)
     return pmt;
 }
 
-void PmtReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos, const ReportStatus& status)
+void PmtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos, const ReportStatus& status)
 {
     if (status)
         status(kPmtWorking);

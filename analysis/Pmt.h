@@ -40,4 +40,4 @@ using ReportStatus = std::function<void(const std::string&)>;
 inline constexpr const char* kPmtWorking = "PMT Analyzer working.         Please wait ...";
 
 // The PMT report of the consecutive PMT slots in [startPos, endPos) into lines (cleared first).
-void PmtReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos, const ReportStatus& status = {});
+void PmtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos, const ReportStatus& status = {});

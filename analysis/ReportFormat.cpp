@@ -14,7 +14,7 @@ std::string HexBytes(std::span<const uint8_t> bytes, const char* separator)
 
 std::string ChannelText(int channel) { return (channel < 10 ? "Channel   " : "Channel ") + std::to_string(channel); }
 
-void AddTitleBlock(ReportLines& lines, const std::string& title, const std::string& leftDashes,
+void AddTitleBlock(ReportLineList& lines, const std::string& title, const std::string& leftDashes,
                    const std::string& rightDashes, int channel)
 {
     lines.push_back(title);
@@ -22,7 +22,7 @@ void AddTitleBlock(ReportLines& lines, const std::string& title, const std::stri
     lines.emplace_back(" ");
 }
 
-void AppendIndented(ReportLines& lines, const ReportLines& more, const std::string& prefix)
+void AppendIndented(ReportLineList& lines, const ReportLineList& more, const std::string& prefix)
 {
     for (const auto& l : more)
         lines.push_back(prefix + l);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using ReportLines = std::vector<std::string>;
+using ReportLineList = std::vector<std::string>;
 
 // "decimal<TAB> 0xHEX", the hex part zero-padded to at least `digits` digits.
 std::string DecHex(uint64_t value, int digits);
@@ -16,7 +16,7 @@ std::string HexBytes(std::span<const uint8_t> bytes, const char* separator = " "
 // "Channel   9" below 10, "Channel 10" from 10 on.
 std::string ChannelText(int channel);
 // Title line, dashed channel line and a blank separator.
-void AddTitleBlock(ReportLines& lines, const std::string& title, const std::string& leftDashes,
+void AddTitleBlock(ReportLineList& lines, const std::string& title, const std::string& leftDashes,
                    const std::string& rightDashes, int channel);
 // The lines of `more`, each with `prefix` in front, appended to lines.
-void AppendIndented(ReportLines& lines, const ReportLines& more, const std::string& prefix);
+void AppendIndented(ReportLineList& lines, const ReportLineList& more, const std::string& prefix);

@@ -31,7 +31,7 @@ size_t LoopBytesBeforeCrc(const LongSectionHeader& h, size_t fixed)
     return h.sectionLength > used ? h.sectionLength - used : 0;
 }
 
-bool AddSectionNotFound(const MemStream& img, ReportLines& lines)
+bool AddSectionNotFound(const MemStream& img, ReportLineList& lines)
 {
     lines.emplace_back(" ");
     if (!(ImageStatus(img) & image::kNoSectionStart))
@@ -40,7 +40,7 @@ bool AddSectionNotFound(const MemStream& img, ReportLines& lines)
     return true;
 }
 
-void AddSectionReports(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos,
+void AddSectionReports(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos,
                        const std::function<void(int)>& section)
 {
     TsHeaderReport(k, lines, startPos, endPos);
@@ -50,7 +50,7 @@ void AddSectionReports(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t 
         section(s);
 }
 
-void AddSectionHeaderBlock(const MemStream& img, int s, const SectionHeaderLabels& labels, ReportLines& lines,
+void AddSectionHeaderBlock(const MemStream& img, int s, const SectionHeaderLabels& labels, ReportLineList& lines,
                            const std::string& tableName)
 {
     const AssembledSection section = SectionOfImage(img, s);
@@ -72,7 +72,7 @@ void AddSectionHeaderBlock(const MemStream& img, int s, const SectionHeaderLabel
     lines.push_back(" Last Section Number \t\t" + DecHex(h.lastSectionNumber, 2));
 }
 
-void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, int64_t endPos, ReportLines& lines)
+void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, int64_t endPos, ReportLineList& lines)
 {
     std::string arrival;
     int64_t ms = -1;
@@ -86,7 +86,7 @@ void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, i
     lines.push_back(" Section Arrivel Time \t\t" + arrival);
 }
 
-void AddSectionCrc(const MemStream& img, int s, ReportLines& lines)
+void AddSectionCrc(const MemStream& img, int s, ReportLineList& lines)
 {
     MemStream work;
     SectionCrcReport(img, work, s, lines);

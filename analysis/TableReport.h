@@ -44,19 +44,19 @@ struct SectionHeaderLabels {
 
 // Sample size, section count, stored packet header and continuity check of the
 // slot range (the sections of the range are assembled into the image first).
-void TsHeaderReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos);
+void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
 // " " and, when the assembly found no section start, the "not found" line; true then.
-bool AddSectionNotFound(const MemStream& image, ReportLines& lines);
+bool AddSectionNotFound(const MemStream& image, ReportLineList& lines);
 // The header block of the range, then `section(s)` for every section 0..last
 // unless the assembly found none.
-void AddSectionReports(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos,
+void AddSectionReports(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos,
                        const std::function<void(int)>& section);
 // The header block of section s of the image; tableName, when given, follows the table id.
-void AddSectionHeaderBlock(const MemStream& image, int s, const SectionHeaderLabels& labels, ReportLines& lines,
+void AddSectionHeaderBlock(const MemStream& image, int s, const SectionHeaderLabels& labels, ReportLineList& lines,
                            const std::string& tableName = {});
 // "<table> Repetition Time" and the arrival time of the first section of the range.
-void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, int64_t endPos, ReportLines& lines);
+void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, int64_t endPos, ReportLineList& lines);
 // The CRC lines and dump of section s, through a scratch stream of its own.
-void AddSectionCrc(const MemStream& image, int s, ReportLines& lines);
+void AddSectionCrc(const MemStream& image, int s, ReportLineList& lines);
 // A loop length that runs past the end of its section.
 extern const char* const kLoopPastSection;

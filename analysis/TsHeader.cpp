@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kCcTextLimit = 50;
 
-void addPacketHeaderLines(const uint8_t* h, ReportLines& lines)
+void addPacketHeaderLines(const uint8_t* h, ReportLineList& lines)
 {
     const int pid = (h[1] & 0x1F) << 8 | h[2];
     const int scrambling = h[3] >> 6;
@@ -55,7 +55,7 @@ ContinuityCheck checkContinuity(const MemStream& sample, int64_t startPos, int64
 
 } // namespace
 
-void TsHeaderReport(TKXnet& k, ReportLines& lines, int64_t startPos, int64_t endPos)
+void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
     lines.push_back(" Sample Size \t\t\t" + std::to_string(std::max<int64_t>(0, endPos - startPos) / psi::kPacketSize) +
                     " packets");

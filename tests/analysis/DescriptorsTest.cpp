@@ -8,18 +8,18 @@ using build::Bytes;
 
 namespace {
 
-ReportLines decode(const Bytes& loop)
+ReportLineList decode(const Bytes& loop)
 {
-    ReportLines lines;
+    ReportLineList lines;
     DecodeDescriptorLoop(loop, lines);
     return lines;
 }
 
 // The lines behind the name line of the first descriptor, up to the loop end line.
-ReportLines fieldsOf(const Bytes& descriptor)
+ReportLineList fieldsOf(const Bytes& descriptor)
 {
-    const ReportLines all = decode(descriptor);
-    ReportLines fields;
+    const ReportLineList all = decode(descriptor);
+    ReportLineList fields;
     bool afterName = false;
     for (const auto& l : all) {
         if (l == "\t_____________________________________")
@@ -36,13 +36,13 @@ ReportLines fieldsOf(const Bytes& descriptor)
 
 TEST(Descriptors, LoopShorterThanTwoBytesHasNoDescriptor)
 {
-    EXPECT_EQ(decode({}), ReportLines{" Number of Descriptors \t\t0 (Descriptor not found)"});
-    EXPECT_EQ(decode({0x52}), ReportLines{" Number of Descriptors \t\t0 (Descriptor not found)"});
+    EXPECT_EQ(decode({}), ReportLineList{" Number of Descriptors \t\t0 (Descriptor not found)"});
+    EXPECT_EQ(decode({0x52}), ReportLineList{" Number of Descriptors \t\t0 (Descriptor not found)"});
 }
 
 TEST(Descriptors, HeadDumpAndNameOfAnEmptyDescriptor)
 {
-    const ReportLines want{" ",
+    const ReportLineList want{" ",
                            "   >D1\tDescriptor Tag \t\t2\t 0x02",
                            " \tDescriptor Length \t\t0\t 0x00",
                            "\tDescriptor Info (hexa) \t",
@@ -56,7 +56,7 @@ TEST(Descriptors, SeventeenByteBodyDumpsInTwoLines)
     Bytes d{0x05, 17};
     for (int i = 0; i < 17; ++i)
         d.push_back(static_cast<uint8_t>(0xA0 + i));
-    const ReportLines lines = decode(d);
+    const ReportLineList lines = decode(d);
     EXPECT_EQ(lines[3], "\tDescriptor Info (hexa) \tA0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF ");
     EXPECT_EQ(lines[4], "\t\t\t\tB0 ");
     EXPECT_EQ(lines[5], "\tDescriptor Name \t\tRegistration Descriptor");
@@ -67,7 +67,7 @@ TEST(Descriptors, DecodedFieldsOfHandBuiltDescriptors)
     struct Case {
         const char* name;
         Bytes descriptor;
-        ReportLines fields;
+        ReportLineList fields;
     } cases[] = {
         {"CA",
          {0x09, 0x04, 0x0B, 0x00, 0xE1, 0x23},
@@ -112,7 +112,7 @@ TEST(Descriptors, DecodedFieldsOfHandBuiltDescriptors)
 TEST(Descriptors, SatelliteDeliverySystem)
 {
     // 11.75 GHz, 19.2 degrees east, horizontal, DVB-S, QPSK, 27.5 MS/s, FEC 3/4.
-    const ReportLines want{"\tFrequency    \t\t011,75000 GHz ",
+    const ReportLineList want{"\tFrequency    \t\t011,75000 GHz ",
                            "\tOrbital Position \t\t019,2 degress ",
                            "\tWest East Flag \t\t1 (Eastern position)",
                            "\tPolarization \t\t00 Linear - Horizontal",
@@ -124,7 +124,7 @@ TEST(Descriptors, SatelliteDeliverySystem)
     EXPECT_EQ(fieldsOf({0x43, 0x0B, 0x01, 0x17, 0x50, 0x00, 0x01, 0x92, 0x81, 0x02, 0x75, 0x00, 0x03}), want);
 
     // DVB-S2, vertical, roll-off 0.25, 8PSK, FEC 9/10.
-    const ReportLines s2 = fieldsOf({0x43, 0x0B, 0x01, 0x23, 0x45, 0x60, 0x02, 0x82, 0x2E, 0x03, 0x00, 0x00, 0x09});
+    const ReportLineList s2 = fieldsOf({0x43, 0x0B, 0x01, 0x23, 0x45, 0x60, 0x02, 0x82, 0x2E, 0x03, 0x00, 0x00, 0x09});
     EXPECT_EQ(s2[3], "\tPolarization \t\t01 Linear - Vertical");
     EXPECT_EQ(s2[4], "\tModulation System \t\t1   DVB-S2");
     EXPECT_EQ(s2[5], "\tRoll Off \t\t\t01   a = 0,25");
@@ -132,7 +132,7 @@ TEST(Descriptors, SatelliteDeliverySystem)
     EXPECT_EQ(s2[8], "\tInner FEC Scheme \t\t1001   9/10 Conv. Code Rate");
 
     // DVB-S with roll-off bits set is flagged.
-    const ReportLines warn = fieldsOf({0x43, 0x0B, 0x01, 0x17, 0x50, 0x00, 0x01, 0x92, 0x09, 0x02, 0x75, 0x00, 0x0F});
+    const ReportLineList warn = fieldsOf({0x43, 0x0B, 0x01, 0x17, 0x50, 0x00, 0x01, 0x92, 0x09, 0x02, 0x75, 0x00, 0x0F});
     EXPECT_EQ(warn[5], "\tRoll Off \t\t\t0x1   warning");
     EXPECT_EQ(warn[8], "\tInner FEC Scheme \t\t1111   No Conv. Coding");
 }
@@ -140,13 +140,13 @@ TEST(Descriptors, SatelliteDeliverySystem)
 TEST(Descriptors, CableDeliverySystem)
 {
     // 346 MHz, RS(204/188), 256-QAM, 6.9 MS/s, FEC not defined.
-    const ReportLines want{"\tFrequency    \t\t0346,0000 MHz ",
+    const ReportLineList want{"\tFrequency    \t\t0346,0000 MHz ",
                            "\tFEC Outher \t\t0010   RS (204/188)",
                            "\tModulation Scheme \t\t0x05   256-QAM",
                            "\tSymbol Rate    \t\t006,9000 MS/s",
                            "\tInner FEC Scheme \t\t0000   not defined"};
     EXPECT_EQ(fieldsOf({0x44, 0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF2, 0x05, 0x00, 0x69, 0x00, 0x00}), want);
-    const ReportLines reserved =
+    const ReportLineList reserved =
         fieldsOf({0x44, 0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF7, 0x09, 0x00, 0x69, 0x00, 0x00});
     EXPECT_EQ(reserved[1], "\tFEC Outher \t\t7 Reserved");
     EXPECT_EQ(reserved[2], "\tModulation Scheme \t\t0x09   Reserved");
@@ -155,7 +155,7 @@ TEST(Descriptors, CableDeliverySystem)
 TEST(Descriptors, TerrestrialDeliverySystemFrequencyIn64Bits)
 {
     // 474 MHz in 10 Hz units; 8 MHz, HP, no time slicing, no MPE-FEC; 64QAM, non-hierarchical, 2/3; 2/3, 1/4, 8k.
-    const ReportLines want{"\tFrequency    \t\t474 000 000 Hz",
+    const ReportLineList want{"\tFrequency    \t\t474 000 000 Hz",
                            "\tBandwith \t\t\t8 MHz",
                            "\tPriority \t\t\t1   HP Stream",
                            "\tTime Slicing Indicator \t1   Time Slicing not used",
@@ -170,7 +170,7 @@ TEST(Descriptors, TerrestrialDeliverySystemFrequencyIn64Bits)
                            "\tOther Frequency Flag   \t0",
                            "\tReserved Bits (1 ... 1) \t0xFF FF FF FF "};
     EXPECT_EQ(fieldsOf({0x5A, 0x0B, 0x02, 0xD3, 0x44, 0x40, 0x1F, 0x81, 0x3A, 0xFF, 0xFF, 0xFF, 0xFF}), want);
-    const ReportLines high = fieldsOf({0x5A, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    const ReportLineList high = fieldsOf({0x5A, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     EXPECT_EQ(high[0], "\tFrequency    \t\t42 949 672 950 Hz");
     EXPECT_EQ(high[1], "\tBandwith \t\t\tReserved");
     EXPECT_EQ(high[6], "\tConstellation  \t\tReserved");
@@ -182,7 +182,7 @@ TEST(Descriptors, LocalTimeOffsetWithItsDateLines)
 {
     // Germany, region 0, +01:00, change on MJD 0xC079 (13 Oct 1993) 12:45:00, next +02:00.
     const Bytes d{0x58, 0x0D, 'D', 'E', 'U', 0x02, 0x01, 0x00, 0xC0, 0x79, 0x12, 0x45, 0x00, 0x02, 0x00};
-    const ReportLines want{"\tCountry Code \t\tDEU",
+    const ReportLineList want{"\tCountry Code \t\tDEU",
                            "\tCountry Region Id \t\t0",
                            "\tReserved Bit (1)  \t\t1",
                            "\tLocal Time Offset Polarity  \t0   (0 - positive, 1 - negative)",
@@ -201,7 +201,7 @@ TEST(Descriptors, LengthPastTheLoopEndsItWithADamageLine)
 {
     // A stream identifier, then a CA descriptor claiming 9 bytes where 4 are left.
     const Bytes loop{0x52, 0x01, 0x07, 0x09, 0x09, 0x0B, 0x00, 0xE1, 0x23};
-    const ReportLines lines = decode(loop);
+    const ReportLineList lines = decode(loop);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 2], "\tDescriptor Length runs past the Descriptor Loop - Loop damaged !");
     EXPECT_EQ(lines.back(), "\t_____________________________________");
@@ -211,7 +211,7 @@ TEST(Descriptors, LengthPastTheLoopEndsItWithADamageLine)
 
 TEST(Descriptors, BodyTooShortForItsFieldsIsMarked)
 {
-    const ReportLines fields = fieldsOf({0x09, 0x02, 0x0B, 0x00});
+    const ReportLineList fields = fieldsOf({0x09, 0x02, 0x0B, 0x00});
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(fields[0], "\tCA System Identifier \t\t2816\t 0x0B00");
     EXPECT_EQ(fields[1], "\tCA PID \t\t\t0\t 0x0000");
@@ -223,14 +223,14 @@ TEST(Descriptors, StreamFormsMatchTheLoopForm)
     MemStream buffer;
     const Bytes loop{0x52, 0x01, 0x07, 0x0A, 0x04, 'e', 'n', 'g', 0x00};
     buffer.write(loop);
-    ReportLines viaStream;
+    ReportLineList viaStream;
     DecodeDescriptors(buffer, static_cast<int64_t>(loop.size()), viaStream);
     EXPECT_EQ(viaStream, decode(loop));
 
     int64_t pos = 0;
     int64_t remaining = static_cast<int64_t>(loop.size());
     int index = 1;
-    ReportLines one;
+    ReportLineList one;
     EXPECT_TRUE(DecodeDescriptor(buffer, pos, remaining, one, index));
     EXPECT_EQ(pos, 3);
     EXPECT_EQ(remaining, 6);
@@ -259,9 +259,9 @@ TEST(Descriptors, NamesOfTags)
 
 TEST(MjdUtc, WorkedExampleOfTheStandard)
 {
-    ReportLines lines;
+    ReportLineList lines;
     MjdUtcReport(0xC0, 0x79, 0x12, lines, 0x00, 0x45);
-    const ReportLines want{" Year \t\t\t\t1993", " Mounth \t\t\t\t10 - Oktober", " Day \t\t\t\t13 - Wednesday",
+    const ReportLineList want{" Year \t\t\t\t1993", " Mounth \t\t\t\t10 - Oktober", " Day \t\t\t\t13 - Wednesday",
                            " Week \t\t\t\t41", " Time ( hour : min : sec ) \t\t12 : 45 : 00"};
     EXPECT_EQ(lines, want);
 }

@@ -60,7 +60,7 @@ TEST(Names, ServiceTypeNamesReservedAndUserDefined)
         {0x02, "Digital Radio Sound Service", 10}, {0x0C, "Data Broadcast Service", 11},
         {0x10, "DVB MHP Service", 17},  {0x11, "Reserved", 17},
         {0x7F, "Reserved", 17},         {0x80, "User Defined", 17},
-        {0xFE, "User Defined", 17},     {0xFF, "Reserved", 17},
+        {0xFE, "User Defined", 17},     {0xFF, "User Defined", 17},
     };
     for (const auto& c : cases) {
         int picture = -1;

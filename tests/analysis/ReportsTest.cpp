@@ -49,24 +49,24 @@ std::string crcText(const Bytes& section)
            " " + HexDigits(crc & 0xFF, 2);
 }
 
-bool has(const ReportLines& lines, const std::string& line)
+bool has(const ReportLineList& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-size_t countOf(const ReportLines& lines, const std::string& part)
+size_t countOf(const ReportLineList& lines, const std::string& part)
 {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
                                              [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 // The lines from the first one equal to `first` on, `n` of them.
-ReportLines blockFrom(const ReportLines& lines, const std::string& first, size_t n)
+ReportLineList blockFrom(const ReportLineList& lines, const std::string& first, size_t n)
 {
     auto it = std::find(lines.begin(), lines.end(), first);
     if (it == lines.end() || static_cast<size_t>(lines.end() - it) < n)
         return {};
-    return ReportLines(it, it + static_cast<std::ptrdiff_t>(n));
+    return ReportLineList(it, it + static_cast<std::ptrdiff_t>(n));
 }
 
 } // namespace
@@ -77,11 +77,11 @@ TEST(PatReport, SingleSectionPatLineByLine)
     const Bytes pat = patSection();
     lab.slot(0, repeated(0, {pat}));
     lab.unpack();
-    ReportLines lines{"old line"};
+    ReportLineList lines{"old line"};
     PatReport(lab.k, lines, 0, 6016);
     std::string arrival;
     FormatTicksDateTime(arrival, kDay);
-    const ReportLines want{
+    const ReportLineList want{
         "\t\t\tPAT - Program Association Table Analyzer",
         "\t\t\t----------------------- Channel   9 -----------------------",
         " ",
@@ -135,7 +135,7 @@ TEST(PatReport, ChannelTextAndEmptySlot)
 {
     Lab lab(10);
     lab.unpack();
-    ReportLines lines;
+    ReportLineList lines;
     PatReport(lab.k, lines, 0, 6016);
     EXPECT_EQ(lines[1], "\t\t\t----------------------- Channel 10 -----------------------");
     EXPECT_EQ(lines[4], " Section not found in the Sample ! ");
@@ -194,7 +194,7 @@ TEST(TsHeaderReport, ContinuityCounterCheck)
         MemStream sample = sampleOf(packets);
         lab.k.PsiSample.seek(0);
         lab.k.PsiSample.write(sample.data(), sample.size());
-        ReportLines lines;
+        ReportLineList lines;
         TsHeaderReport(lab.k, lines, 0, static_cast<int64_t>(n) * 188);
         EXPECT_EQ(lines[8], c.line) << c.name;
         if (c.pid == 0x11) {
@@ -213,7 +213,7 @@ TEST(PmtReport, ProgramAndStreamLoopsWithDescriptors)
     const Bytes pmt = LongSection{0x02, 0x0065, 7, true, 0, 0, body}.bytes();
     lab.slot(8, repeated(0x1000, {pmt}));
     lab.unpack();
-    ReportLines lines;
+    ReportLineList lines;
     std::vector<std::string> status;
     PmtReport(lab.k, lines, slotStart(8), slotStart(10), [&](const std::string& s) { status.push_back(s); });
     EXPECT_EQ(status, (std::vector<std::string>{"PMT Analyzer working.         Please wait ...", "Comment:"}));
@@ -223,18 +223,18 @@ TEST(PmtReport, ProgramAndStreamLoopsWithDescriptors)
     EXPECT_TRUE(has(lines, " Service (Program) Identifier \t\t101\t 0x0065"));
     EXPECT_TRUE(has(lines, " Zero \t\t\t\t0"));
     EXPECT_TRUE(has(lines, " Reversed Bits (11) \t\t\t3"));
-    const ReportLines head = blockFrom(lines, " Reserved Bits (111) \t\t7\t 0x7", 4);
-    EXPECT_EQ(head, (ReportLines{" Reserved Bits (111) \t\t7\t 0x7", " PCR PID \t\t\t256\t 0x0100",
+    const ReportLineList head = blockFrom(lines, " Reserved Bits (111) \t\t7\t 0x7", 4);
+    EXPECT_EQ(head, (ReportLineList{" Reserved Bits (111) \t\t7\t 0x7", " PCR PID \t\t\t256\t 0x0100",
                                  " Reserved Bits (1111) \t\t15\t 0xF", " Program Info Length \t\t6\t 0x006"}));
     EXPECT_TRUE(has(lines, "\tCA System Identifier \t\t2816\t 0x0B00"));
-    const ReportLines video = blockFrom(lines, " #1 Stream Type \t\t\t2\t 0x02\th02  ITU-T Rec. H.262 Video Stream", 5);
-    EXPECT_EQ(video, (ReportLines{" #1 Stream Type \t\t\t2\t 0x02\th02  ITU-T Rec. H.262 Video Stream",
+    const ReportLineList video = blockFrom(lines, " #1 Stream Type \t\t\t2\t 0x02\th02  ITU-T Rec. H.262 Video Stream", 5);
+    EXPECT_EQ(video, (ReportLineList{" #1 Stream Type \t\t\t2\t 0x02\th02  ITU-T Rec. H.262 Video Stream",
                                   " Reserved Bits (111) \t\t7\t 0x7", " Elementary Stream PID \t\t256\t 0x0100",
                                   " Reserved Bits (1111) \t\t15\t 0xF", " ES Info Length \t\t\t3\t 0x003"}));
     EXPECT_TRUE(has(lines, "\tComponent Tag   \t\t1\t 0x01"));
     EXPECT_TRUE(has(lines, " #2 Stream Type \t\t\t3\t 0x03\th03  ISO/IEC 11172 Audio Stream "));
     EXPECT_TRUE(has(lines, "\tLanguage Code \t\teng\tAudio Type: 0"));
-    const ReportLines third =
+    const ReportLineList third =
         blockFrom(lines, " #3 Stream Type \t\t\t6\t 0x06\th06  ITU-T Rec. H.222.0 Private Data", 6);
     ASSERT_EQ(third.size(), 6u);
     EXPECT_EQ(third[5], " Number of Descriptors \t\t0 (Descriptor not found)");
@@ -248,9 +248,9 @@ TEST(PmtReport, ProgramAndStreamLoopsWithDescriptors)
 TEST(PmtReport, NoSlotsGiveTheCountLineOnly)
 {
     Lab lab(12);
-    ReportLines lines;
+    ReportLineList lines;
     PmtReport(lab.k, lines, slotStart(8), slotStart(8));
-    EXPECT_EQ(lines, (ReportLines{"\t\t\tPMT - Program Map Table Analyzer",
+    EXPECT_EQ(lines, (ReportLineList{"\t\t\tPMT - Program Map Table Analyzer",
                                   "\t\t\t------------------ Channel 12 ------------------", " ",
                                   " Number of Services (in the PAT) = 0", " Comment:"}));
 }
@@ -274,7 +274,7 @@ TEST(CatReport, ConditionalAccessTable)
         LongSection{0x01, 0xFFFF, 2, true, 0, 0, descriptor(0x09, {0x0B, 0x00, 0xE1, 0x23})}.bytes();
     lab.slot(1, repeated(0x0001, {catSection}));
     lab.unpack();
-    ReportLines lines;
+    ReportLineList lines;
     CatReport(lab.k, lines, slotStart(1), slotStart(2));
     EXPECT_EQ(lines[0], "\t\t\tCAT - Conditional Access Table Analyzer");
     EXPECT_EQ(lines[1], "\t\t\t---------------------- Channel   9 ----------------------");
@@ -320,7 +320,7 @@ TEST(Reports, StreamMadeByFfmpegShowsWhatFfprobeSays)
     lab.slot(9, std::vector<Packet>(32, pmt2));
     lab.unpack();
 
-    ReportLines lines;
+    ReportLineList lines;
     PatReport(lab.k, lines, 0, 6016);
     EXPECT_TRUE(has(lines, " 1\t101\t 0x0065\t\t4096\t 0x1000"));
     EXPECT_TRUE(has(lines, " 2\t202\t 0x00CA\t\t4097\t 0x1001"));
@@ -338,7 +338,7 @@ TEST(Reports, StreamMadeByFfmpegShowsWhatFfprobeSays)
 
     // The SDT's first service loop: service 101 with its service descriptor.
     const Bytes loop(sdt.begin() + 21, sdt.begin() + 21 + 14);
-    ReportLines service;
+    ReportLineList service;
     DecodeDescriptorLoop(loop, service);
     EXPECT_TRUE(has(service, "\tService Type    \t\t1\tDigital Television Service"));
     EXPECT_TRUE(has(service, "\tService Provider Name    \t\tFFmpeg"));
@@ -352,7 +352,7 @@ TEST(Reports, FullCaptureDecodesEveryTable)
     fullCapture(programs).load(lab.k, 1024);
     UnpackPsiSample(lab.k);
 
-    ReportLines lines;
+    ReportLineList lines;
     PatReport(lab.k, lines, 0, 6016);
     const auto programLines = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.size() > 2 && l[0] == ' ' && std::isdigit(static_cast<unsigned char>(l[1])) &&
@@ -375,7 +375,7 @@ TEST(Reports, FullCaptureDecodesEveryTable)
     EXPECT_EQ(ImageStatus(lab.k.SectionImage), 1u);
     EXPECT_EQ(SectionCountOfImage(lab.k.SectionImage), 3);
     for (int s = 0; s < 3; ++s) {
-        ReportLines crc;
+        ReportLineList crc;
         MemStream work;
         SectionCrcReport(lab.k.SectionImage, work, s, crc);
         EXPECT_NE(crc[0].find("   Correct"), std::string::npos) << s;
@@ -401,7 +401,7 @@ TEST(Reports, DamagedCapturesNeverCrash)
             for (int flips = 1 + static_cast<int>(rng() % 40); flips > 0; --flips)
                 base[rng() % 6016] ^= static_cast<uint8_t>(1u << (rng() % 8));
         }
-        ReportLines lines;
+        ReportLineList lines;
         PatReport(lab.k, lines, slotStart(slot), slotStart(slot + 1));
         CatReport(lab.k, lines, slotStart(slot), slotStart(slot + 1));
         PmtReport(lab.k, lines, slotStart(slot), slotStart(slot + 1));
