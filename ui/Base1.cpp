@@ -195,6 +195,8 @@ QWidget* TFormR::buildSelector()
     Panel61->setAlignment(Qt::AlignCenter);
     Panel61->setFrameStyle(QFrame::Box | QFrame::Plain);
     Panel61->resize(kSelectorWidth - 10, 16);
+    // The box floats over the strip; the strip keeps receiving the pointer under it.
+    Panel61->setAttribute(Qt::WA_TransparentForMouseEvents);
     Panel61->hide();
 
     redrawInputStrip();
