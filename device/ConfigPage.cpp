@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +49,9 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     MeasButtons->add(StopSpeedButton);
     MeasButtons->putDown(StopSpeedButton);
     Image9->setFixedSize(32, 32);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    Panel8->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    Panel62->setMinimumHeight(60);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
 
@@ -57,26 +59,25 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     measurement->addWidget(Image9, 0, Qt::AlignHCenter);
     measurement->addWidget(StartSpeedButton);
     measurement->addWidget(StopSpeedButton);
-    measurement->addWidget(CheckBox96);
-    measurement->addStretch(1);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(Panel1, 1);
+    groups->addWidget(Panel8, 1);
+    groups->addLayout(measurement);
+    groups->setAlignment(measurement, Qt::AlignTop);
 
     auto* listButtons = new QHBoxLayout;
     listButtons->addWidget(Edit2, 1);
     listButtons->addWidget(IPconReadOnlyCheckBox2);
     listButtons->addWidget(CompileIPconnectionListButton);
     listButtons->addWidget(LoadIPConnectionListButton);
+    listButtons->addWidget(CheckBox96, 0, Qt::AlignRight);
 
-    auto* layout = new QGridLayout(this);
+    // Sub-pages hide whole rows; the rows left take the room.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Panel1, 0, 0);
-    layout->addWidget(Panel8, 0, 1);
-    layout->addLayout(measurement, 0, 2, 2, 1);
-    layout->addWidget(Panel62, 1, 0, 1, 2);
-    layout->addWidget(Memo1, 2, 0, 1, 3);
-    layout->addLayout(listButtons, 3, 0, 1, 3);
-    layout->setRowStretch(0, 3);
-    layout->setRowStretch(1, 1);
-    layout->setRowStretch(2, 3);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    layout->addLayout(groups);
+    layout->addWidget(Panel62);
+    layout->addWidget(Memo1);
+    layout->addLayout(listButtons);
 }

@@ -139,6 +139,7 @@ private:
     void runStartActions(int32_t code);
     void runConfigurationActions(int32_t code);
     void runAlarmPageActions();
+    void armRingReadPage(int pageNumber, int intervalMs, bool measuring);
     bool forcedMeasurements() const;
 
     std::map<QString, QAction*> menuEntries_;

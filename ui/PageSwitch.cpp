@@ -144,18 +144,10 @@ void TFormR::runStartActions(int32_t code)
         redrawInputStrip();
         break;
     case 7:
-        redrawInputStrip();
-        poll.ReadTimer->setInterval(ArrivalTimePage::samplingIntervalMs(TabSheet2->ScrollBar3->value()));
-        if (measuring)
-            FormRd->StepActivityGauge();
-        poll.state = measuring ? 7 : 7 | PollLoop::kStopRequested;
+        armRingReadPage(7, ArrivalTimePage::samplingIntervalMs(TabSheet2->ScrollBar3->value()), measuring);
         break;
     case 8:
-        redrawInputStrip();
-        poll.ReadTimer->setInterval(1000);
-        if (measuring)
-            FormRd->StepActivityGauge();
-        poll.state = measuring ? 8 : 8 | PollLoop::kStopRequested;
+        armRingReadPage(8, 1000, measuring);
         break;
     case 9:
         redrawInputStrip();
@@ -169,6 +161,19 @@ void TFormR::runStartActions(int32_t code)
     default:
         break;
     }
+}
+
+// The arrival time and PCR pages: the poll loop reads the input's ring only
+// while forced measurements run; otherwise the page starts stopped.
+void TFormR::armRingReadPage(int pageNumber, int intervalMs, bool measuring)
+{
+    PollLoop& poll = FormRd->poll;
+    redrawInputStrip();
+    poll.ReadTimer->setInterval(intervalMs);
+    if (measuring)
+        FormRd->StepActivityGauge();
+    const auto state = static_cast<uint32_t>(pageNumber);
+    poll.state = measuring ? state : state | PollLoop::kStopRequested;
 }
 
 void TFormR::runConfigurationActions(int32_t code)
