@@ -1,7 +1,318 @@
 #include "Base1.h"
 
-TFormR::TFormR(QWidget* parent) : QMainWindow(parent), FormRd(new TFormRd(this)) { setObjectName("FormR"); }
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "analysis/PsiConfigPage.h"
+#include "analysis/SampleCapturePage.h"
+#include "analysis/TablePacketPage.h"
+#include "analysis/TableSectionPage.h"
+#include "analysis/TsReportPage.h"
+#include "device/ConfigPage.h"
+#include "device/DeviceSettingsPage.h"
+#include "device/DiagnosticsPage.h"
+#include "device/OneTouchPage.h"
+#include "measure/AlarmReportPage.h"
+#include "measure/AlarmSettingsPage.h"
+#include "measure/ArrivalTimePage.h"
+#include "measure/InputDataRatePage.h"
+#include "measure/IpDiagPage.h"
+#include "measure/PcrPage.h"
+#include "measure/PidPage.h"
+#include "measure/TrafficPage.h"
+#include "platform/Seams.h"
+#include "ui/AboutBox.h"
+#include "ui/InputStrip.h"
+#include "ui/MainMenu.h"
+#include "ui/Palette.h"
+#include "ui/QuickHelpPage.h"
+#include "ui/ReservedPage.h"
+#include "ui/StartPage.h"
+#include "ui/Widgets.h"
+
+namespace {
+
+const char* const kCaption = "   RQ-6203   64-Channel   Real-Time TS Analyzer Controller   V1.0 Beta";
+const char* const kCredit = "          Qt edition for Linux";
+const char* const kStartTitle = "RQ-6203    64 - Channel  Real -Time  Transport Stream Analyzer";
+constexpr int kClientWidth = 1000;
+constexpr int kClientHeight = 610;
+
+constexpr uint32_t kLampIdle = 0xA0B0B0;
+constexpr uint32_t kTimePanel = 0x84F0FF;
+
+// Colours of the decorative page backgrounds, top and bottom (0xRRGGBB).
+constexpr uint32_t kBackdropTop = 0xF4F7FB, kBackdropBottom = 0xC8D4E2;
+
+constexpr int kTreeWidth = 210;
+constexpr int kSelectorWidth = 48;
+constexpr int kStripLeft = 9;
+constexpr int kStripTop = 4;
+constexpr int kHelpDelayMs = 200;
+
+struct PresetBar {
+    const char* label;
+    uint32_t colour; // 0xBBGGRR
+    double value;
+};
+
+// The traffic chart before the first count arrives.
+const PresetBar kPresetBars[] = {
+    {"IPTV/RTP", 0xF0A080, 100},  {"IPTV/UDP", 0xA0B0A0, 1000},    {"IGMP", 0xF0B0F0, 50},
+    {"ICMP", 0xE0E0F0, 10},       {"TCP", 0x80A0FF, 20},           {"UDP", 0xD0D0D0, 1200},
+    {"ARP", 0x20C060, 15},        {"IPv6", 0xB080FF, 8},           {"IPv4", 0xC0C0C0, 1300},
+    {"Unicast", 0x10B040, 150},   {"Multicast", 0x90A090, 1150},   {"Broadcast", 0x20F0F0, 8},
+    {"Input Packets", 0xF0A080, 1200}, {"Packets max", 0xD0A080, 1480},
+};
+
+// Decorative pictures behind the pages, sized to their panel less 4 pixels.
+const char* const kBackdrops[] = {"Image1",  "Image2",  "Image3",  "Image6",  "Image7",
+                                  "Image11", "Image12", "Image13", "Image17", "Image24"};
+
+QTimer* makeTimer(QObject* parent, const char* name, int intervalMs)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(name);
+    t->setInterval(intervalMs);
+    return t;
+}
+
+void placeInBar(QHBoxLayout* bar, QLabel* label, int width)
+{
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMargin(2);
+    if (width > 0)
+        label->setFixedWidth(width);
+    bar->addWidget(label, width > 0 ? 0 : 1);
+}
+
+} // namespace
+
+TFormR::TFormR(QWidget* parent)
+    : QMainWindow(parent), FormRd(new TFormRd(this)), TreeView2(new QTreeWidget), PageControl1(new QTabWidget),
+      Panel60(nullptr), Image10(nullptr), Panel61(nullptr), HelpTimer(makeTimer(this, "HelpTimer", kHelpDelayMs)),
+      IPcomboTimer(makeTimer(this, "IPcomboTimer", 500)), MarkerTimer(makeTimer(this, "MarkerTimer", 500)),
+      BottomPanel(nullptr)
+{
+    setObjectName("FormR");
+    connect(HelpTimer, &QTimer::timeout, this, &TFormR::HelpTimerTimer);
+    buildWindow();
+}
 
 TFormR::~TFormR() = default;
 
-void TFormR::FormCreate() { FormRd->FormCreate(); }
+void TFormR::buildWindow()
+{
+    TFormRd& rd = *FormRd;
+    TabSheet1 = new ConfigPage(rd);
+    TabSheet2 = new ArrivalTimePage(rd);
+    TabSheet3 = new InputDataRatePage(rd);
+    TabSheet4 = new DiagnosticsPage(rd);
+    TabSheet5 = new PcrPage(rd);
+    TabSheet6 = new PidPage(rd);
+    TabSheet7 = new StartPage(rd);
+    TabSheet8 = new DeviceSettingsPage(rd);
+    TabSheet9 = new SampleCapturePage(rd);
+    TabSheet10 = new TrafficPage(rd);
+    TabSheet11 = new IpDiagPage(rd);
+    TabSheet12 = new PsiConfigPage(rd);
+    TabSheet13 = new TablePacketPage(rd);
+    TabSheet14 = new TableSectionPage(rd);
+    TabSheet15 = new AlarmSettingsPage(rd);
+    TabSheet16 = new TsReportPage(rd);
+    TabSheet17 = new AlarmReportPage(rd);
+    TabSheet18 = new ReservedPage(rd);
+    TabSheet19 = new QuickHelpPage(rd);
+    TabSheet20 = new OneTouchPage(rd);
+    sheets_ = {nullptr,    TabSheet1,  TabSheet2,  TabSheet3,  TabSheet4,  TabSheet5,  TabSheet6,
+               TabSheet7,  TabSheet8,  TabSheet9,  TabSheet10, TabSheet11, TabSheet12, TabSheet13,
+               TabSheet14, TabSheet15, TabSheet16, TabSheet17, TabSheet18, TabSheet19, TabSheet20};
+
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setTabPosition(QTabWidget::South);
+    for (int n = 1; n <= page::kSheets; ++n)
+        PageControl1->addTab(sheets_[static_cast<size_t>(n)], sheets_[static_cast<size_t>(n)]->objectName());
+    // Until the first page switch only the start page has a tab.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabVisible(i, PageControl1->widget(i) == TabSheet7);
+    PageControl1->setCurrentWidget(TabSheet7);
+
+    TreeView2->setObjectName("TreeView2");
+    TreeView2->setHeaderHidden(true);
+    TreeView2->setFixedWidth(kTreeWidth);
+    connect(TreeView2, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView2Change(current); });
+
+    auto* pages = new QHBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(3);
+    pages->addWidget(TreeView2);
+    pages->addWidget(PageControl1, 1);
+    pages->addWidget(buildSelector());
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(3);
+    layout->addLayout(pages, 1);
+    layout->addWidget(buildBottomPanel());
+    setCentralWidget(central);
+
+    menuEntries_ = BuildMainMenu(menuBar());
+    DisableMenuItems();
+}
+
+QWidget* TFormR::buildSelector()
+{
+    Panel60 = new QFrame;
+    Panel60->setObjectName("Panel60");
+    Panel60->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel60->setFixedWidth(kSelectorWidth);
+    Panel60->setMinimumHeight(strip::kHeightSelected + 2 * kStripTop);
+
+    Image10 = new QLabel(Panel60);
+    Image10->setObjectName("Image10");
+    Image10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image10->setMouseTracking(true);
+    Image10->move(kStripLeft, kStripTop);
+    Image10->installEventFilter(this);
+
+    Panel61 = new QLabel(Panel60);
+    Panel61->setObjectName("Panel61");
+    Panel61->setAlignment(Qt::AlignCenter);
+    Panel61->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel61->resize(kSelectorWidth - 10, 16);
+    // The box floats over the strip; the strip keeps receiving the pointer under it.
+    Panel61->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Panel61->hide();
+
+    redrawInputStrip();
+    return Panel60;
+}
+
+QFrame* TFormR::buildBottomPanel()
+{
+    BottomPanel = new QFrame;
+    BottomPanel->setObjectName("BottomPanel");
+    auto* bar = new QHBoxLayout(BottomPanel);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(3);
+    placeInBar(bar, FormRd->ComLab, 0);
+    placeInBar(bar, FormRd->Panel71, 200);
+    placeInBar(bar, FormRd->Panel77, 180);
+    placeInBar(bar, FormRd->Panel20, 230);
+    FormRd->Gauge4->setFixedWidth(90);
+    bar->addWidget(FormRd->Gauge4);
+    setLampColor(FormRd->Panel71, tColor(kLampIdle));
+    setLampColor(FormRd->Panel77, tColor(kLampIdle));
+    setLampColor(FormRd->Panel20, tColor(kTimePanel));
+    return BottomPanel;
+}
+
+void TFormR::FormCreate()
+{
+    DevelopingMode = false;
+    TabSheet7->Panel16->hide();
+    TabSheet7->Panel13->show();
+
+    setWindowTitle(QString::fromLatin1(kCaption) + QString::fromLatin1(kCredit));
+    move(0, 0);
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+    // The shared record has no program folder yet: the current folder is the base.
+    BaseFolder = QDir::currentPath().toStdString();
+    TabSheet4->DrawStartMeters();
+    FormRd->poll.ReadTimerMode = 0;
+    FormRd->poll.restart(1000);
+    Folders = makeDialogFolders(BaseFolder);
+    paintBackdrops();
+
+    {
+        QSignalBlocker block(TreeView2);
+        BuildPageTree(TreeView2);
+        findPageNode(TreeView2, page::code(1))->setExpanded(true);
+        findPageNode(TreeView2, page::code(6))->setExpanded(true);
+    }
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet7), QString::fromLatin1(kStartTitle));
+    PageControl1->setCurrentWidget(TabSheet7);
+    presetTrafficChart();
+    setHelpCaptions();
+
+    FormRd->FormCreate();
+    AboutBox = new TAboutBox(this);
+}
+
+void TFormR::paintBackdrops()
+{
+    const QColor top = rgb(kBackdropTop), bottom = rgb(kBackdropBottom);
+    for (const char* name : kBackdrops)
+        if (auto* image = findChild<QLabel*>(name))
+            new BackdropFit(image, 4, 4, 0, top, bottom);
+    // The arrival time diagram is 600 pixels wide.
+    new BackdropFit(TabSheet2->Image8, 0, 21, 600, top, bottom);
+}
+
+void TFormR::presetTrafficChart()
+{
+    TrafficPage* traffic = TabSheet10;
+    traffic->Chart2->chart()->setTitle("Data Traffic on the IP Input (Packet/sec)");
+    traffic->ValueAxis2->setRange(0, 2000);
+    traffic->clearBars();
+    for (const PresetBar& b : kPresetBars)
+        traffic->addBar(QString::fromLatin1(b.label), b.colour, b.value);
+}
+
+void TFormR::setHelpCaptions()
+{
+    TabSheet13->Label68->setText("Color Packet Selector Mode:\nClick Byte 1 to switch on.\n"
+                                 "Click Byte 5...188 to switch off.\nClick Byte 2...4 to see Selected PIDs.");
+    TabSheet12->Label7->setText("Create PSI Analyzer\nConfiguration from PAT and");
+}
+
+bool TFormR::FormCloseQuery()
+{
+    switch (theDialogs().ask("Do you want to save the settings ?", true, 745, 40)) {
+    case Dialogs::Answer::Yes:
+        if (saveSettingsHook)
+            saveSettingsHook(FormRd->KXnet.SettingsFile);
+        if (saveIpConnectionListHook)
+            saveIpConnectionListHook(BaseFolder + "/IPconPGM/Connect.ini");
+        return true;
+    case Dialogs::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormR::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+QAction* TFormR::menuEntry(const QString& caption) const
+{
+    auto it = menuEntries_.find(caption);
+    return it == menuEntries_.end() ? nullptr : it->second;
+}
+
+QWidget* TFormR::sheet(int number) const
+{
+    return number >= 1 && number <= page::kSheets ? sheets_[static_cast<size_t>(number)] : nullptr;
+}

@@ -1,10 +1,49 @@
 #pragma once
-// The main window of the program.
+// The main window of the program: the navigation tree at the left, the page
+// control with the analyzer pages, the 64-input selector strip at the right,
+// the status line and lamps at the bottom and the main menu. It creates the
+// communication object, which owns the shared record, the link and the poll loop.
 
 #include <QMainWindow>
-#include <memory>
+#include <QString>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "device/FormRd.h"
+#include "ui/DialogFolders.h"
+#include "ui/Navigation.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class AlarmReportPage;
+class AlarmSettingsPage;
+class ArrivalTimePage;
+class ConfigPage;
+class DeviceSettingsPage;
+class DiagnosticsPage;
+class InputDataRatePage;
+class IpDiagPage;
+class OneTouchPage;
+class PcrPage;
+class PidPage;
+class PsiConfigPage;
+class QuickHelpPage;
+class ReservedPage;
+class SampleCapturePage;
+class StartPage;
+class TAboutBox;
+class TablePacketPage;
+class TableSectionPage;
+class TrafficPage;
+class TsReportPage;
 
 class TFormR : public QMainWindow {
     Q_OBJECT
@@ -12,7 +51,97 @@ public:
     explicit TFormR(QWidget* parent = nullptr);
     ~TFormR() override;
 
+    // The window's one-time set-up, then the communication object's, then the About box.
     void FormCreate();
+    // The close question; true when the window may close.
+    bool FormCloseQuery();
+
+    // Navigation. ShowPage shows the page of KXnet.PageIndex; selectPage
+    // navigates by code, selecting the page's node too.
+    void ShowPage();
+    void DisableMenuItems();
+    void selectPage(int32_t code);
+    // A new current node of the tree, chosen by mouse or keyboard.
+    void TreeView2Change(QTreeWidgetItem* current);
+
+    // Input selector strip.
+    void Image10MouseMove(int x, int y);
+    void Image10Click();
+    void HelpTimerTimer();
+    // Redraws the strip with the chosen inputs as set B.
+    void redrawInputStrip();
+
+    QAction* menuEntry(const QString& caption) const;
 
     TFormRd* FormRd;
+
+    QTreeWidget* TreeView2;
+    int32_t TreeView2Tag = 0; // page code last shown
+    QTabWidget* PageControl1;
+    QFrame* Panel60;  // input selector panel
+    QLabel* Image10;  // input selector strip
+    int Image10Tag = 1; // input under the mouse
+    QLabel* Panel61;  // hover box of the strip
+    QTimer* HelpTimer;
+    QTimer* IPcomboTimer;
+    QTimer* MarkerTimer;
+    QFrame* BottomPanel;
+
+    ConfigPage* TabSheet1;
+    ArrivalTimePage* TabSheet2;
+    InputDataRatePage* TabSheet3;
+    DiagnosticsPage* TabSheet4;
+    PcrPage* TabSheet5;
+    PidPage* TabSheet6;
+    StartPage* TabSheet7;
+    DeviceSettingsPage* TabSheet8;
+    SampleCapturePage* TabSheet9;
+    TrafficPage* TabSheet10;
+    IpDiagPage* TabSheet11;
+    PsiConfigPage* TabSheet12;
+    TablePacketPage* TabSheet13;
+    TableSectionPage* TabSheet14;
+    AlarmSettingsPage* TabSheet15;
+    TsReportPage* TabSheet16;
+    AlarmReportPage* TabSheet17;
+    ReservedPage* TabSheet18;
+    QuickHelpPage* TabSheet19;
+    OneTouchPage* TabSheet20;
+
+    TAboutBox* AboutBox = nullptr;
+
+    bool DevelopingMode = false;
+    std::string BaseFolder;
+    DialogFolders Folders;
+
+    // Saving on "Yes" to the close question: the settings file (given its
+    // name), then the IP connection list (given its file name).
+    std::function<void(const std::string&)> saveSettingsHook;
+    std::function<void(const std::string&)> saveIpConnectionListHook;
+
+    // Tab sheet 1..20.
+    QWidget* sheet(int number) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildSelector();
+    QFrame* buildBottomPanel();
+    void paintBackdrops();
+    void presetTrafficChart();
+    void setHelpCaptions();
+
+    void syncTreeToPage();
+    void applyPageView(int32_t code);
+    void runStartActions(int32_t code);
+    void runConfigurationActions(int32_t code);
+    void runAlarmPageActions();
+    void armRingReadPage(int pageNumber, int intervalMs, bool measuring);
+    bool forcedMeasurements() const;
+
+    std::map<QString, QAction*> menuEntries_;
+    std::array<QWidget*, page::kSheets + 1> sheets_{};
 };

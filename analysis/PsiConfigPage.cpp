@@ -1,0 +1,32 @@
+#include "PsiConfigPage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
+    : QWidget(parent), ConfigChButton6(new QPushButton(this)), TreeView1(new QTreeWidget(this)),
+      Label7(new QLabel(this)), rd_(rd)
+{
+    setObjectName("TabSheet12");
+    ConfigChButton6->setObjectName("ConfigChButton6");
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    Label7->setObjectName("Label7");
+    showChannel(1);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(TreeView1, 0, 0, 3, 1);
+    layout->addWidget(ConfigChButton6, 0, 1);
+    layout->addWidget(Label7, 1, 1);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
+}
+
+void PsiConfigPage::showChannel(int channel)
+{
+    ConfigChButton6->setText(QString("Load Channel %1 Configuration").arg(channel));
+}

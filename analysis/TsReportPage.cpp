@@ -1,0 +1,9 @@
+#include "TsReportPage.h"
+
+#include "ui/Widgets.h"
+
+TsReportPage::TsReportPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
+{
+    setObjectName("TabSheet16");
+    addBackdrop(this, "Image17");
+}

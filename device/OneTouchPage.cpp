@@ -1,0 +1,9 @@
+#include "OneTouchPage.h"
+
+#include "ui/Widgets.h"
+
+OneTouchPage::OneTouchPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
+{
+    setObjectName("TabSheet20");
+    addBackdrop(this, "Image6");
+}

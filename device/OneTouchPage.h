@@ -1,0 +1,16 @@
+#pragma once
+// The one-touch device configurator page: the configuration sequence that
+// programs the device step by step.
+
+#include <QWidget>
+
+class TFormRd;
+
+class OneTouchPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OneTouchPage(TFormRd& rd, QWidget* parent = nullptr);
+
+private:
+    TFormRd& rd_;
+};

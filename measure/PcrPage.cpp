@@ -1,0 +1,9 @@
+#include "PcrPage.h"
+
+#include "ui/Widgets.h"
+
+PcrPage::PcrPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
+{
+    setObjectName("TabSheet5");
+    addBackdrop(this, "Image11");
+}

@@ -1,0 +1,118 @@
+// Small shared routines: memo reload, speed-button groups, digit grouping,
+// the activity gauge and the dialog start folders.
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "device/FormRd.h"
+#include "device/Routines.h"
+#include "ui/DialogFolders.h"
+#include "ui/Widgets.h"
+
+TEST(ReloadMemoLines, TextComesBackWholeThroughTheScratchBuffer)
+{
+    TKXnet kx;
+    QPlainTextEdit memo;
+    memo.setPlainText("line 1\n  line 2\n\nlast");
+    ReloadMemoLines(&memo, kx);
+    EXPECT_EQ(memo.toPlainText().toStdString(), "line 1\n  line 2\n\nlast");
+    EXPECT_EQ(kx.MemoScratch.size(), 131072);
+    const std::string head(reinterpret_cast<const char*>(kx.MemoScratch.data()), 26);
+    EXPECT_EQ(head, std::string("line 1\n  line 2\n\nlast\n\0\0\0\0", 26));
+}
+
+TEST(ReloadMemoLines, EmptyAndLongTexts)
+{
+    TKXnet kx;
+    QPlainTextEdit memo;
+    ReloadMemoLines(&memo, kx);
+    EXPECT_TRUE(memo.toPlainText().isEmpty());
+
+    // Longer than the zeroed area: the buffer grows and the whole text returns.
+    const QString line = QString(99, 'x');
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << line;
+    memo.setPlainText(lines.join('\n'));
+    ReloadMemoLines(&memo, kx);
+    EXPECT_EQ(memo.toPlainText(), lines.join('\n'));
+    EXPECT_EQ(kx.MemoScratch.size(), 2000 * 100);
+}
+
+TEST(ReloadMemoLines, TextEndsAtTheFirstZeroByte)
+{
+    TKXnet kx;
+    QPlainTextEdit memo;
+    memo.setPlainText(QString("before") + QChar(0) + "after");
+    ReloadMemoLines(&memo, kx);
+    EXPECT_EQ(memo.toPlainText().toStdString(), "before");
+}
+
+TEST(ReloadMemoLines, RunsNoHandler)
+{
+    TKXnet kx;
+    QPlainTextEdit memo;
+    memo.setPlainText("x");
+    QSignalSpy changed(&memo, &QPlainTextEdit::textChanged);
+    ReloadMemoLines(&memo, kx);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(SpeedButtonGroup, OneDownAtATimeAndAllUpAllowed)
+{
+    QWidget host;
+    SpeedButtonGroup group(&host);
+    QToolButton* a = makeSpeedButton(&host, "A", "a");
+    QToolButton* b = makeSpeedButton(&host, "B", "b");
+    group.add(a);
+    group.add(b);
+    QSignalSpy clicks(a, &QToolButton::clicked);
+
+    group.putDown(a);
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_EQ(clicks.count(), 0);
+
+    b->click();
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(a->isChecked());
+    b->click();
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_FALSE(b->isChecked());
+}
+
+TEST(FormatThousands, DigitGroupsOfThree)
+{
+    const std::pair<int64_t, const char*> rows[] = {
+        {0, "0"},          {999, "999"},        {1000, "1 000"},     {1234567, "1 234 567"},
+        {-12, "-12"},      {-123, "- 123"},     {-1234, "-1 234"},   {100000, "100 000"},
+        {INT64_MAX, "9 223 372 036 854 775 807"},
+    };
+    for (const auto& [value, text] : rows)
+        EXPECT_EQ(FormatThousands(value), text) << value;
+}
+
+TEST(ActivityGauge, StepsOneOfTenAndWraps)
+{
+    TFormRd rd;
+    std::vector<int> seen;
+    for (int i = 0; i < 12; ++i) {
+        rd.StepActivityGauge();
+        seen.push_back(rd.Gauge4->value());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}));
+    EXPECT_EQ(rd.Gauge4->maximum(), 10);
+}
+
+TEST(DialogFolders, EachKindHasItsSubFolder)
+{
+    const DialogFolders f = makeDialogFolders("/opt/rq");
+    EXPECT_EQ(f.OpenDialog1, "/opt/rq/TextFile/");
+    EXPECT_EQ(f.SaveDialog1, "/opt/rq/TSsample/");
+    EXPECT_EQ(f.OpenDialog7, "/opt/rq/Settings/PSIconfd/");
+    EXPECT_EQ(f.SaveDialog3, "/opt/rq/TextFile/");
+    EXPECT_EQ(f.SaveDialog10, "/opt/rq/TR290/");
+}

@@ -1,0 +1,100 @@
+#pragma once
+// A main window built the way the program builds it, for the window tests.
+
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/TestUtil.h"
+#include "platform/Seams.h"
+#include "ui/Base1.h"
+
+// Answers the questions from a script and records what was asked.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Question {
+        std::string text;
+        bool withCancel;
+        int x, y;
+    };
+    std::vector<Answer> answers;
+    std::vector<Question> asked;
+
+    Answer ask(const std::string& text, bool withCancel, int x, int y) override
+    {
+        asked.push_back({text, withCancel, x, y});
+        if (answers.empty())
+            return Answer::Cancel;
+        Answer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    void message(const std::string&, int, int) override {}
+    std::string openFile(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+    std::string saveFile(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialogs = std::make_shared<ScriptedDialogs>();
+        installDialogs(dialogs);
+        w = std::make_unique<TFormR>();
+        w->FormCreate();
+        // Nothing of a test may reach a real device port.
+        kx().portCom = testutil::freeUdpPort();
+        w->FormRd->link.answerWaitMs = 50;
+    }
+    void TearDown() override { w.reset(); }
+
+    TKXnet& kx() { return w->FormRd->KXnet; }
+    PollLoop& poll() { return w->FormRd->poll; }
+
+    // Tab sheets whose tab is visible, by number.
+    std::set<int> visibleSheets() const
+    {
+        std::set<int> out;
+        for (int n = 1; n <= 20; ++n)
+            if (w->PageControl1->isTabVisible(w->PageControl1->indexOf(w->sheet(n))))
+                out.insert(n);
+        return out;
+    }
+    std::string tabTitle(int sheet) const
+    {
+        return w->PageControl1->tabText(w->PageControl1->indexOf(w->sheet(sheet))).toStdString();
+    }
+    int activeSheet() const
+    {
+        for (int n = 1; n <= 20; ++n)
+            if (w->PageControl1->currentWidget() == w->sheet(n))
+                return n;
+        return 0;
+    }
+    QTreeWidgetItem* node(const QString& text) const
+    {
+        auto found = w->TreeView2->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Selects a node the way the operator does: the tree's current item changes.
+    void choose(const QString& text)
+    {
+        QTreeWidgetItem* item = node(text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        w->TreeView2->setCurrentItem(item);
+    }
+    bool selectorShown() const { return !w->Panel60->isHidden(); }
+
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<TFormR> w;
+};
