@@ -1,7 +1,15 @@
 #include "ConfigPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +19,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "device/AddressChoice.h"
+#include "device/FormRd.h"
+#include "device/Frames.h"
+#include "device/Routines.h"
+#include "device/StatusAnswer.h"
+#include "device/WaitCodes.h"
+#include "ui/Palette.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -28,6 +43,51 @@ template <class W> W* named(W* w, const char* name)
     return w;
 }
 
+QLabel* makeLamp(QWidget* parent, const char* name)
+{
+    auto* l = named(new QLabel(parent), name);
+    l->setFixedSize(18, 18);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLampColor(l, rgb(lamp::LightGrey));
+    return l;
+}
+
+// The pictures of stopped and running measurements.
+QPixmap measurementPicture(bool running)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+    if (running) {
+        p.setBrush(rgb(lamp::GreenComm));
+        const QPointF tri[3] = {{8, 4}, {28, 16}, {8, 28}};
+        p.drawPolygon(tri, 3);
+    } else {
+        p.setBrush(rgb(lamp::OrangeRed));
+        p.drawRect(6, 6, 20, 20);
+    }
+    return pm;
+}
+
+// The Enter key in the address field ends typing; any other key starts it.
+class ComboKeys : public QObject {
+public:
+    ComboKeys(QObject* parent, std::function<void(bool)> onKey) : QObject(parent), onKey_(std::move(onKey)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            onKey_(key == Qt::Key_Return || key == Qt::Key_Enter);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(bool)> onKey_;
+};
+
 } // namespace
 
 ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
@@ -42,13 +102,30 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
       CompileIPconnectionListButton(
           named(new QPushButton("Compile Input Connection List", this), "CompileIPconnectionListButton")),
       LoadIPConnectionListButton(named(new QPushButton("Load IP Connection List", this), "LoadIPConnectionListButton")),
-      rd_(rd)
+      IPcombo(named(new QComboBox(Panel1), "IPcombo")), IPUpDown1(named(new QSpinBox(Panel1), "IPUpDown1")),
+      UseKXnetCheckBox(named(new QCheckBox("Use RE-Rez", Panel1), "UseKXnetCheckBox")),
+      IPcomboTimer(named(new QTimer(this), "IPcomboTimer")),
+      QueryButton(named(new QPushButton("Query - Read Settings from Device", Panel1), "QueryButton")),
+      ResetButton(named(new QPushButton("Device Reset", Panel1), "ResetButton")), QueryLED(makeLamp(Panel1, "QueryLED")),
+      Label1(named(new QLabel("Comment:", Panel1), "Label1")),
+      Label41(named(new QLabel("IP Address: ", Panel1), "Label41")),
+      NameLabel(named(new QLabel("Name:", Panel1), "NameLabel")),
+      TypeLabel(named(new QLabel("Type:", Panel1), "TypeLabel")),
+      SrNoLabel(named(new QLabel("Serial Number:", Panel1), "SrNoLabel")),
+      VerLabel(named(new QLabel("Software Version:", Panel1), "VerLabel")),
+      PortComLabel(named(new QLabel(Panel1), "PortComLabel")), Edit3(named(new QLineEdit(Panel8), "Edit3")),
+      StreamerQueryButton(named(new QPushButton("Query - Search TS Analyzer Input", Panel8), "StreamerQueryButton")),
+      Panel26(makeLamp(Panel8, "Panel26")), Label22(named(new QLabel(Panel8), "Label22")), rd_(rd)
 {
     setObjectName("TabSheet1");
     MeasButtons->add(StartSpeedButton);
     MeasButtons->add(StopSpeedButton);
     MeasButtons->putDown(StopSpeedButton);
     Image9->setFixedSize(32, 32);
+    Image9->setPixmap(measurementPicture(false));
+    buildDeviceController();
+    buildAnalyzerInput();
+    rd_.processor.registerStep(wcQuery, [this] { statusAnswerStep(); });
     Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Panel8->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Panel62->setMinimumHeight(60);
@@ -80,4 +157,225 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     layout->addWidget(Panel62);
     layout->addWidget(Memo1);
     layout->addLayout(listButtons);
+}
+
+void ConfigPage::buildDeviceController()
+{
+    IPcombo->setEditable(true);
+    IPcombo->setInsertPolicy(QComboBox::NoInsert);
+    IPcombo->addItems({" 10.123.13.101", " 192.168.1.101"});
+    IPcombo->setEditText(" " + qs(rd_.KXnet.IPaddress));
+    IPUpDown1->setRange(0, 255);
+    IPUpDown1->setValue(101);
+    IPcomboTimer->setInterval(500);
+    IPcomboTimer->setSingleShot(true);
+    for (QLabel* l : {NameLabel, TypeLabel, SrNoLabel, VerLabel, PortComLabel, Label41, Label1})
+        l->setTextFormat(Qt::PlainText);
+
+    auto* address = new QHBoxLayout;
+    address->addWidget(IPcombo, 1);
+    address->addWidget(IPUpDown1);
+    address->addWidget(UseKXnetCheckBox);
+    auto* query = new QHBoxLayout;
+    query->addWidget(QueryLED);
+    query->addWidget(QueryButton, 1);
+    query->addWidget(ResetButton);
+    auto* box = new QVBoxLayout(Panel1);
+    box->addLayout(address);
+    box->addLayout(query);
+    for (QLabel* l : {Label41, Label1, NameLabel, TypeLabel, SrNoLabel, VerLabel, PortComLabel})
+        box->addWidget(l);
+    box->addStretch(1);
+
+    connect(QueryButton, &QPushButton::clicked, this, &ConfigPage::QueryButtonClick);
+    connect(ResetButton, &QPushButton::clicked, this, &ConfigPage::ResetButtonClick);
+    connect(IPUpDown1, &QSpinBox::valueChanged, this, [this] {
+        // Only the operator's steps: values set from code are set under a signal blocker.
+        IPUpDown1Click();
+    });
+    connect(IPcombo, &QComboBox::activated, this, [this] { IPcomboClick(); });
+    IPcombo->lineEdit()->installEventFilter(new ComboKeys(this, [this](bool enter) { IPcomboKeyPress(enter); }));
+    connect(UseKXnetCheckBox, &QCheckBox::clicked, this, &ConfigPage::UseKXnetCheckBoxClick);
+    connect(IPcomboTimer, &QTimer::timeout, this, &ConfigPage::IPcomboTimerTimer);
+}
+
+void ConfigPage::buildAnalyzerInput()
+{
+    Edit3->setReadOnly(true);
+    Edit3->setText("  " + qs(rd_.KXnet.AnalyzerIP));
+    auto* query = new QHBoxLayout;
+    query->addWidget(Panel26);
+    query->addWidget(StreamerQueryButton, 1);
+    auto* box = new QVBoxLayout(Panel8);
+    box->addWidget(Edit3);
+    box->addLayout(query);
+    box->addWidget(Label22);
+    box->addStretch(1);
+    connect(StreamerQueryButton, &QPushButton::clicked, this, &ConfigPage::StreamerQueryButtonClick);
+}
+
+void ConfigPage::setComboText(const std::string& address, uint32_t colour)
+{
+    IPcombo->setEditText(" " + qs(address));
+    QPalette p = IPcombo->palette();
+    p.setColor(QPalette::Base, rgb(colour));
+    IPcombo->setPalette(p);
+    IPcombo->lineEdit()->setPalette(p);
+    Label41->setText("IP Address: " + qs(address));
+}
+
+void ConfigPage::QueryButtonClick()
+{
+    TKXnet& k = rd_.KXnet;
+    if (rd_.busy()) {
+        rd_.setStatus(TFormRd::kBusyText);
+        return;
+    }
+    NameLabel->setText("Name:");
+    TypeLabel->setText("Type:");
+    SrNoLabel->setText("Serial Number:");
+    VerLabel->setText("Software Version:");
+    rd_.setStatus("Query Command to  " + k.IPaddress);
+    Label41->setText("IP Address: ");
+    setLampColor(QueryLED, rgb(lamp::LightGrey));
+    setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Grey));
+    const std::string ip = k.IPaddress;
+    rd_.startExchange(wcQuery, 500, [&] { return rd_.link.StartQuery(ip); });
+}
+
+void ConfigPage::StreamerQueryButtonClick()
+{
+    if (rd_.busy()) {
+        rd_.setStatus(TFormRd::kBusyText);
+        return;
+    }
+    Label22->clear();
+    setLampColor(Panel26, rgb(lamp::LightGrey));
+    rd_.setStatus("Query Command to  " + rd_.KXnet.AnalyzerIP + "   (Analyzer Input)");
+    rd_.startExchange(wcStreamerQuery, 200, [&] { return rd_.link.StartStreamerQuery(); });
+}
+
+void ConfigPage::ResetButtonClick()
+{
+    TKXnet& k = rd_.KXnet;
+    if (rd_.busy()) {
+        rd_.setStatus(TFormRd::kBusyText);
+        return;
+    }
+    setLampColor(QueryLED, rgb(0xFF0000));
+    Label1->setText("Comment:");
+    rd_.setStatus("Reset Command to  " + k.IPaddress + "     Device Reset time: 5 sec");
+    const std::string ip = k.IPaddress;
+    // The answer timer keeps the interval the last exchange gave it.
+    rd_.startExchange(wcReset, rd_.AnswerTimer->interval(), [&] { return rd_.link.StartReset(ip); });
+}
+
+void ConfigPage::IPUpDown1Click()
+{
+    TKXnet& k = rd_.KXnet;
+    k.IPaddress = addressForHost(UseKXnetCheckBox->isChecked(), IPcombo->currentText().toStdString(),
+                                 IPUpDown1->value());
+    setComboText(k.IPaddress, lamp::PaleGreen);
+}
+
+void ConfigPage::IPcomboClick()
+{
+    TKXnet& k = rd_.KXnet;
+    const AddressChoice c = addressFromText(UseKXnetCheckBox->isChecked(), IPcombo->currentText().toStdString());
+    {
+        QSignalBlocker block(IPUpDown1);
+        IPUpDown1->setValue(c.host);
+    }
+    k.IPaddress = c.address;
+    IPcomboTimer->start();
+    setComboText(k.IPaddress, lamp::Yellow);
+}
+
+void ConfigPage::IPcomboKeyPress(bool enter)
+{
+    if (!enter) {
+        // Typing in progress.
+        QPalette p = IPcombo->lineEdit()->palette();
+        p.setColor(QPalette::Base, rgb(lamp::Yellow));
+        IPcombo->lineEdit()->setPalette(p);
+        return;
+    }
+    TKXnet& k = rd_.KXnet;
+    const AddressChoice c = addressFromText(false, IPcombo->currentText().toStdString());
+    k.IPaddress = c.address;
+    {
+        QSignalBlocker block(IPUpDown1);
+        IPUpDown1->setValue(c.host);
+    }
+    setComboText(k.IPaddress, lamp::PaleGreen);
+}
+
+void ConfigPage::UseKXnetCheckBoxClick()
+{
+    TKXnet& k = rd_.KXnet;
+    const std::string first = IPcombo->count() > 0 ? IPcombo->itemText(0).toStdString() : std::string();
+    k.IPaddress = addressForHost(UseKXnetCheckBox->isChecked(), first, IPUpDown1->value());
+    setComboText(k.IPaddress, lamp::Pale);
+}
+
+void ConfigPage::IPcomboTimerTimer()
+{
+    IPcomboTimer->stop();
+    IPcombo->setEditText(" " + qs(rd_.KXnet.IPaddress));
+    QPalette p = IPcombo->palette();
+    p.setColor(QPalette::Base, rgb(lamp::PaleGreen));
+    IPcombo->setPalette(p);
+    IPcombo->lineEdit()->setPalette(p);
+}
+
+void ConfigPage::statusAnswerStep()
+{
+    TKXnet& k = rd_.KXnet;
+    StatusAnswer s;
+    // Only a whole status answer is shown; anything else leaves the fields as they were.
+    if (!readStatusAnswer(k.AnswerStream.data(), static_cast<size_t>(k.AnswerSize.load()), s)) {
+        Label1->setText("False Answer received !");
+        rd_.setStatus("False answer received !");
+        return;
+    }
+    Label1->setText("Device Answer received");
+    Label41->setText("IP Address: " + qs(k.IPaddress));
+    showStatusAnswer(s);
+    showMeasurementState(s.running());
+    emit statusAnswerShown(s);
+}
+
+void ConfigPage::showStatusAnswer(const StatusAnswer& s)
+{
+    TKXnet& k = rd_.KXnet;
+    VerLabel->setText("Software Version: \t" + qs(versionText(s.swMajor, s.swMinor)));
+    std::string name;
+    GetDeviceName(s.deviceType, k.SettingsFile, name);
+    deviceType = s.deviceType;
+    TypeLabel->setText("Type: \t\t\tKX-" + QString::number(s.deviceType));
+    NameLabel->setText("Name: \t" + QString::fromLatin1(name.c_str()));
+    serialNumber = s.serialNumber;
+    SrNoLabel->setText("Serial Number: \t\t" + qs(FormatThousands(s.serialNumber)));
+    k.AnalyzerIP = DottedText(s.analyzerIp);
+    Edit3->setText("  " + qs(k.AnalyzerIP));
+}
+
+void ConfigPage::showMeasurementState(bool running)
+{
+    rd_.KXnet.MeasRunning = running;
+    Image9->show();
+    StartSpeedButton->show();
+    StopSpeedButton->show();
+    Image9->setPixmap(measurementPicture(running));
+    {
+        QSignalBlocker a(StartSpeedButton), b(StopSpeedButton);
+        StartSpeedButton->setChecked(false);
+        StopSpeedButton->setChecked(false);
+    }
+    StartSpeedButton->setEnabled(!running);
+    StopSpeedButton->setEnabled(running);
+    if (running)
+        rd_.poll.ReadTimer->start();
+    else
+        rd_.poll.ReadTimer->stop();
 }

@@ -1,9 +1,18 @@
 #pragma once
-// The device settings page: the device's addresses, report times, input lock
-// and packet collectors.
+// The device settings page: the device's addresses, MACs, gateways, report
+// times, input lock and analyzer input configuration as the device reports
+// them, and the lamps of the setting commands.
 
 #include <QWidget>
 
+struct StatusAnswer;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
 class TFormRd;
 
 class DeviceSettingsPage : public QWidget {
@@ -11,6 +20,34 @@ class DeviceSettingsPage : public QWidget {
 public:
     explicit DeviceSettingsPage(TFormRd& rd, QWidget* parent = nullptr);
 
+    QLabel* Panel41;       // lamp of the query beside "Query - Read Settings from Device"
+    QPushButton* Button2;  // "Query - Read Settings from Device"
+
+    QLineEdit *Edit4, *Edit5;   // control / analyzer input IP address
+    QLineEdit *Edit6, *Edit7;   // MAC addresses
+    QCheckBox *CheckBox1, *CheckBox3; // "Use Norvatelix Auto MAC Address"
+    QLineEdit *Edit8, *Edit9, *Edit10, *Edit11; // gateways and network masks
+    QCheckBox *CheckBox4, *CheckBox5; // "No Gateway"
+    QLabel *Label34, *Label35, *Label39, *Label40; // gateway status and MAC
+    QSpinBox *UpDown4, *ARP_UpDown, *IGMP_UpDown;
+    QLabel *Label84, *Label58, *Label59;
+    QLineEdit* Edit12; // lock key
+    QRadioButton *RadioButton1, *RadioButton2;
+    QCheckBox *CheckBox15, *CheckBox16, *CheckBox17;
+    QLineEdit* Edit17; // user text
+
+    // The command lamps of the page's groups, in the order of the groups.
+    QLabel *Panel29, *Panel31, *Panel33, *Panel35, *Panel37, *Panel39, *Panel43, *Panel45, *Panel47, *Panel54,
+        *Panel94, *Panel22;
+
+    // What this page shows of a valid status answer.
+    void showStatusAnswer(const StatusAnswer& s);
+
+    // The report time labels of the up-down controls.
+    static QString arpText(int seconds);
+    static QString igmpText(int seconds);
+
 private:
+    QGroupBox* group(const char* lampName, QLabel*& lamp, const QString& title);
     TFormRd& rd_;
 };

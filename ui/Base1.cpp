@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QValueAxis>
@@ -104,10 +105,12 @@ void placeInBar(QHBoxLayout* bar, QLabel* label, int width)
 TFormR::TFormR(QWidget* parent)
     : QMainWindow(parent), FormRd(new TFormRd(this)), TreeView2(new QTreeWidget), PageControl1(new QTabWidget),
       Panel60(nullptr), Image10(nullptr), Panel61(nullptr), HelpTimer(makeTimer(this, "HelpTimer", kHelpDelayMs)),
-      IPcomboTimer(makeTimer(this, "IPcomboTimer", 500)), MarkerTimer(makeTimer(this, "MarkerTimer", 500)),
+      IPcomboTimer(nullptr), MarkerTimer(makeTimer(this, "MarkerTimer", 500)),
       BottomPanel(nullptr)
 {
     setObjectName("FormR");
+    // Answer steps and lamps find the pages' widgets in the main window.
+    FormRd->window = this;
     connect(HelpTimer, &QTimer::timeout, this, &TFormR::HelpTimerTimer);
     buildWindow();
 }
@@ -137,6 +140,13 @@ void TFormR::buildWindow()
     TabSheet18 = new ReservedPage(rd);
     TabSheet19 = new QuickHelpPage(rd);
     TabSheet20 = new OneTouchPage(rd);
+    IPcomboTimer = TabSheet1->IPcomboTimer;
+    // Every "Query - Read Settings from Device" button runs the same query, and a
+    // status answer fills the settings and collector pages too.
+    connect(TabSheet8->Button2, &QPushButton::clicked, TabSheet1, &ConfigPage::QueryButtonClick);
+    connect(TabSheet9->ReadSettingsESButton9, &QPushButton::clicked, TabSheet1, &ConfigPage::QueryButtonClick);
+    connect(TabSheet1, &ConfigPage::statusAnswerShown, TabSheet8, &DeviceSettingsPage::showStatusAnswer);
+    connect(TabSheet1, &ConfigPage::statusAnswerShown, TabSheet9, &SampleCapturePage::showCollectorSettings);
     sheets_ = {nullptr,    TabSheet1,  TabSheet2,  TabSheet3,  TabSheet4,  TabSheet5,  TabSheet6,
                TabSheet7,  TabSheet8,  TabSheet9,  TabSheet10, TabSheet11, TabSheet12, TabSheet13,
                TabSheet14, TabSheet15, TabSheet16, TabSheet17, TabSheet18, TabSheet19, TabSheet20};
