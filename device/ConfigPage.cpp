@@ -172,16 +172,21 @@ void ConfigPage::buildDeviceController()
     for (QLabel* l : {NameLabel, TypeLabel, SrNoLabel, VerLabel, PortComLabel, Label41, Label1})
         l->setTextFormat(Qt::PlainText);
 
+    IPcombo->setMinimumContentsLength(15);
+    IPcombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* address = new QHBoxLayout;
     address->addWidget(IPcombo, 1);
     address->addWidget(IPUpDown1);
-    address->addWidget(UseKXnetCheckBox);
     auto* query = new QHBoxLayout;
     query->addWidget(QueryLED);
     query->addWidget(QueryButton, 1);
-    query->addWidget(ResetButton);
+    auto* reset = new QHBoxLayout;
+    reset->addWidget(UseKXnetCheckBox);
+    reset->addStretch(1);
+    reset->addWidget(ResetButton);
     auto* box = new QVBoxLayout(Panel1);
     box->addLayout(address);
+    box->addLayout(reset);
     box->addLayout(query);
     for (QLabel* l : {Label41, Label1, NameLabel, TypeLabel, SrNoLabel, VerLabel, PortComLabel})
         box->addWidget(l);
