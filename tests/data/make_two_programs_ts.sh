@@ -1,8 +1,10 @@
 #!/bin/sh
 # Makes two_programs.ts (two services, each an MPEG-2 video and an MPEG audio
 # stream, 3 s, small bit rate) and two_programs.ffprobe.json, what ffprobe
-# reads from it. Run from this folder; needs ffmpeg (Debian package ffmpeg).
+# reads from it, next to this script. Needs ffmpeg (Debian package ffmpeg).
+# Two programs need -program; -mpegts_service_id only names a single one.
 set -e
+cd "$(dirname "$0")"
 ffmpeg -hide_banner -loglevel error -y \
   -f lavfi -i "testsrc=size=160x120:rate=25:duration=3" \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=3" \
