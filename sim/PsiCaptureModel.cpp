@@ -17,76 +17,12 @@ constexpr size_t kLastPmtSlot = 117;
 // Filtered position lists kept before the cache starts afresh.
 constexpr size_t kMaxCachedFilters = 4096;
 
-// The sections seen on one PID: the packets each one touches and its first
-// header bytes (table_id, section_length, table_id_extension).
-struct SectionSpan {
-    size_t firstPacket;
-    size_t lastPacket;
-    uint8_t head[5];
-    size_t headBytes;
-    size_t total; // 0 until section_length is known
-    size_t have;
-};
-
-class SectionWalker {
-public:
-    std::vector<SectionSpan> spans;
-
-    void packet(size_t i, const uint8_t* p)
-    {
-        int off = payloadOffset(p);
-        if (off >= kTsPacketSize)
-            return;
-        const uint8_t* payload = p + off;
-        size_t n = static_cast<size_t>(kTsPacketSize - off);
-        if (!packetUnitStart(p)) {
-            consume(i, payload, n);
-            return;
-        }
-        size_t pointer = payload[0];
-        if (1 + pointer > n) {
-            open_ = false;
-            return;
-        }
-        consume(i, payload + 1, pointer);
-        open_ = false;
-        size_t pos = 1 + pointer;
-        while (pos < n && payload[pos] != 0xFF) {
-            spans.push_back({i, i, {}, 0, 0, 0});
-            open_ = true;
-            pos += consume(i, payload + pos, n - pos);
-        }
-    }
-
-private:
-    size_t consume(size_t i, const uint8_t* data, size_t n)
-    {
-        if (!open_)
-            return 0;
-        SectionSpan& s = spans.back();
-        s.lastPacket = i;
-        size_t used = 0;
-        while (used < n && open_) {
-            if (s.headBytes < sizeof s.head)
-                s.head[s.headBytes++] = data[used];
-            ++s.have;
-            ++used;
-            if (s.have == 3)
-                s.total = 3 + (((s.head[1] & 0x0Fu) << 8) | s.head[2]);
-            if (s.total != 0 && s.have == s.total)
-                open_ = false;
-        }
-        return used;
-    }
-
-    bool open_ = false;
-};
-
 bool sectionMatches(const SectionSpan& s, const CaptureWord& w)
 {
+    const Bytes& b = s.bytes;
     if (w.tableIdFilter())
-        return s.headBytes >= 1 && s.head[0] == (w.id & 0xFF);
-    return s.headBytes >= 5 && ((s.head[3] << 8) | s.head[4]) == w.id;
+        return !b.empty() && b[0] == (w.id & 0xFF);
+    return b.size() >= 5 && ((b[3] << 8) | b[4]) == w.id;
 }
 
 void putBigEndian64(uint8_t* at, uint64_t v)
@@ -136,14 +72,14 @@ std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word)
     const std::vector<uint32_t>& all = source.positionsOfPid(w.pid);
     if (!w.idFilter())
         return all;
-    SectionWalker walker;
-    TsPacket p;
+    std::vector<TsPacket> packets(all.size());
+    std::vector<const uint8_t*> ptrs;
     for (size_t i = 0; i < all.size(); ++i) {
-        source.packet(all[i], p.data());
-        walker.packet(i, p.data());
+        source.packet(all[i], packets[i].data());
+        ptrs.push_back(packets[i].data());
     }
     std::vector<bool> taken(all.size(), false);
-    for (const auto& s : walker.spans)
+    for (const auto& s : sectionSpans(ptrs))
         if (sectionMatches(s, w))
             std::fill(taken.begin() + static_cast<std::ptrdiff_t>(s.firstPacket),
                       taken.begin() + static_cast<std::ptrdiff_t>(s.lastPacket + 1), true);

@@ -44,6 +44,15 @@ void languageCode(ByteWriter& w, std::string_view code)
     w.text(code);
 }
 
+// A descriptor of one language or country code and one byte.
+Bytes codeAndByte(uint8_t tag, std::string_view code, uint8_t value)
+{
+    ByteWriter w;
+    languageCode(w, code);
+    w.u8(value);
+    return descriptor(tag, w.data());
+}
+
 void putLength(Bytes& b, size_t at, size_t length, size_t limit)
 {
     if (length > limit)
@@ -146,10 +155,7 @@ Bytes caDescriptor(uint16_t caSystemId, uint16_t caPid)
 
 Bytes iso639LanguageDescriptor(std::string_view language, uint8_t audioType)
 {
-    ByteWriter w;
-    languageCode(w, language);
-    w.u8(audioType);
-    return descriptor(0x0A, w.data());
+    return codeAndByte(0x0A, language, audioType);
 }
 
 Bytes maximumBitrateDescriptor(uint32_t bitsPerSecond)
@@ -265,13 +271,7 @@ Bytes contentDescriptor(const std::vector<uint16_t>& entries)
     return descriptor(0x54, w.data());
 }
 
-Bytes parentalRatingDescriptor(std::string_view country, uint8_t rating)
-{
-    ByteWriter w;
-    languageCode(w, country);
-    w.u8(rating);
-    return descriptor(0x55, w.data());
-}
+Bytes parentalRatingDescriptor(std::string_view country, uint8_t rating) { return codeAndByte(0x55, country, rating); }
 
 Bytes localTimeOffsetDescriptor(const std::vector<LocalTimeOffset>& entries)
 {
@@ -525,58 +525,63 @@ TsPacket buildMipPacket(const MipFields& f, uint8_t cc)
     return p;
 }
 
-std::vector<Bytes> sectionsOfPackets(const std::vector<const uint8_t*>& packets)
+std::vector<SectionSpan> sectionSpans(const std::vector<const uint8_t*>& packets)
 {
-    std::vector<Bytes> out;
-    Bytes cur;
-    bool inSection = false;
-    auto takeFrom = [&](const uint8_t* data, size_t n) {
-        // Append payload bytes to the open section, close it when complete,
-        // and return how many bytes were used.
+    std::vector<SectionSpan> spans;
+    bool open = false;
+    auto totalOf = [](const Bytes& b) { return 3 + (((b[1] & 0x0Fu) << 8) | b[2]); };
+    // Appends payload bytes to the open section, closes it once complete,
+    // and returns how many bytes it took.
+    auto take = [&](size_t i, const uint8_t* data, size_t n) {
         size_t used = 0;
-        while (used < n && inSection) {
-            if (cur.size() < 3) {
-                cur.push_back(data[used++]);
-                continue;
-            }
-            size_t total = 3 + (((cur[1] & 0x0F) << 8) | cur[2]);
-            size_t k = std::min(n - used, total - cur.size());
-            cur.insert(cur.end(), data + used, data + used + k);
+        while (open && used < n) {
+            SectionSpan& s = spans.back();
+            s.lastPacket = i;
+            size_t want = s.bytes.size() < 3 ? 3 - s.bytes.size() : totalOf(s.bytes) - s.bytes.size();
+            size_t k = std::min(n - used, want);
+            s.bytes.insert(s.bytes.end(), data + used, data + used + k);
             used += k;
-            if (cur.size() == total) {
-                out.push_back(std::move(cur));
-                cur.clear();
-                inSection = false;
+            if (s.bytes.size() >= 3 && s.bytes.size() == totalOf(s.bytes)) {
+                s.complete = true;
+                open = false;
             }
         }
         return used;
     };
-    for (const uint8_t* p : packets) {
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const uint8_t* p = packets[i];
         int off = payloadOffset(p);
         if (off >= kTsPacketSize)
             continue;
         const uint8_t* payload = p + off;
         size_t n = static_cast<size_t>(kTsPacketSize - off);
         if (!packetUnitStart(p)) {
-            takeFrom(payload, n);
+            take(i, payload, n);
             continue;
         }
         size_t pointer = payload[0];
         if (1 + pointer > n) {
-            inSection = false;
-            cur.clear();
+            open = false;
             continue;
         }
-        if (inSection)
-            takeFrom(payload + 1, pointer);
-        inSection = false;
-        cur.clear();
+        take(i, payload + 1, pointer);
+        open = false;
         size_t pos = 1 + pointer;
         while (pos < n && payload[pos] != 0xFF) {
-            inSection = true;
-            pos += takeFrom(payload + pos, n - pos);
+            spans.push_back({i, i, {}, false});
+            open = true;
+            pos += take(i, payload + pos, n - pos);
         }
     }
+    return spans;
+}
+
+std::vector<Bytes> sectionsOfPackets(const std::vector<const uint8_t*>& packets)
+{
+    std::vector<Bytes> out;
+    for (auto& s : sectionSpans(packets))
+        if (s.complete)
+            out.push_back(std::move(s.bytes));
     return out;
 }
 

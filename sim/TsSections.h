@@ -256,8 +256,17 @@ TsPacket buildMipPacket(const MipFields& f, uint8_t cc);
 uint32_t mipTps(uint8_t constellation, uint8_t hierarchy, uint8_t codeRate, uint8_t guard, uint8_t mode,
                 uint8_t bandwidth, bool priority);
 
-// Complete sections carried by packets of one PID, in order; a section whose
-// packets are missing or cut off is dropped.
+// A section met in the packets of one PID: the first and last packet that
+// carry its bytes, and its bytes as far as they came.
+struct SectionSpan {
+    size_t firstPacket;
+    size_t lastPacket;
+    Bytes bytes;
+    bool complete;
+};
+std::vector<SectionSpan> sectionSpans(const std::vector<const uint8_t*>& packets);
+// The complete sections among them, in order; a section whose packets are
+// missing or cut off is dropped.
 std::vector<Bytes> sectionsOfPackets(const std::vector<const uint8_t*>& packets);
 
 } // namespace sim

@@ -258,20 +258,11 @@ TEST(TsGenerator, AllSectionsAreWholeAndSoundAtAnyTime)
                 EXPECT_LE(s.size(), 1024u);
             }
         }
-        // Per 10 s: sections per table times repetitions.
-        EXPECT_EQ(tables[0x00], 100);
-        EXPECT_EQ(tables[0x02], 300);
-        EXPECT_EQ(tables[0x01], 20);
-        EXPECT_EQ(tables[0x40], 5);
-        EXPECT_EQ(tables[0x41], 2);
-        EXPECT_EQ(tables[0x42], 20);
-        EXPECT_EQ(tables[0x46], 4);
-        EXPECT_EQ(tables[0x4A], 2);
-        EXPECT_EQ(tables[0x4E], 60);
-        EXPECT_EQ(tables[0x4F], 12);
-        EXPECT_EQ(tables[0x50], 24);
-        EXPECT_EQ(tables[0x70], 10);
-        EXPECT_EQ(tables[0x73], 2);
+        // Per 10 s: sections of each table times its repetitions.
+        const std::map<uint8_t, int> want{{0x00, 100}, {0x01, 20}, {0x02, 300}, {0x40, 5},  {0x41, 2},
+                                          {0x42, 20},  {0x46, 4},  {0x4A, 2},   {0x4E, 60}, {0x4F, 12},
+                                          {0x50, 24},  {0x70, 10}, {0x73, 2}};
+        EXPECT_EQ(tables, want);
     }
 }
 

@@ -316,6 +316,29 @@ TEST(TsPacketize, SectionsComeBackFromTheirPackets)
     EXPECT_EQ(got[2], in[3]);
 }
 
+TEST(TsPacketize, SpansNameThePacketsOfEachSection)
+{
+    // 370 bytes over packets 0..2; 20 bytes behind the tail in packet 2; a
+    // third section cut off after packet 3.
+    auto packets = packetizeSections(0x0011, {sectionOfSize(370, 0x42), sectionOfSize(20, 0x46), sectionOfSize(400, 0x4A)});
+    ASSERT_EQ(packets.size(), 6u);
+    std::vector<const uint8_t*> ptrs;
+    for (size_t i = 0; i < 4; ++i)
+        ptrs.push_back(packets[i].data());
+    auto spans = sectionSpans(ptrs);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].firstPacket, 0u);
+    EXPECT_EQ(spans[0].lastPacket, 2u);
+    EXPECT_TRUE(spans[0].complete);
+    EXPECT_EQ(spans[1].firstPacket, 2u);
+    EXPECT_EQ(spans[1].lastPacket, 2u);
+    EXPECT_EQ(spans[1].bytes[0], 0x46);
+    EXPECT_EQ(spans[2].firstPacket, 3u);
+    EXPECT_EQ(spans[2].lastPacket, 3u);
+    EXPECT_FALSE(spans[2].complete);
+    EXPECT_EQ(spans[2].bytes.size(), 183u);
+}
+
 TEST(TsPacketize, DamagedPacketsYieldNoSections)
 {
     TsPacket p;
