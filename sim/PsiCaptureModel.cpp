@@ -41,8 +41,7 @@ constexpr uint32_t kDefaultTail[10] = {0x40020000, 0x40130000, 0x401C0000, 0x401
 
 // The last 32 packets a slot captured among the first `before` packets of
 // the stream; the ring's next record to write is the captured count mod 32.
-void fillSlot(const TsSource& source, int input, const std::vector<uint32_t>& positions, uint64_t before,
-                     uint8_t* slot)
+void fillSlot(const TsSource& source, int input, const std::vector<uint32_t>& positions, uint64_t before, uint8_t* slot)
 {
     const uint64_t m = positions.size();
     if (m == 0)
@@ -62,6 +61,20 @@ void fillSlot(const TsSource& source, int input, const std::vector<uint32_t>& po
     }
 }
 
+// The packets at the given positions of the stream's first pass.
+struct PassPackets {
+    std::vector<TsPacket> packets;
+    std::vector<const uint8_t*> pointers;
+
+    PassPackets(const TsSource& source, const std::vector<uint32_t>& positions) : packets(positions.size())
+    {
+        for (size_t i = 0; i < positions.size(); ++i) {
+            source.packet(positions[i], packets[i].data());
+            pointers.push_back(packets[i].data());
+        }
+    }
+};
+
 } // namespace
 
 std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word)
@@ -72,14 +85,8 @@ std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word)
     const std::vector<uint32_t>& all = source.positionsOfPid(w.pid);
     if (!w.idFilter())
         return all;
-    std::vector<TsPacket> packets(all.size());
-    std::vector<const uint8_t*> ptrs;
-    for (size_t i = 0; i < all.size(); ++i) {
-        source.packet(all[i], packets[i].data());
-        ptrs.push_back(packets[i].data());
-    }
     std::vector<bool> taken(all.size(), false);
-    for (const auto& s : sectionSpans(ptrs))
+    for (const auto& s : sectionSpans(PassPackets(source, all).pointers))
         if (sectionMatches(s, w))
             std::fill(taken.begin() + static_cast<std::ptrdiff_t>(s.firstPacket),
                       taken.begin() + static_cast<std::ptrdiff_t>(s.lastPacket + 1), true);
@@ -92,17 +99,9 @@ std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word)
 
 std::vector<PatEntry> patProgramsOf(const TsSource& source)
 {
-    std::vector<TsPacket> packets;
-    for (uint32_t pos : source.positionsOfPid(0)) {
-        packets.emplace_back();
-        source.packet(pos, packets.back().data());
-    }
-    std::vector<const uint8_t*> ptrs;
-    for (const auto& p : packets)
-        ptrs.push_back(p.data());
     // The first sound copy of each current section, in section order.
     std::map<uint8_t, std::vector<PatEntry>> bySection;
-    for (const Bytes& s : sectionsOfPackets(ptrs)) {
+    for (const Bytes& s : sectionsOfPackets(PassPackets(source, source.positionsOfPid(0)).pointers)) {
         if (s.size() < 12 || s[0] != 0x00 || (s[5] & 0x01) == 0 || crc32Mpeg2(s) != 0 || bySection.count(s[6]))
             continue;
         auto& entries = bySection[s[6]];

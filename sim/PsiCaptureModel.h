@@ -44,6 +44,8 @@ std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word);
 // Program entries of the PAT that a source carries on PID 0.
 std::vector<PatEntry> patProgramsOf(const TsSource& source);
 
+// Sources and filters are built on first use; callers on several threads
+// take turns.
 class PsiCaptureModel : public StreamModel {
 public:
     // Inputs without a file source carry the built-in stream.
