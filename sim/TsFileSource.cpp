@@ -1,0 +1,167 @@
+#include "sim/TsFileSource.h"
+
+#include "sim/TsGenerator.h"
+#include "sim/TsSections.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kPacket = kTsPacketSize;
+// Sync is taken where this many packets in a row (or all that are left) begin with 0x47.
+constexpr size_t kSyncRun = 5;
+constexpr uint64_t kPcrWrap = (uint64_t{1} << 33) * 300;
+constexpr uint64_t kPcrPerSecond = 27'000'000;
+
+bool syncRunAt(const std::vector<uint8_t>& b, size_t pos)
+{
+    size_t n = 0;
+    for (size_t p = pos; p + kPacket <= b.size() && n < kSyncRun; p += kPacket, ++n)
+        if (b[p] != kSyncByte)
+            return false;
+    return n > 0;
+}
+
+std::optional<uint64_t> pcrOf(const uint8_t* p)
+{
+    if (!packetHasAdaptation(p) || p[4] < 7 || (p[5] & 0x10) == 0)
+        return std::nullopt;
+    uint64_t base = (uint64_t{p[6]} << 25) | (uint64_t{p[7]} << 17) | (uint64_t{p[8]} << 9) | (uint64_t{p[9]} << 1) |
+                    (p[10] >> 7);
+    uint64_t ext = ((p[10] & 0x01u) << 8) | p[11];
+    return base * 300 + ext;
+}
+
+void setError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+std::unique_ptr<TsFileSource> TsFileSource::open(const std::string& path, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        setError(error, path + ": " + (fs::exists(path, ec) ? "not a regular file" : "file not found"));
+        return nullptr;
+    }
+    uint64_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileBytes) {
+        setError(error, path + ": " + (ec ? ec.message() : "file larger than 256 MB"));
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        setError(error, path + ": cannot read the file");
+        return nullptr;
+    }
+    std::string why;
+    auto src = fromBytes(bytes, &why);
+    if (!src)
+        setError(error, path + ": " + why);
+    return src;
+}
+
+std::unique_ptr<TsFileSource> TsFileSource::fromBytes(const std::vector<uint8_t>& bytes, std::string* error)
+{
+    std::unique_ptr<TsFileSource> src(new TsFileSource);
+    if (!src->load(bytes, error))
+        return nullptr;
+    return src;
+}
+
+bool TsFileSource::load(const std::vector<uint8_t>& bytes, std::string* error)
+{
+    if (bytes.empty()) {
+        setError(error, "the file is empty");
+        return false;
+    }
+    if (bytes.size() < kPacket) {
+        setError(error, "the file is shorter than one transport packet (" + std::to_string(bytes.size()) + " bytes)");
+        return false;
+    }
+    // Whole packets only; garbage between them is skipped up to the next run
+    // of sync bytes, and a cut-off packet at the end is left out.
+    size_t pos = 0;
+    bool synced = false;
+    while (pos + kPacket <= bytes.size()) {
+        if (bytes[pos] == kSyncByte && (synced || syncRunAt(bytes, pos))) {
+            packets_.insert(packets_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(pos + kPacket));
+            pos += kPacket;
+            synced = true;
+        } else {
+            synced = false;
+            ++pos;
+            ++skippedBytes_;
+        }
+    }
+    skippedBytes_ += bytes.size() - pos;
+    if (packets_.empty()) {
+        setError(error, "no transport stream packets found (no sync byte 0x47 every 188 bytes)");
+        return false;
+    }
+    size_t count = packets_.size() / kPacket;
+    std::vector<uint16_t> pids(count);
+    std::vector<bool> payload(count);
+    std::vector<uint8_t> cc(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &packets_[i * kPacket];
+        pids[i] = packetPid(p);
+        payload[i] = packetHasPayload(p);
+        cc[i] = packetCc(p);
+    }
+    uint64_t ticks = packetTicksFromPcr();
+    rateFromPcr_ = ticks != 0;
+    setPass(std::move(pids), payload, cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
+    return true;
+}
+
+uint64_t TsFileSource::packetTicksFromPcr() const
+{
+    // The first PID that carries a PCR; its PCRs must advance steadily (less
+    // than a second apart, a wrap of the 33-bit base allowed) to give a rate.
+    std::optional<uint16_t> pcrPid;
+    uint64_t firstIndex = 0, lastIndex = 0, prev = 0, span = 0;
+    size_t count = packets_.size() / kPacket;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &packets_[i * kPacket];
+        auto pcr = pcrOf(p);
+        if (!pcr || (pcrPid && packetPid(p) != *pcrPid))
+            continue;
+        if (!pcrPid) {
+            pcrPid = packetPid(p);
+            firstIndex = i;
+        } else {
+            uint64_t step = (*pcr + kPcrWrap - prev) % kPcrWrap;
+            if (step == 0 || step > kPcrPerSecond)
+                return 0;
+            span += step;
+            lastIndex = i;
+        }
+        prev = *pcr;
+    }
+    if (span == 0 || lastIndex <= firstIndex)
+        return 0;
+    // 27 MHz clock periods to 5 ns ticks: times 200 / 27.
+    uint64_t packets = lastIndex - firstIndex;
+    return (span * 200 + packets * 27 / 2) / (packets * 27);
+}
+
+void TsFileSource::fillPacket(uint64_t, uint64_t pos, uint8_t cc, uint8_t* out) const
+{
+    std::memcpy(out, &packets_[pos * kPacket], kPacket);
+    setPacketCc(out, cc);
+}
+
+} // namespace sim

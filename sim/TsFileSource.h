@@ -1,0 +1,41 @@
+#pragma once
+// An input's stream read from a .ts file and played in a loop. The packet
+// rate comes from the file's PCRs; a file without usable PCRs plays at the
+// built-in stream's rate.
+
+#include "sim/TsSource.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class TsFileSource : public TsSource {
+public:
+    // Files above this size are refused rather than held in memory.
+    static constexpr uint64_t kMaxFileBytes = 256ull << 20;
+
+    // nullptr with a message in *error when the file cannot be read or holds
+    // no transport stream packets.
+    static std::unique_ptr<TsFileSource> open(const std::string& path, std::string* error);
+    static std::unique_ptr<TsFileSource> fromBytes(const std::vector<uint8_t>& bytes, std::string* error);
+
+    uint64_t skippedBytes() const { return skippedBytes_; }
+    bool rateFromPcr() const { return rateFromPcr_; }
+
+protected:
+    void fillPacket(uint64_t index, uint64_t pos, uint8_t cc, uint8_t* out) const override;
+
+private:
+    TsFileSource() = default;
+    bool load(const std::vector<uint8_t>& bytes, std::string* error);
+    uint64_t packetTicksFromPcr() const;
+
+    std::vector<uint8_t> packets_; // whole packets, 188 bytes each
+    uint64_t skippedBytes_ = 0;
+    bool rateFromPcr_ = false;
+};
+
+} // namespace sim

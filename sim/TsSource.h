@@ -1,0 +1,62 @@
+#pragma once
+// The transport stream of one input: a pass of packets that repeats forever
+// at a constant packet rate from device tick 0. Packet k of the stream (k
+// counted from 0 over all passes) arrives at k times the packet spacing and
+// is packet k mod the pass length of the pass. Counters run on over the
+// passes, so a looped stream has no continuity errors of its own.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace sim {
+
+class TsSource {
+public:
+    virtual ~TsSource() = default;
+
+    uint64_t passPackets() const { return pids_.size(); }
+    uint64_t packetTicks() const { return packetTicks_; }
+    uint64_t arrivalTicks(uint64_t index) const { return index * packetTicks_; }
+    // Packets that arrived before the given device time.
+    uint64_t packetsBefore(uint64_t deviceTicks) const;
+
+    uint16_t pidAt(uint64_t pos) const { return pids_[pos]; }
+    // Positions in the pass of the packets of one PID, ascending; empty when
+    // the stream has no such PID.
+    const std::vector<uint32_t>& positionsOfPid(uint16_t pid) const;
+
+    // Packet `index` of the stream with its continuity counter (and the
+    // damage of the counters, when switched on).
+    void packet(uint64_t index, uint8_t* out) const;
+
+    // Every eighth payload packet of each PID comes one counter late, as if
+    // the packet before it had been lost: one continuity error each time.
+    void setCcDamage(bool on) { ccDamage_ = on; }
+    static constexpr uint64_t kCcDamagePeriod = 8;
+
+protected:
+    // The packet at position pos of its pass with the continuity counter cc
+    // (which a MIP's CRC covers).
+    virtual void fillPacket(uint64_t index, uint64_t pos, uint8_t cc, uint8_t* out) const = 0;
+
+    // Describes the pass: the PID, payload flag and counter of each packet.
+    // Without counters (empty passCc) each PID counts from 0 in every pass.
+    void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
+                 uint64_t packetTicks);
+
+private:
+    struct PidPass {
+        std::vector<uint32_t> positions;
+        uint32_t payloadPackets = 0;
+        uint8_t ccStep = 0; // counter change from one pass to the next
+    };
+    std::vector<uint16_t> pids_;
+    std::vector<uint8_t> passCc_;
+    std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one
+    std::map<uint16_t, PidPass> pidPass_;
+    uint64_t packetTicks_ = 1;
+    bool ccDamage_ = false;
+};
+
+} // namespace sim
