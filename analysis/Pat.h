@@ -7,6 +7,7 @@
 
 #include "analysis/ReportFormat.h"
 #include "analysis/TableReport.h"
+#include "platform/MemStream.h"
 
 struct TKXnet;
 
@@ -25,3 +26,7 @@ PatSection DecodePatSection(std::span<const uint8_t> section);
 
 // The PAT report of the slot range into lines (cleared first).
 void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
+
+// Programs (network PID entry not counted) of the PAT in slot 0 of the sample, at most 120:
+// the number of PMT slots the capture holds.
+int PatProgramCount(const MemStream& sample);

@@ -182,6 +182,8 @@ void TFormR::buildWindow()
     setCentralWidget(central);
 
     menuEntries_ = BuildMainMenu(menuBar());
+    connect(menuEntry("Save Table Report as ... (*.txt)"), &QAction::triggered, TabSheet14,
+            &TableSectionPage::SaveTableReportastxt1Click);
     DisableMenuItems();
 }
 
