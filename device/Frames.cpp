@@ -167,8 +167,8 @@ FrameBuilder& FrameBuilder::psiConfig(int channel, const std::array<uint32_t, 12
 
 FrameBuilder& FrameBuilder::psiConfigRead(int channel)
 {
-    // One word 0x0000 with two more bytes behind it: 0x00 and the channel.
-    return recordWords(regPsiConfigRead, 1, {0x00, 0x00, 0x00, static_cast<uint8_t>(channel)});
+    // The device takes four data bytes under a word count of 1: 00 00 00 and the channel index.
+    return recordWords(regPsiConfigRead, 1, {0x00, 0x00, 0x00, static_cast<uint8_t>(channel - 1)});
 }
 
 FrameBuilder& FrameBuilder::collectorStart(uint8_t index, int channel, uint8_t flags, uint16_t pid)
