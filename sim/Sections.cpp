@@ -88,7 +88,7 @@ void writePacketRecord(uint8_t* record, const PacketHead& head, const Bytes& pay
     put16(record + 1, (head.unitStart ? 0x4000 : 0) | (head.pid & 0x1FFF));
     record[3] = static_cast<uint8_t>(0x10 | (head.continuity & 0x0F));
     const size_t n = std::min<size_t>(payload.size(), kTsPacketSize - 4);
-    std::memcpy(record + 4, payload.data(), n);
+    std::copy_n(payload.begin(), n, record + 4);
     std::memset(record + 4 + n, 0xFF, kTsPacketSize - 4 - n);
     put64(record + kRecordStampOffset, stamp);
 }

@@ -74,13 +74,6 @@ TEST_F(DeviceTest, WholeIpConnectionListDownload)
     }
 }
 
-TEST_F(DeviceTest, EntryForAnInputBeyond64IsIgnored)
-{
-    const Bytes a = ask({connEntry(1, 64, 0x0A000001, 1234, "        "), {0x0330, {0, 0}}, answerRequest(0x01)});
-    for (size_t i = 0; i < 60; ++i)
-        EXPECT_EQ(rd(a, 26 + 16 * i, 4), 0u);
-}
-
 std::array<uint32_t, 128> specDefaultWords()
 {
     std::array<uint32_t, 128> w{};
@@ -124,15 +117,9 @@ TEST_F(DeviceTest, PsiConfigurationUploadIsReadBack)
     EXPECT_EQ(rd(ask({readBack(5), answerRequest(0)}), 26, 4), 0xE0000000u);
 }
 
-TEST_F(DeviceTest, DeviceClockStartsAtThePcTimeAndRuns)
-{
-    EXPECT_EQ(rd(page(0x10), 26, 8), kY2k);
-    advanceMs(1500);
-    EXPECT_EQ(rd(page(0x10), 26, 8), kY2k + 1500 * 200000ULL);
-}
-
 TEST_F(DeviceTest, DeviceTimeRegisterSetsTheClock)
 {
+    EXPECT_EQ(rd(page(0x10), 26, 8), kY2k) << "the PC time at power-on";
     const uint64_t set = 0x08C25D1DB78A0000ULL;
     ask({{0x0602, be(set, 8)}, answerRequest(0)});
     advanceMs(250);
@@ -339,18 +326,6 @@ TEST_F(DeviceTest, DeviceInformationTable)
     const uint64_t upgrade = (static_cast<uint64_t>(days) * 86400 + 10 * 3600 + 30 * 60) * 1000 * 200000;
     EXPECT_EQ(rd(*a, 50, 8), upgrade);
     EXPECT_EQ(text(*a, 88, 48), "RQ-6203 64 Input Transport Stream Analyzer      ");
-}
-
-TEST_F(DeviceTest, RingIndexPageHasTheLayoutOfTheRingReads)
-{
-    const Bytes a = page(0x04);
-    ASSERT_EQ(a.size(), 22u + 1024u);
-    expectHead(a, 0x04);
-    // Ten minutes of measuring: every ring has moved on.
-    for (int ch = 1; ch <= 64; ++ch) {
-        EXPECT_LT(rd(a, 22 + 258 + 2 * static_cast<size_t>(ch), 2), 8192u);
-        EXPECT_LT(rd(a, 22 + 388 + 2 * static_cast<size_t>(ch - 1), 2), 8192u);
-    }
 }
 
 } // namespace

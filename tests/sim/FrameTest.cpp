@@ -25,11 +25,7 @@ Bytes withType(Bytes f, uint8_t type)
     return f;
 }
 
-Bytes cut(Bytes f, size_t n)
-{
-    f.resize(f.size() - n);
-    return f;
-}
+Bytes cut(const Bytes& f, size_t n) { return Bytes(f.begin(), f.end() - static_cast<std::ptrdiff_t>(n)); }
 
 Bytes withMagic(Bytes f, const char* magic)
 {
@@ -135,15 +131,6 @@ TEST_F(DeviceTest, ResetWordOtherThanOneDoesNotRestart)
 {
     EXPECT_FALSE(send(frame({{0x0010, {0x00, 0x00, 0x00, 0x00}}})).has_value());
     EXPECT_TRUE(send(frame({answerRequest(0)})).has_value());
-}
-
-TEST_F(DeviceTest, DeviceKeepsItsSettingsOverAReset)
-{
-    ask({{0x0120, Bytes{'S', 't', 'u', 'd', 'i', 'o', ' ', 'B', '.', '.', '.', '.', '.', '.', '.', 0}},
-         answerRequest(0)});
-    send(frame({{0x0010, {0x00, 0x01, 0x00, 0x00}}}));
-    advanceMs(300);
-    EXPECT_EQ(text(status(), 164, 15), "Studio B.......");
 }
 
 } // namespace

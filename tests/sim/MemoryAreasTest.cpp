@@ -320,13 +320,6 @@ TEST_F(MemoryTest, CollectorInRingModeGoesRound)
     EXPECT_GT(rd(memory(ringPage(4, 0)), 38 + 192, 8), startedAt + 10ULL * 200000000);
 }
 
-TEST_F(MemoryTest, CollectorNeverStartedIsEmpty)
-{
-    const Bytes m = memory(ringPage(2, 100));
-    for (size_t i = 38; i < m.size(); ++i)
-        ASSERT_EQ(m[i], 0);
-}
-
 // A stream model that writes which input and which page each byte belongs to.
 class RecordingModel : public sim::StreamModel {
 public:

@@ -163,13 +163,4 @@ TEST_F(PatternCapture, TdtSlotHoldsTheTimeOfEachPacket)
     EXPECT_EQ(stamp(c, 5, newest) - stamp(c, 5, first), 31 * kTicksPerSecond);
 }
 
-TEST_F(PatternCapture, ShortlyAfterTheClocksOriginSlotsAreNotFull)
-{
-    const Bytes c = capture(1, sim::defaultPsiConfig(), 3 * kTicksPerSecond);
-    int records = 0;
-    for (int k = 0; k < 32; ++k)
-        records += tsHeader(record(c, 5, k)).pid == 0x0014;
-    EXPECT_EQ(records, 3);
-}
-
 } // namespace

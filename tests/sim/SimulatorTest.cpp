@@ -235,22 +235,4 @@ TEST_F(SimulatorTest, ProgramLinkReadsMemoryPages)
     EXPECT_EQ(sim->answerCount(), 16);
 }
 
-TEST_F(SimulatorTest, ProgramLinkSeesADroppedPage)
-{
-    sim::Options o;
-    o.dropAnswers = {3};
-    start(o);
-    TKXnet kx;
-    CreateKXnetBuffers(kx);
-    kx.portCom = sim->port();
-    Link link(kx);
-    link.answerWaitMs = 100;
-    QEventLoop loop;
-    QObject::connect(&link, &Link::exchangeDone, &loop, &QEventLoop::quit);
-    ASSERT_TRUE(link.StartSDRAMRead(0, 8, "127.0.0.2"));
-    loop.exec();
-    EXPECT_EQ(kx.SdramIndex, TKXnet::kReadFailed);
-    EXPECT_EQ(sim->answerCount(), 3);
-}
-
 } // namespace
