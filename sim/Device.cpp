@@ -284,10 +284,12 @@ void Device::startMeasurements(uint16_t word)
     st_.measStopTime = 0;
 }
 
+// A stop of stopped measurements keeps the first stop time.
 void Device::stopMeasurements()
 {
-    if (running())
-        stoppedAt_ = now_;
+    if (!running())
+        return;
+    stoppedAt_ = now_;
     st_.measState = 0;
     st_.measStopTime = deviceClock(now_);
 }

@@ -138,6 +138,8 @@ TEST_F(DeviceTest, CounterPageShowsMeasurementStartAndStop)
     a = page(0x10);
     EXPECT_EQ(rd(a, 42, 8), kY2k + 100 * 200000ULL);
     advanceMs(100);
+    ask({{0x0601, {0, 1}}, answerRequest(0)});
+    EXPECT_EQ(rd(page(0x10), 42, 8), kY2k + 100 * 200000ULL) << "a second stop keeps the first stop time";
     ask({{0x0600, {0, 1}}, answerRequest(0)});
     a = page(0x10);
     EXPECT_EQ(rd(a, 34, 8), kY2k + 200 * 200000ULL);
