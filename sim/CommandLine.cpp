@@ -1,0 +1,109 @@
+#include "sim/CommandLine.h"
+
+#include <arpa/inet.h>
+#include <charconv>
+#include <climits>
+#include <fstream>
+#include <functional>
+
+namespace sim {
+
+namespace {
+
+// A whole decimal number within lo..hi, nothing else in the text.
+bool readNumber(const std::string& text, long long lo, long long hi, long long& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && value >= lo && value <= hi;
+}
+
+bool readInputFile(const std::string& value, Options& o, std::string& error)
+{
+    const auto eq = value.find('=');
+    long long input = 0;
+    if (eq == std::string::npos || !readNumber(value.substr(0, eq), 1, 64, input)) {
+        error = "--input wants N=FILE with an input N of 1..64, not '" + value + "'";
+        return false;
+    }
+    const std::string file = value.substr(eq + 1);
+    if (file.empty() || !std::ifstream(file, std::ios::binary)) {
+        error = "--input " + std::to_string(input) + ": cannot read the file '" + file + "'";
+        return false;
+    }
+    if (!o.inputFiles.emplace(static_cast<int>(input), file).second) {
+        error = "--input " + std::to_string(input) + " is given twice";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string usageText()
+{
+    return "usage: rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N] [--short N]\n"
+           "                  [--wrong-head N] [--cc-damage N]\n"
+           "  --address A      IPv4 address to answer on (default 127.0.0.2)\n"
+           "  --port P         UDP port 1..65535 (default 64947)\n"
+           "  --input N=FILE   transport stream file of input N (1..64)\n"
+           "  --drop N         do not send the n-th answer\n"
+           "  --short N        cut the n-th answer to 30 bytes\n"
+           "  --wrong-head N   send the n-th answer with a wrong frame type\n"
+           "  --cc-damage N    input N (1..64) loses packet continuity\n"
+           "  The switches may repeat. Runs until interrupted.\n";
+}
+
+bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error)
+{
+    using Setter = std::function<bool(const std::string&)>;
+    auto number = [&](const std::string& name, long long lo, long long hi, std::function<void(int)> take) {
+        return Setter([&error, name, lo, hi, take](const std::string& v) {
+            long long n = 0;
+            if (!readNumber(v, lo, hi, n)) {
+                error = name + " wants a number of " + std::to_string(lo) + ".." + std::to_string(hi) + ", not '" +
+                        v + "'";
+                return false;
+            }
+            take(static_cast<int>(n));
+            return true;
+        });
+    };
+    const std::vector<std::pair<std::string, Setter>> switches = {
+        {"--address",
+         [&](const std::string& v) {
+             in_addr a{};
+             if (::inet_pton(AF_INET, v.c_str(), &a) != 1) {
+                 error = "--address wants an IPv4 address, not '" + v + "'";
+                 return false;
+             }
+             o.address = v;
+             return true;
+         }},
+        {"--port", number("--port", 1, 65535, [&](int n) { o.port = static_cast<uint16_t>(n); })},
+        {"--input", [&](const std::string& v) { return readInputFile(v, o, error); }},
+        {"--drop", number("--drop", 1, INT_MAX, [&](int n) { o.dropAnswers.push_back(n); })},
+        {"--short", number("--short", 1, INT_MAX, [&](int n) { o.shortAnswers.push_back(n); })},
+        {"--wrong-head", number("--wrong-head", 1, INT_MAX, [&](int n) { o.wrongHeadAnswers.push_back(n); })},
+        {"--cc-damage", number("--cc-damage", 1, 64, [&](int n) { o.ccDamageInputs.push_back(n); })},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Setter* set = nullptr;
+        for (const auto& [name, setter] : switches)
+            if (args[i] == name)
+                set = &setter;
+        if (!set) {
+            error = "unknown argument '" + args[i] + "'";
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            error = args[i] + " wants a value";
+            return false;
+        }
+        if (!(*set)(args[++i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace sim

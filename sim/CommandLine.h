@@ -1,0 +1,21 @@
+#pragma once
+// The simulator's command line:
+// rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N]
+//            [--short N] [--wrong-head N] [--cc-damage N]
+// N of --input and --cc-damage is an input 1..64, N of the fault switches
+// the n-th answer; switches may repeat.
+
+#include <string>
+#include <vector>
+
+#include "sim/Simulator.h"
+
+namespace sim {
+
+// Reads the arguments (without the program name) into options; false with
+// the reason in error for the first bad argument.
+bool parseCommandLine(const std::vector<std::string>& args, Options& options, std::string& error);
+
+std::string usageText();
+
+} // namespace sim

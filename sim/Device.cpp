@@ -1,0 +1,373 @@
+#include "sim/Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sim/Clock.h"
+
+namespace sim {
+
+namespace {
+
+// The device has been measuring for a while when the simulator starts, so
+// counters, rings and PID data are filled from the first answer on.
+constexpr int64_t kWarmUpTicks = 10 * 60 * kTicksPerSecond;
+
+// Fewest data bytes a record of each register must carry to be taken.
+size_t minimumDataSize(uint16_t reg)
+{
+    switch (reg) {
+    case kRegLock:
+    case kRegUnlock:
+    case kRegIpConnEntry:
+        return 16;
+    case kRegUserText:
+        return 15;
+    case kRegGateway:
+    case kRegNetMask:
+    case kRegIpAddress:
+        return 6;
+    case kRegMacAddress:
+    case kRegDeviceTime:
+        return 8;
+    case kRegArpReportTime:
+    case kRegIgmpReportTime:
+    case kRegMemoryRead:
+    case kRegMemoryErase:
+    case kRegPsiConfigRead:
+    case kRegCollectorStart:
+    case kRegDeviceReset:
+        return 4;
+    case kRegPsiConfig:
+        return 2 + 4 * kPsiSlots;
+    default:
+        return 2;
+    }
+}
+
+std::array<uint8_t, 6> macOf(uint32_t high24, uint32_t low24)
+{
+    std::array<uint8_t, 6> mac{};
+    putBE(mac.data(), (uint64_t{high24} << 24) | (low24 & 0xFFFFFF), 6);
+    return mac;
+}
+
+} // namespace
+
+std::array<uint32_t, kPsiSlots> defaultPsiConfig()
+{
+    std::array<uint32_t, kPsiSlots> w{};
+    const uint32_t head[] = {0xE0000000, 0xE0010001, 0xE0100040, 0xE0110042,
+                             0xE011004A, 0x40140000, 0xE012004E, 0x40150000};
+    const uint32_t tail[] = {0x40020000, 0x40130000, 0x401C0000, 0x401D0000, 0x401E0000,
+                             0x401F0000, 0xE0100041, 0xE0110046, 0xE012004F, 0x40160000};
+    std::copy(std::begin(head), std::end(head), w.begin());
+    std::copy(std::begin(tail), std::end(tail), w.begin() + 118);
+    return w;
+}
+
+Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
+    : config_(config), model_(makePatternModel())
+{
+    for (int input : config.ccDamageInputs)
+        if (input >= 1 && input <= 64)
+            ccDamage_.insert(input);
+    poweredAt_ = now - kWarmUpTicks;
+    now_ = now;
+    stoppedAt_ = poweredAt_;
+    clockOffset_ = pcClock - static_cast<uint64_t>(now);
+    counterResetAt_.fill(poweredAt_);
+    memoryErasedAt_ = poweredAt_;
+
+    for (NetInput* n : {&st_.control, &st_.analyzer}) {
+        n->ip = config.address;
+        n->port = config.port;
+    }
+    // Locally administered addresses made from the serial number.
+    st_.control.autoMac = macOf(0x024E58, kSerialNumber);
+    st_.analyzer.autoMac = macOf(0x024E58, kSerialNumber + 1);
+    const char userText[] = "Norvatelix Net_";
+    std::memcpy(st_.userText.data(), userText, st_.userText.size());
+    for (int asi = 0; asi < 4; ++asi) {
+        auto& e = st_.ipConnList[static_cast<size_t>(60 + asi)];
+        put16(&e[4], static_cast<uint64_t>(asi + 1));
+        e[7] = 3;
+        std::fill(e.begin() + 8, e.end(), ' ');
+    }
+    st_.psiConfig.fill(defaultPsiConfig());
+    st_.measStartTime = clockAt(poweredAt_);
+}
+
+Device::~Device() = default;
+
+void Device::setStreamModel(std::unique_ptr<StreamModel> model)
+{
+    model_ = model ? std::move(model) : makePatternModel();
+    for (auto& c : psiCache_)
+        c.reset();
+}
+
+std::optional<Bytes> Device::handle(const uint8_t* data, size_t size, int64_t now)
+{
+    now_ = now;
+    if (silentSet_ && now < silentUntil_)
+        return std::nullopt;
+    Frame frame;
+    if (!parseFrame(data, size, frame))
+        return std::nullopt;
+    tag_ = frame.tag;
+    std::optional<Bytes> answer;
+    int readBackInput = 0;
+    for (const Record& r : frame.records) {
+        if (r.reg == kRegDeviceReset && r.data.size() >= 2 && getBE(r.data.data(), 2) == 1) {
+            // The device restarts and takes nothing in until it runs again.
+            st_.lastWrite[r.reg] = r.data;
+            silentSet_ = true;
+            silentUntil_ = now + int64_t{config_.restartMs} * kTicksPerMs;
+            return std::nullopt;
+        }
+        if (auto a = apply(r, readBackInput))
+            answer = std::move(a);
+    }
+    return answer;
+}
+
+std::optional<Bytes> Device::apply(const Record& r, int& readBackInput)
+{
+    if (r.data.size() < minimumDataSize(r.reg))
+        return std::nullopt;
+    st_.lastWrite[r.reg] = r.data;
+    const uint8_t* d = r.data.data();
+    switch (r.reg) {
+    case kRegAnswerRequest:
+        if (readBackInput) {
+            Bytes a = psiConfigAnswer(readBackInput);
+            readBackInput = 0;
+            return a;
+        }
+        return answerPage(d[1]);
+    case kRegMemoryRead:
+        return memoryAnswer(static_cast<uint32_t>(getBE(d, 4)));
+    case kRegDitRequest:
+        return deviceInfoTable();
+    case kRegPsiConfigRead:
+        readBackInput = (d[3] & 0x3F) + 1;
+        break;
+    case kRegLock:
+        st_.locked = true;
+        std::memcpy(st_.lockKey.data(), d, 16);
+        break;
+    case kRegUnlock:
+        // Only the key that locked the controller input opens it.
+        if (std::memcmp(st_.lockKey.data(), d, 16) == 0)
+            st_.locked = false;
+        break;
+    case kRegUserText:
+        std::memcpy(st_.userText.data(), d, st_.userText.size());
+        break;
+    case kRegAnalyzerInputConfig:
+        st_.analyzerInputConfig = d[1] & 0x07;
+        break;
+    case kRegGateway:
+    case kRegNetMask:
+    case kRegMacAddress:
+    case kRegIpAddress:
+    case kRegArpReportTime:
+        writeNetRegister(r);
+        break;
+    case kRegIpConnEntry:
+        writeIpConnEntry(r);
+        break;
+    case kRegIpConnCommit:
+        for (size_t i = 0; i < pendingConn_.size(); ++i)
+            if (pendingSet_[i])
+                st_.ipConnList[i] = pendingConn_[i];
+        pendingSet_.fill(false);
+        break;
+    case kRegIgmpReportTime:
+        st_.igmpSeconds = d[3];
+        break;
+    case kRegMeasStart:
+        startMeasurements(static_cast<uint16_t>(getBE(d, 2)));
+        break;
+    case kRegMeasStop:
+        stopMeasurements();
+        break;
+    case kRegDeviceTime:
+        clockOffset_ = getBE(d, 8) - static_cast<uint64_t>(now_);
+        break;
+    case kRegCounterReset: {
+        const auto mask = static_cast<uint16_t>(getBE(d, 2));
+        for (int g = 0; g < 16; ++g)
+            if (mask & (1u << g))
+                counterResetAt_[static_cast<size_t>(g)] = now_;
+        st_.lastCounterResetMask = mask;
+        break;
+    }
+    case kRegMemoryErase:
+        eraseMemoryPage(static_cast<uint32_t>(getBE(d, 4)));
+        break;
+    case kRegSdramErase:
+        eraseAllMemory();
+        break;
+    case kRegPsiConfig:
+        writePsiConfig(r);
+        break;
+    case kRegCollectorStart:
+        startCollector(r);
+        break;
+    case kRegCollectorStop:
+        stopCollector(r);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+void Device::writeNetRegister(const Record& r)
+{
+    const uint8_t* d = r.data.data();
+    if (d[0] > 1)
+        return;
+    NetInput& n = d[0] == 0 ? st_.control : st_.analyzer;
+    switch (r.reg) {
+    case kRegGateway:
+        n.gatewayUsed = d[1] & 1;
+        n.gateway = static_cast<uint32_t>(getBE(d + 2, 4));
+        break;
+    case kRegNetMask:
+        n.netMask = static_cast<uint32_t>(getBE(d + 2, 4));
+        break;
+    case kRegMacAddress:
+        n.macMode = d[1] & 1;
+        std::memcpy(n.userMac.data(), d + 2, 6);
+        break;
+    case kRegIpAddress:
+        n.ip = static_cast<uint32_t>(getBE(d + 2, 4));
+        break;
+    default:
+        n.arpSeconds = d[3];
+        break;
+    }
+}
+
+// The record carries the stream type, the input index, the address and port
+// and the comment; the list keeps address, port, a zero byte, type, comment.
+// Entries take effect with the commit record.
+void Device::writeIpConnEntry(const Record& r)
+{
+    const uint8_t* d = r.data.data();
+    const size_t index = d[1];
+    if (index >= pendingConn_.size())
+        return;
+    auto& e = pendingConn_[index];
+    std::memcpy(e.data(), d + 2, 6);
+    e[6] = 0;
+    e[7] = d[0];
+    std::memcpy(e.data() + 8, d + 8, 8);
+    pendingSet_[index] = true;
+}
+
+void Device::writePsiConfig(const Record& r)
+{
+    const size_t input = r.data[1] & 0x3F;
+    auto& words = st_.psiConfig[input];
+    for (size_t k = 0; k < words.size(); ++k)
+        words[k] = static_cast<uint32_t>(getBE(&r.data[2 + 4 * k], 4));
+}
+
+void Device::startMeasurements(uint16_t word)
+{
+    st_.measState = word == 1 ? 1 : 2;
+    st_.measStartTime = deviceClock(now_);
+    st_.measStopTime = 0;
+}
+
+// A stop of stopped measurements keeps the first stop time.
+void Device::stopMeasurements()
+{
+    if (!running())
+        return;
+    stoppedAt_ = now_;
+    st_.measState = 0;
+    st_.measStopTime = deviceClock(now_);
+}
+
+void Device::startCollector(const Record& r)
+{
+    Collector& c = st_.collectors[r.data[0] & 3];
+    c.everStarted = true;
+    c.running = true;
+    c.channelByte = r.data[1];
+    c.pidHigh = r.data[2];
+    c.pidLow = r.data[3];
+    c.startedAt = now_;
+}
+
+void Device::stopCollector(const Record& r)
+{
+    Collector& c = st_.collectors[r.data[1] & 3];
+    if (c.running)
+        c.stoppedAt = now_;
+    c.running = false;
+}
+
+void Device::eraseMemoryPage(uint32_t page)
+{
+    const Place at = locate(page);
+    switch (at.area) {
+    case Area::Outside:
+        return;
+    case Area::PcrRing:
+    case Area::ArrivalRing:
+    case Area::CollectorRing:
+        ringErasedAt_[at.first] = now_;
+        break;
+    case Area::PsiCapture:
+        psiCache_[static_cast<size_t>(at.unit - 1)].reset();
+        break;
+    case Area::PidData:
+        break;
+    }
+    pageErasedAt_[page] = now_;
+}
+
+void Device::eraseAllMemory()
+{
+    memoryErasedAt_ = now_;
+    pageErasedAt_.clear();
+    ringErasedAt_.clear();
+    for (auto& c : psiCache_)
+        c.reset();
+}
+
+int64_t Device::measuredSince(int64_t since) const { return std::max<int64_t>(0, measuredUntil() - since); }
+
+int64_t Device::countersSince(int group) const { return counterResetAt_[static_cast<size_t>(group)]; }
+
+int64_t Device::pageErasedAt(uint32_t page) const
+{
+    auto it = pageErasedAt_.find(page);
+    return it == pageErasedAt_.end() ? memoryErasedAt_ : std::max(memoryErasedAt_, it->second);
+}
+
+int64_t Device::ringErasedAt(uint32_t firstPage) const
+{
+    auto it = ringErasedAt_.find(firstPage);
+    return it == ringErasedAt_.end() ? memoryErasedAt_ : std::max(memoryErasedAt_, it->second);
+}
+
+// A damaged input loses continuity twice a second.
+int64_t Device::ccErrorsSince(int input, int64_t since, int64_t& lastAt) const
+{
+    lastAt = 0;
+    if (!ccDamaged(input))
+        return 0;
+    const int64_t n = measuredSince(since) / (kTicksPerSecond / 2);
+    if (n > 0)
+        lastAt = since + n * (kTicksPerSecond / 2);
+    return n;
+}
+
+} // namespace sim

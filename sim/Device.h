@@ -1,0 +1,176 @@
+#pragma once
+// The simulated analyzer device without its network endpoint: it takes one
+// command frame at a time, keeps what the registers write, and builds the
+// answer datagram from its state, its clock and the plain streams of its
+// inputs. Time is passed in by the caller (monotonic ticks), so the device
+// is deterministic under test.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/Frame.h"
+#include "sim/StreamModel.h"
+#include "sim/WireBytes.h"
+
+namespace sim {
+
+// Network settings of one of the device's two Ethernet inputs.
+struct NetInput {
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    uint32_t netMask = 0xFFFFFF00;
+    uint32_t gateway = 0;
+    bool gatewayUsed = false;
+    uint8_t macMode = 0; // 0 automatic, 1 user defined
+    std::array<uint8_t, 6> autoMac{};
+    std::array<uint8_t, 6> userMac{};
+    uint16_t arpSeconds = 180;
+};
+
+// One of the four packet collectors.
+struct Collector {
+    bool everStarted = false;
+    bool running = false;
+    uint8_t channelByte = 0; // input - 1
+    uint8_t pidHigh = 0;     // bit 7 all PIDs, bit 6 ring buffer mode, bits 4..0 PID bits 12..8
+    uint8_t pidLow = 0;
+    int64_t startedAt = 0; // monotonic ticks
+    int64_t stoppedAt = 0;
+};
+
+struct DeviceState {
+    NetInput control;
+    NetInput analyzer;
+    uint16_t igmpSeconds = 120;
+    bool locked = false;
+    std::array<uint8_t, 16> lockKey{};
+    uint8_t analyzerInputConfig = 0x07;
+    std::array<uint8_t, 15> userText{};
+    // The IP connection list as the device answers it: address, port, 0, type, comment.
+    std::array<std::array<uint8_t, 16>, 64> ipConnList{};
+    std::array<std::array<uint32_t, kPsiSlots>, 64> psiConfig{};
+    uint8_t measState = 2; // bits 0..1: 0 stopped, 1 running after a start with timer reset, 2 running
+    uint64_t measStartTime = 0; // device clock
+    uint64_t measStopTime = 0;
+    std::array<Collector, 4> collectors{};
+    uint16_t lastCounterResetMask = 0;
+    // The data of the last write of every register, as received.
+    std::map<uint16_t, Bytes> lastWrite;
+};
+
+constexpr uint16_t kDeviceType = 6203;
+constexpr uint32_t kSerialNumber = 1234567;
+
+struct DeviceConfig {
+    uint32_t address = 0x7F000002; // the address the device answers on
+    uint16_t port = 64947;
+    std::vector<int> ccDamageInputs;
+    int restartMs = 300;
+};
+
+// Capture words of an input until the program uploads its own: the default slot order.
+std::array<uint32_t, kPsiSlots> defaultPsiConfig();
+
+class Device {
+public:
+    // now: monotonic ticks at power-on; pcClock: the device clock at that moment.
+    Device(const DeviceConfig& config, int64_t now, uint64_t pcClock);
+    ~Device();
+
+    // Takes one datagram received at monotonic time now; the answer to send, if any.
+    std::optional<Bytes> handle(const uint8_t* data, size_t size, int64_t now);
+
+    void setStreamModel(std::unique_ptr<StreamModel> model);
+    const DeviceState& state() const { return st_; }
+    uint64_t deviceClock(int64_t now) const { return clockOffset_ + static_cast<uint64_t>(now); }
+    // Silent after a reset until this monotonic time.
+    int64_t silentUntil() const { return silentUntil_; }
+
+private:
+    struct PsiCache {
+        std::array<uint32_t, kPsiSlots> words{};
+        int64_t lastUse = 0;
+        Bytes data;
+    };
+    enum class Area { PidData, PsiCapture, PcrRing, ArrivalRing, CollectorRing, Outside };
+    struct Place {
+        Area area = Area::Outside;
+        int unit = 0;         // input 1..64, or collector 1..4
+        uint32_t first = 0;   // first page of the area
+        uint32_t offset = 0;  // page within the area
+    };
+
+    // Register writes.
+    std::optional<Bytes> apply(const Record& r, int& readBackInput);
+    void writeNetRegister(const Record& r);
+    void writeIpConnEntry(const Record& r);
+    void writePsiConfig(const Record& r);
+    void startMeasurements(uint16_t word);
+    void stopMeasurements();
+    void startCollector(const Record& r);
+    void stopCollector(const Record& r);
+    void eraseMemoryPage(uint32_t page);
+    void eraseAllMemory();
+
+    // Answers.
+    Bytes answerHead(size_t size, uint8_t marker, uint8_t page, uint8_t b24, uint8_t b25) const;
+    std::optional<Bytes> answerPage(uint8_t page);
+    Bytes statusAnswer() const;
+    Bytes ipConnListAnswer() const;
+    Bytes ringIndexAnswer() const;
+    Bytes counterAnswer() const;
+    Bytes ipDiagAnswer(int part) const;
+    Bytes alarmAnswer(int part) const;
+    Bytes deviceInfoTable() const;
+    Bytes psiConfigAnswer(int input) const;
+    Bytes memoryAnswer(uint32_t page);
+    void writeStatusNetworks(uint8_t* a) const;
+
+    // Memory contents.
+    static Place locate(uint32_t page);
+    void fillPidPage(const Place& at, uint32_t page, uint8_t* out) const;
+    void fillPcrPage(const Place& at, uint8_t* out) const;
+    void fillArrivalPage(const Place& at, uint8_t* out) const;
+    void fillCollectorPage(const Place& at, uint8_t* out) const;
+    void fillPsiPage(const Place& at, uint32_t page, uint8_t* out);
+
+    // Time.
+    bool running() const { return (st_.measState & 3) != 0; }
+    // The moment up to which the inputs have been measured.
+    int64_t measuredUntil() const { return running() ? now_ : stoppedAt_; }
+    int64_t measuredSince(int64_t since) const;
+    int64_t countersSince(int group) const;
+    int64_t pageErasedAt(uint32_t page) const;
+    int64_t ringErasedAt(uint32_t firstPage) const;
+    uint64_t clockAt(int64_t mono) const { return clockOffset_ + static_cast<uint64_t>(mono); }
+    bool ccDamaged(int input) const { return ccDamage_.count(input) != 0; }
+    // Continuity errors of a damaged input since a moment, and the time of the last one.
+    int64_t ccErrorsSince(int input, int64_t since, int64_t& lastAt) const;
+
+    DeviceConfig config_;
+    DeviceState st_;
+    std::unique_ptr<StreamModel> model_;
+    std::set<int> ccDamage_;
+    std::array<uint8_t, kTagSize> tag_{};
+    uint64_t clockOffset_ = 0;
+    int64_t poweredAt_ = 0;
+    int64_t now_ = 0;
+    int64_t stoppedAt_ = 0;
+    int64_t silentUntil_ = 0;
+    bool silentSet_ = false;
+    std::array<int64_t, 16> counterResetAt_{};
+    int64_t memoryErasedAt_ = 0;
+    std::unordered_map<uint32_t, int64_t> pageErasedAt_;
+    std::unordered_map<uint32_t, int64_t> ringErasedAt_;
+    std::array<std::array<uint8_t, 16>, 64> pendingConn_{};
+    std::array<bool, 64> pendingSet_{};
+    std::array<std::unique_ptr<PsiCache>, 64> psiCache_;
+};
+
+} // namespace sim

@@ -1,0 +1,219 @@
+// Memory pages of the device: PID data, PSI capture, PCR and arrival time
+// rings and the packet collector rings, each built on demand from the
+// inputs' plain streams and the time since the area was last erased.
+
+#include <algorithm>
+#include <cstring>
+
+#include "sim/Clock.h"
+#include "sim/Device.h"
+#include "sim/InputProfile.h"
+#include "sim/PlainStream.h"
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kMemoryAnswerSize = 1062;
+constexpr size_t kPageDataOffset = 38;
+constexpr int kPageSize = 1024;
+constexpr int kRingSlots = 8192;
+constexpr int kTimeRecordSize = 16;
+constexpr int kCollectorCapacity = 8192 * 4;
+constexpr int64_t kPcrPerSecondPerProgram = 25;
+// An erased PSI capture page stays empty this long while the inputs are measured.
+constexpr int64_t kCaptureRefillTicks = kTicksPerSecond;
+
+// The newest record index that lies in ring slot `slot` after `written` records, or -1.
+int64_t recordInSlot(int64_t slot, int64_t written, int64_t slots)
+{
+    if (slot >= written)
+        return -1;
+    return slot + slots * ((written - 1 - slot) / slots);
+}
+
+} // namespace
+
+Device::Place Device::locate(uint32_t page)
+{
+    struct Layout {
+        Area area;
+        uint32_t first;
+        uint32_t pagesPerUnit;
+        uint32_t units;
+    };
+    static const Layout layouts[] = {
+        {Area::PidData, 0x0000, 256, 64},       {Area::PsiCapture, 0x4000, 1024, 64},
+        {Area::PcrRing, 0x14000, 128, 64},      {Area::ArrivalRing, 0x16000, 128, 64},
+        {Area::CollectorRing, 0x18000, 8192, 4},
+    };
+    for (const Layout& l : layouts) {
+        if (page < l.first || page >= l.first + l.pagesPerUnit * l.units)
+            continue;
+        const uint32_t unit = (page - l.first) / l.pagesPerUnit;
+        return {l.area, static_cast<int>(unit + 1), l.first + unit * l.pagesPerUnit, (page - l.first) % l.pagesPerUnit};
+    }
+    return {};
+}
+
+// Head, a 16-byte page header (page number, zero, the device clock) and the 1024 data bytes.
+Bytes Device::memoryAnswer(uint32_t page)
+{
+    Bytes a = answerHead(kMemoryAnswerSize, 0, 0, 0, 0);
+    put32(a.data() + 22, page);
+    put64(a.data() + 30, deviceClock(now_));
+    uint8_t* out = a.data() + kPageDataOffset;
+    const Place at = locate(page);
+    switch (at.area) {
+    case Area::PidData:
+        fillPidPage(at, page, out);
+        break;
+    case Area::PsiCapture:
+        fillPsiPage(at, page, out);
+        break;
+    case Area::PcrRing:
+        fillPcrPage(at, out);
+        break;
+    case Area::ArrivalRing:
+        fillArrivalPage(at, out);
+        break;
+    case Area::CollectorRing:
+        fillCollectorPage(at, out);
+        break;
+    case Area::Outside:
+        break;
+    }
+    return a;
+}
+
+// Page b of an input holds the 32-byte entries of PIDs 32b .. 32b + 31.
+void Device::fillPidPage(const Place& at, uint32_t page, uint8_t* out) const
+{
+    const InputProfile& prof = inputProfile(at.unit);
+    const int64_t since = pageErasedAt(page);
+    const int64_t ticks = measuredSince(since);
+    int64_t lastErrorAt = 0;
+    const int64_t ccErrors = ccErrorsSince(at.unit, since, lastErrorAt);
+    for (int e = 0; e < 32; ++e) {
+        const auto pid = static_cast<uint16_t>(at.offset * 32 + static_cast<uint32_t>(e));
+        const PidStream* s = prof.find(pid);
+        const int64_t count = s ? s->packetsPerSecond * ticks / kTicksPerSecond : 0;
+        if (count == 0)
+            continue;
+        const int64_t errors = pid == prof.pcrPidOf(0) ? ccErrors : 0;
+        const int64_t interval = kTicksPerSecond / s->packetsPerSecond;
+        const uint64_t lastPacket = clockAt(since + (count - 1) * kTicksPerSecond / s->packetsPerSecond);
+        const uint64_t lastError = errors ? (clockAt(lastErrorAt) >> 16) & 0xFFFFFFFF : 0;
+        uint8_t* entry = out + 32 * e;
+        put64(entry, static_cast<uint64_t>(count));
+        put64(entry + 8, static_cast<uint64_t>((count - 1 + errors) & 0x0F) << 60 |
+                             (static_cast<uint64_t>(errors) & 0x0FFFFFFF) << 32);
+        put64(entry + 16, lastError << 32 | static_cast<uint64_t>(std::max<int64_t>(1, interval * 3 / 2 / 65536)));
+        put64(entry + 24, (s->carriesPcr ? uint64_t{1} << 62 : 0) | ((lastPacket >> 16) & 0xFFFFFFFF));
+    }
+}
+
+// Time records of the PCRs of the input's programs, 25 a second each: the
+// arrival stamp with the input's packet count, and PID, PCR base and extension.
+void Device::fillPcrPage(const Place& at, uint8_t* out) const
+{
+    const InputProfile& prof = inputProfile(at.unit);
+    const auto programs = static_cast<int64_t>(prof.programs.size());
+    const int64_t perSecond = kPcrPerSecondPerProgram * programs;
+    const int64_t since = ringErasedAt(at.first);
+    const int64_t written = perSecond * measuredSince(since) / kTicksPerSecond;
+    for (int j = 0; j < kPageSize / kTimeRecordSize; ++j) {
+        const int64_t i = recordInSlot(at.offset * 64 + j, written, kRingSlots);
+        if (i < 0)
+            continue;
+        const auto program = static_cast<size_t>(i % programs);
+        const int64_t t = since + i * kTicksPerSecond / perSecond;
+        const uint64_t counter = static_cast<uint64_t>(prof.packetsPerSecond * (t - since) / kTicksPerSecond) & 0xFFFFFF;
+        // The program clocks run at 27 MHz (27 periods per 200 ticks), each with its own offset.
+        const uint64_t pcr = static_cast<uint64_t>(t) * 27 / 200 + program * 1000000;
+        const uint64_t base = (pcr / 300) & 0x1FFFFFFFFULL;
+        uint8_t* rec = out + kTimeRecordSize * j;
+        put64(rec, counter << 40 | (clockAt(t) & 0xFFFFFFFFFFULL));
+        put64(rec + 8, uint64_t{prof.pcrPidOf(program)} << 48 | base << 9 | pcr % 300);
+    }
+}
+
+// One time record per packet of the input: the whole device clock at its
+// arrival. IP inputs deliver seven packets per datagram, 1 us apart.
+void Device::fillArrivalPage(const Place& at, uint8_t* out) const
+{
+    const InputProfile& prof = inputProfile(at.unit);
+    const int64_t rate = prof.packetsPerSecond;
+    const int64_t since = ringErasedAt(at.first);
+    const int64_t written = rate * measuredSince(since) / kTicksPerSecond;
+    const bool ip = at.unit < kFirstAsiInput;
+    for (int j = 0; j < kPageSize / kTimeRecordSize; ++j) {
+        const int64_t i = recordInSlot(at.offset * 64 + j, written, kRingSlots);
+        if (i < 0)
+            continue;
+        const int64_t t = ip ? since + (i / 7) * 7 * kTicksPerSecond / rate + (i % 7) * 200
+                             : since + i * kTicksPerSecond / rate;
+        put64(out + kTimeRecordSize * j, clockAt(t));
+    }
+}
+
+// Four packet records per page: the packets of the collector's PID (or of
+// all PIDs) from its start, up to the ring's end, or round it in ring mode.
+void Device::fillCollectorPage(const Place& at, uint8_t* out) const
+{
+    const Collector& c = st_.collectors[static_cast<size_t>(at.unit - 1)];
+    if (!c.everStarted)
+        return;
+    const int input = (c.channelByte & 0x3F) + 1;
+    const InputProfile& prof = inputProfile(input);
+    const bool allPids = c.pidHigh & 0x80;
+    const bool ring = c.pidHigh & 0x40;
+    const auto pid = static_cast<uint16_t>((c.pidHigh & 0x1F) << 8 | c.pidLow);
+    const PidStream* single = prof.find(pid);
+    const int64_t rate = allPids ? prof.packetsPerSecond : single ? single->packetsPerSecond : 0;
+    const int64_t since = std::max(c.startedAt, ringErasedAt(at.first));
+    const int64_t until = c.running ? measuredUntil() : std::min(c.stoppedAt, measuredUntil());
+    int64_t written = rate * std::max<int64_t>(0, until - since) / kTicksPerSecond;
+    if (!ring)
+        written = std::min<int64_t>(written, kCollectorCapacity);
+    for (int j = 0; j < kPageSize / kPacketRecordSize; ++j) {
+        const int64_t i = recordInSlot(at.offset * 4 + j, written, kCollectorCapacity);
+        if (i < 0)
+            continue;
+        uint16_t recordPid = pid;
+        int64_t occurrence = i;
+        if (allPids) {
+            const auto pos = static_cast<size_t>(i % rate);
+            recordPid = prof.schedulePid[pos];
+            occurrence = (i / rate) * prof.find(recordPid)->packetsPerSecond + prof.scheduleOccurrence[pos];
+        }
+        const int64_t t = since + i * kTicksPerSecond / rate;
+        const int64_t lost = ccDamaged(input) ? occurrence / 500 : 0;
+        bool unitStart = false;
+        const Bytes payload = plainPayload(input, recordPid, static_cast<uint64_t>(occurrence), clockAt(t), unitStart);
+        const PacketHead head{input, recordPid, unitStart, static_cast<uint8_t>((occurrence + lost) & 0x0F)};
+        writePacketRecord(out + kPacketRecordSize * j, head, payload, clockAt(t));
+    }
+}
+
+// The 1 MB capture of an input comes from the stream model; it is built
+// once and kept while a read runs (pages asked within a second of each
+// other, capture words unchanged, nothing erased).
+void Device::fillPsiPage(const Place& at, uint32_t page, uint8_t* out)
+{
+    const int64_t erasedAt = pageErasedAt(page);
+    if (erasedAt > poweredAt_ && measuredUntil() - erasedAt < kCaptureRefillTicks)
+        return;
+    auto& cache = psiCache_[static_cast<size_t>(at.unit - 1)];
+    const auto& words = st_.psiConfig[static_cast<size_t>(at.unit - 1)];
+    if (!cache || cache->words != words || now_ - cache->lastUse > kTicksPerSecond) {
+        cache = std::make_unique<PsiCache>();
+        cache->words = words;
+        cache->data.assign(kPsiCaptureSize, 0);
+        model_->fillPsiCapture(at.unit, words, clockAt(measuredUntil()), cache->data.data());
+    }
+    cache->lastUse = now_;
+    std::memcpy(out, cache->data.data() + size_t{at.offset} * kPageSize, kPageSize);
+}
+
+} // namespace sim

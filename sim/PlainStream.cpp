@@ -1,0 +1,91 @@
+#include "sim/PlainStream.h"
+
+#include <memory>
+
+#include "sim/StreamModel.h"
+
+namespace sim {
+
+Bytes plainSection(int input, uint16_t pid, uint64_t deviceTicks)
+{
+    const InputProfile& prof = inputProfile(input);
+    if (pid == 0x0000)
+        return patSection(prof.transportStreamId, prof.programs);
+    if (pid == 0x0014)
+        return tdtSection(deviceTicks);
+    for (size_t p = 0; p < prof.programs.size(); ++p)
+        if (prof.programs[p].pmtPid == pid)
+            return pmtSection(prof.programs[p].programNumber, prof.pcrPidOf(p), prof.streamsOf(p));
+    return {};
+}
+
+Bytes plainPayload(int input, uint16_t pid, uint64_t index, uint64_t deviceTicks, bool& unitStart)
+{
+    unitStart = false;
+    if (pid == 0x1FFF)
+        return {};
+    Bytes section = plainSection(input, pid, deviceTicks);
+    if (!section.empty()) {
+        unitStart = true;
+        return sectionPayload(section);
+    }
+    Bytes payload(184);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(index + i);
+    return payload;
+}
+
+namespace {
+
+constexpr int kSlotSize = kRecordsPerSlot * kRecordSize;
+constexpr uint32_t kSlotEnabled = 0x40000000;
+
+// Whether the table id or service id filter of a capture word lets the section through.
+bool filterPasses(uint32_t word, const Bytes& section)
+{
+    if (!(word & 0x20000000))
+        return true;
+    if (word & 0x80000000)
+        return section[0] == (word & 0xFF);
+    return section.size() >= 5 && section[0] == 0x02 && getBE(&section[3], 2) == (word & 0xFFFF);
+}
+
+// The PSI capture of the plain stream: each enabled slot holds the last 32
+// packets of its table, written as a ring whose oldest record moves on with
+// the device clock.
+class PatternModel : public StreamModel {
+public:
+    void fillPsiCapture(int input, const std::array<uint32_t, kPsiSlots>& captureWords, uint64_t deviceTicks,
+                        uint8_t* out) override
+    {
+        for (int k = 0; k < kPsiSlots; ++k)
+            fillSlot(input, captureWords[static_cast<size_t>(k)], deviceTicks, out + k * kSlotSize);
+    }
+
+private:
+    static void fillSlot(int input, uint32_t word, uint64_t deviceTicks, uint8_t* slot)
+    {
+        std::fill(slot, slot + kSlotSize, uint8_t{0});
+        const uint16_t pid = static_cast<uint16_t>((word >> 16) & 0x1FFF);
+        if (!(word & kSlotEnabled) || plainSection(input, pid, deviceTicks).empty())
+            return;
+        const uint64_t period = pid == 0x0014 ? 200000000 : 20000000; // 1 s for the TDT, 100 ms for the others
+        // The newest packet arrived 1 ms ago; packet n arrived at n periods.
+        const uint64_t newest = (deviceTicks > 200000 ? deviceTicks - 200000 : 0) / period;
+        for (uint64_t age = 0; age < kRecordsPerSlot && age <= newest; ++age) {
+            const uint64_t n = newest - age;
+            const uint64_t stamp = n * period;
+            Bytes section = plainSection(input, pid, stamp);
+            if (!filterPasses(word, section))
+                return;
+            const PacketHead head{input, pid, true, static_cast<uint8_t>(n & 0x0F)};
+            writePacketRecord(slot + (n % kRecordsPerSlot) * kRecordSize, head, sectionPayload(section), stamp);
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<StreamModel> makePatternModel() { return std::make_unique<PatternModel>(); }
+
+} // namespace sim

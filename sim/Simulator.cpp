@@ -1,0 +1,221 @@
+#include "sim/Simulator.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "sim/Clock.h"
+
+namespace sim {
+
+namespace {
+
+constexpr size_t kMaxDatagram = 65536;
+
+} // namespace
+
+Simulator::Simulator(Options options)
+    : options_(std::move(options)), drop_(options_.dropAnswers.begin(), options_.dropAnswers.end()),
+      short_(options_.shortAnswers.begin(), options_.shortAnswers.end()),
+      wrongHead_(options_.wrongHeadAnswers.begin(), options_.wrongHeadAnswers.end())
+{
+}
+
+Simulator::~Simulator() { stop(); }
+
+bool Simulator::start(std::string* error)
+{
+    if (thread_.joinable()) {
+        if (error)
+            *error = "the simulator is already running";
+        return false;
+    }
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        stop();
+        return false;
+    };
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(options_.port);
+    if (::inet_pton(AF_INET, options_.address.c_str(), &sa.sin_addr) != 1)
+        return fail("not an IPv4 address: " + options_.address);
+    sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (sock_ < 0 || wakeFd_ < 0)
+        return fail(std::string("cannot open a UDP endpoint: ") + std::strerror(errno));
+    int big = 1 << 20;
+    ::setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    if (::bind(sock_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return fail("cannot bind " + options_.address + ":" + std::to_string(options_.port) + ": " +
+                    std::strerror(errno));
+    socklen_t len = sizeof sa;
+    ::getsockname(sock_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+
+    DeviceConfig config;
+    config.address = ntohl(sa.sin_addr.s_addr);
+    config.port = port_;
+    config.ccDamageInputs = options_.ccDamageInputs;
+    config.restartMs = options_.restartMs;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        device_ = std::make_unique<Device>(config, monotonicTicks(), pcClockTicks());
+        if (pendingModel_)
+            device_->setStreamModel(std::move(pendingModel_));
+        frames_.clear();
+        frameCount_ = 0;
+        answerCount_ = 0;
+    }
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void Simulator::stop()
+{
+    if (thread_.joinable()) {
+        uint64_t one = 1;
+        (void)!::write(wakeFd_, &one, sizeof one);
+        thread_.join();
+    }
+    if (sock_ >= 0)
+        ::close(sock_);
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+    sock_ = -1;
+    wakeFd_ = -1;
+}
+
+void Simulator::run()
+{
+    std::vector<uint8_t> buf(kMaxDatagram);
+    for (;;) {
+        pollfd fds[2] = {{sock_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t n =
+                ::recvfrom(sock_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+            if (n < 0)
+                break;
+            serve(buf.data(), static_cast<size_t>(n), &from, fromLen);
+        }
+    }
+}
+
+void Simulator::serve(const uint8_t* data, size_t size, const void* from, unsigned fromLen)
+{
+    std::optional<Bytes> answer;
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frames_.emplace_back(data, data + size);
+        if (frames_.size() > kKeptFrames)
+            frames_.pop_front();
+        ++frameCount_;
+        answer = device_->handle(data, size, monotonicTicks());
+        if (!answer)
+            return;
+        n = ++answerCount_;
+        if (!applyFaults(n, *answer))
+            return;
+    }
+    ::sendto(sock_, answer->data(), answer->size(), 0, static_cast<const sockaddr*>(from),
+             static_cast<socklen_t>(fromLen));
+}
+
+bool Simulator::applyFaults(int n, Bytes& answer)
+{
+    const std::string which = "answer " + std::to_string(n);
+    if (drop_.count(n)) {
+        logFault(which + " dropped");
+        return false;
+    }
+    if (short_.count(n) && answer.size() > kShortAnswerSize) {
+        logFault(which + " cut to " + std::to_string(kShortAnswerSize) + " of " + std::to_string(answer.size()) +
+                 " bytes");
+        answer.resize(kShortAnswerSize);
+    }
+    if (wrongHead_.count(n)) {
+        logFault(which + " sent with a wrong head (byte 21 = 0x03)");
+        answer[21] = 0x03;
+    }
+    return true;
+}
+
+void Simulator::logFault(const std::string& line)
+{
+    if (options_.log)
+        *options_.log << "fault: " << line << std::endl;
+}
+
+void Simulator::setStreamModel(std::unique_ptr<StreamModel> model)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_)
+        device_->setStreamModel(std::move(model));
+    else
+        pendingModel_ = std::move(model);
+}
+
+std::vector<Bytes> Simulator::receivedFrames() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {frames_.begin(), frames_.end()};
+}
+
+int Simulator::frameCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frameCount_;
+}
+
+int Simulator::answerCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answerCount_;
+}
+
+DeviceState Simulator::state() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_ ? device_->state() : DeviceState{};
+}
+
+uint64_t Simulator::deviceClock() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_ ? device_->deviceClock(monotonicTicks()) : 0;
+}
+
+void Simulator::dropAnswerAt(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    drop_.insert(n);
+}
+
+void Simulator::shortAnswerAt(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    short_.insert(n);
+}
+
+void Simulator::wrongHeadAnswerAt(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    wrongHead_.insert(n);
+}
+
+} // namespace sim

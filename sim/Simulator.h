@@ -1,0 +1,93 @@
+#pragma once
+// rq6203-sim: the device simulator as a UDP peer. It listens on one address
+// and port, answers each command frame to the datagram's source address and
+// port from its own thread, and can be told to spoil chosen answers.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/Device.h"
+#include "sim/StreamModel.h"
+#include "sim/WireBytes.h"
+
+namespace sim {
+
+struct Options {
+    std::string address = "127.0.0.2";
+    uint16_t port = 64947; // 0: any free port (see Simulator::port)
+    std::map<int, std::string> inputFiles;              // input 1..64 -> transport stream file
+    std::vector<int> dropAnswers;                       // n-th answer since start: not sent
+    std::vector<int> shortAnswers;                      // cut to kShortAnswerSize bytes
+    std::vector<int> wrongHeadAnswers;                  // byte 21 not the frame type 0x02
+    std::vector<int> ccDamageInputs;                    // inputs 1..64 whose packets lose continuity
+    int restartMs = 300;                                // silent time after a reset
+    std::ostream* log = nullptr;                        // one line per injected fault
+};
+
+constexpr size_t kShortAnswerSize = 30;
+
+class Simulator {
+public:
+    explicit Simulator(Options options);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Binds the endpoint and starts answering; false (and why) when the
+    // address is not IPv4 or the port cannot be bound. A start after stop
+    // powers the device on afresh.
+    bool start(std::string* error = nullptr);
+    void stop();
+    // The bound port (the chosen one when the options said 0).
+    uint16_t port() const { return port_; }
+
+    // The memory contents that come from the inputs' streams; the plain
+    // pattern until a model is set.
+    void setStreamModel(std::unique_ptr<StreamModel> model);
+
+    // Views for tests; each may be called from any thread.
+    std::vector<Bytes> receivedFrames() const; // the last kKeptFrames datagrams, oldest first
+    int frameCount() const;                    // datagrams received since start
+    int answerCount() const;                   // answers since start, the spoiled ones included
+    DeviceState state() const;
+    uint64_t deviceClock() const;
+
+    // Fault switches, n counted like the options' (1 = the first answer since start).
+    void dropAnswerAt(int n);
+    void shortAnswerAt(int n);
+    void wrongHeadAnswerAt(int n);
+
+    static constexpr size_t kKeptFrames = 4096;
+
+private:
+    void run();
+    void serve(const uint8_t* data, size_t size, const void* from, unsigned fromLen);
+    // Spoils the answer as the fault switches say; false when it is not to be sent.
+    bool applyFaults(int n, Bytes& answer);
+    void logFault(const std::string& line);
+
+    Options options_;
+    uint16_t port_ = 0;
+    int sock_ = -1;
+    int wakeFd_ = -1;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<StreamModel> pendingModel_;
+    std::deque<Bytes> frames_;
+    int frameCount_ = 0;
+    int answerCount_ = 0;
+    std::set<int> drop_, short_, wrongHead_;
+};
+
+} // namespace sim

@@ -1,0 +1,333 @@
+// Answer pages besides the status: IP connection list, PSI configuration
+// read-back, counters and device clock, IP diagnostics, alarm counters,
+// ring index page and the Device Information Table.
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include "DeviceFixture.h"
+
+using namespace simtest;
+
+namespace {
+
+Rec connEntry(uint8_t type, uint8_t index, uint32_t ip, uint16_t port, const char* comment8)
+{
+    return {0x0320, cat({{type, index}, be(ip, 4), be(port, 2), Bytes(comment8, comment8 + 8)})};
+}
+
+void expectHead(const Bytes& a, uint8_t pageEcho)
+{
+    EXPECT_EQ(text(a, 0, 6), "RUDiRE");
+    EXPECT_EQ(a[21], 0x02);
+    EXPECT_EQ(a[22], 0x0F);
+    EXPECT_EQ(a[23], pageEcho);
+}
+
+TEST_F(DeviceTest, IpConnectionListAtPowerOnHoldsTheAsiInputs)
+{
+    const Bytes a = page(0x01);
+    ASSERT_EQ(a.size(), 26u + 1024u);
+    expectHead(a, 0x01);
+    for (int n = 1; n <= 60; ++n)
+        EXPECT_EQ(rd(a, 26 + 16 * (n - 1), 8), 0u) << n;
+    for (int n = 61; n <= 64; ++n) {
+        const size_t e = 26 + 16 * static_cast<size_t>(n - 1);
+        EXPECT_EQ(rd(a, e, 4), 0u);
+        EXPECT_EQ(rd(a, e + 4, 2), static_cast<uint64_t>(n - 60));
+        EXPECT_EQ(a[e + 7], 3);
+    }
+}
+
+TEST_F(DeviceTest, IpConnectionListTakesEffectWithTheCommit)
+{
+    send(frame({connEntry(1, 4, 0x0A010203, 1234, "Studio A")}));
+    EXPECT_EQ(rd(page(0x01), 26 + 16 * 4, 4), 0u);
+    const Bytes a = ask({{0x0330, {0x00, 0x00}}, answerRequest(0x01)});
+    const size_t e = 26 + 16 * 4; // input 5
+    EXPECT_EQ(rd(a, e, 4), 0x0A010203u);
+    EXPECT_EQ(rd(a, e + 4, 2), 1234u);
+    EXPECT_EQ(a[e + 6], 0);
+    EXPECT_EQ(a[e + 7], 1);
+    EXPECT_EQ(text(a, e + 8, 8), "Studio A");
+}
+
+TEST_F(DeviceTest, WholeIpConnectionListDownload)
+{
+    Bytes f = frame({});
+    for (uint8_t i = 0; i < 64; ++i) {
+        const Bytes r = frame({connEntry(i >= 60 ? 3 : 2, i, i >= 60 ? 0 : 0xC0A80000u + i, static_cast<uint16_t>(i >= 60 ? i - 59 : 5000 + i), "Input...")});
+        f.insert(f.end(), r.begin() + 22, r.end());
+    }
+    const Bytes tail = frame({{0x0330, {0, 0}}, answerRequest(0)});
+    f.insert(f.end(), tail.begin() + 22, tail.end());
+    ASSERT_EQ(f.size(), 1314u);
+    const auto ack = send(f);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(rd(*ack, 21, 4), 0x020F0002u);
+    const Bytes list = page(0x01);
+    for (size_t i = 0; i < 64; ++i) {
+        const size_t e = 26 + 16 * i;
+        EXPECT_EQ(rd(list, e, 4), i >= 60 ? 0 : 0xC0A80000u + i) << i;
+        EXPECT_EQ(rd(list, e + 4, 2), i >= 60 ? i - 59 : 5000 + i) << i;
+        EXPECT_EQ(list[e + 7], i >= 60 ? 3 : 2) << i;
+    }
+}
+
+std::array<uint32_t, 128> specDefaultWords()
+{
+    std::array<uint32_t, 128> w{};
+    const uint32_t head[] = {0xE0000000, 0xE0010001, 0xE0100040, 0xE0110042, 0xE011004A, 0x40140000, 0xE012004E, 0x40150000};
+    const uint32_t tail[] = {0x40020000, 0x40130000, 0x401C0000, 0x401D0000, 0x401E0000,
+                             0x401F0000, 0xE0100041, 0xE0110046, 0xE012004F, 0x40160000};
+    for (size_t i = 0; i < 8; ++i)
+        w[i] = head[i];
+    for (size_t i = 0; i < 10; ++i)
+        w[118 + i] = tail[i];
+    return w;
+}
+
+Rec readBack(uint8_t inputIndex) { return {0x0631, {0x00, 0x00, 0x00, inputIndex}, 1}; }
+
+TEST_F(DeviceTest, PsiConfigurationReadBackStartsWithTheDefaultSlotOrder)
+{
+    const Bytes a = ask({readBack(9), answerRequest(0)});
+    ASSERT_EQ(a.size(), 26u + 512u);
+    expectHead(a, 0x00);
+    // Not a full status answer: the program must not read status fields from it.
+    EXPECT_NE(rd(a, 21, 4), 0x020F0002u);
+    const auto w = specDefaultWords();
+    for (size_t k = 0; k < 128; ++k)
+        EXPECT_EQ(rd(a, 26 + 4 * k, 4), w[k]) << "word " << k + 1;
+}
+
+TEST_F(DeviceTest, PsiConfigurationUploadIsReadBack)
+{
+    Bytes data{0x80, 4}; // input 5
+    for (uint32_t k = 0; k < 128; ++k) {
+        const Bytes w = be(0x60000000u | (0x100u + k) << 16 | (k + 1), 4);
+        data.insert(data.end(), w.begin(), w.end());
+    }
+    const Bytes ack = ask({{0x0624, {0, 0}}, {0x0630, data, 0x0101}, answerRequest(0)});
+    EXPECT_EQ(rd(ack, 21, 4), 0x020F0002u);
+    const Bytes a = ask({readBack(4), answerRequest(0)});
+    for (uint32_t k = 0; k < 128; ++k)
+        EXPECT_EQ(rd(a, 26 + 4 * k, 4), 0x60000000u | (0x100u + k) << 16 | (k + 1));
+    // Input 6 keeps its own words.
+    EXPECT_EQ(rd(ask({readBack(5), answerRequest(0)}), 26, 4), 0xE0000000u);
+}
+
+TEST_F(DeviceTest, DeviceTimeRegisterSetsTheClock)
+{
+    EXPECT_EQ(rd(page(0x10), 26, 8), kY2k) << "the PC time at power-on";
+    const uint64_t set = 0x08C25D1DB78A0000ULL;
+    ask({{0x0602, be(set, 8)}, answerRequest(0)});
+    advanceMs(250);
+    const Bytes a = page(0x10);
+    expectHead(a, 0x10);
+    EXPECT_EQ(rd(a, 26, 8), set + 250 * 200000ULL);
+}
+
+TEST_F(DeviceTest, CounterPageShowsMeasurementStartAndStop)
+{
+    Bytes a = page(0x10);
+    EXPECT_EQ(rd(a, 34, 8), kY2k - 10ULL * 60 * 1000 * 200000);
+    EXPECT_EQ(rd(a, 42, 8), 0u);
+    advanceMs(100);
+    ask({{0x0601, {0, 1}}, answerRequest(0)});
+    a = page(0x10);
+    EXPECT_EQ(rd(a, 42, 8), kY2k + 100 * 200000ULL);
+    advanceMs(100);
+    ask({{0x0601, {0, 1}}, answerRequest(0)});
+    EXPECT_EQ(rd(page(0x10), 42, 8), kY2k + 100 * 200000ULL) << "a second stop keeps the first stop time";
+    ask({{0x0600, {0, 1}}, answerRequest(0)});
+    a = page(0x10);
+    EXPECT_EQ(rd(a, 34, 8), kY2k + 200 * 200000ULL);
+    EXPECT_EQ(rd(a, 42, 8), 0u);
+}
+
+uint64_t tableA(const Bytes& a, int k) { return rd(a, 34 + 8 * static_cast<size_t>(k), 8); }
+uint64_t inputPackets(const Bytes& a, int n) { return rd(a, 546 + 8 * static_cast<size_t>(n - 1), 8); }
+
+TEST_F(DeviceTest, CounterResetZeroesTheTrafficCountersWhichThenRun)
+{
+    const Bytes before = ask({{0x0610, {0x00, 0x03}}, answerRequest(0x10)});
+    EXPECT_EQ(tableA(before, 0), kY2k - 10ULL * 60 * 1000 * 200000);
+    for (int k = 2; k <= 18; ++k)
+        EXPECT_EQ(tableA(before, k), 0u) << k;
+    for (int n = 1; n <= 64; ++n)
+        EXPECT_EQ(inputPackets(before, n), 0u) << n;
+    advanceMs(2000);
+    const Bytes a = page(0x10);
+    EXPECT_EQ(tableA(a, 2), tableA(a, 3) + tableA(a, 4) + tableA(a, 5)); // broadcast + multicast + unicast
+    EXPECT_EQ(tableA(a, 6), tableA(a, 4) + tableA(a, 5));                // IPv4
+    EXPECT_EQ(tableA(a, 8), tableA(a, 3));                               // ARP is the broadcast
+    uint64_t ipPackets = 0, asiPackets = 0;
+    for (int n = 1; n <= 60; ++n)
+        ipPackets += inputPackets(a, n);
+    for (int n = 61; n <= 64; ++n)
+        asiPackets += inputPackets(a, n);
+    EXPECT_GT(ipPackets, 0u);
+    EXPECT_EQ(tableA(a, 13), ipPackets / 7);                 // IPTV/UDP: seven packets per datagram
+    EXPECT_EQ(tableA(a, 16), ipPackets / 7 * (7 * 188 + 42)); // IP input data in bytes
+    EXPECT_EQ(tableA(a, 18), asiPackets);
+}
+
+TEST_F(DeviceTest, InputPacketCountersAgreeWithThePidData)
+{
+    for (int ch : {1, 64}) {
+        Bytes f = frame({{0x0610, {0x00, 0x02}}});
+        for (uint32_t p = 0; p < 256; ++p) {
+            const Bytes r = frame({memoryErase(static_cast<uint32_t>(ch - 1) * 256 + p)});
+            f.insert(f.end(), r.begin() + 22, r.end());
+        }
+        send(f);
+    }
+    advanceMs(3000);
+    const Bytes counters = page(0x10);
+    for (int ch : {1, 64}) {
+        uint64_t sum = 0;
+        for (uint32_t p = 0; p < 256; ++p) {
+            const Bytes m = memory(static_cast<uint32_t>(ch - 1) * 256 + p);
+            for (size_t e = 0; e < 32; ++e)
+                sum += rd(m, 38 + 32 * e, 8);
+        }
+        EXPECT_EQ(inputPackets(counters, ch), sum) << ch;
+    }
+}
+
+TEST_F(DeviceTest, StoppedMeasurementsFreezeTheCounters)
+{
+    ask({{0x0601, {0, 1}}, answerRequest(0)});
+    const uint64_t before = inputPackets(page(0x10), 3);
+    advanceMs(5000);
+    EXPECT_EQ(inputPackets(page(0x10), 3), before);
+    ask({{0x0600, {0, 0}}, answerRequest(0)});
+    advanceMs(1000);
+    EXPECT_GT(inputPackets(page(0x10), 3), before);
+}
+
+TEST_F(DeviceTest, AnswerShowsTheStateAtItsRequestNotAfterTheFrame)
+{
+    // The diagnostics poll asks for page 0x12 and resets the counters behind the request.
+    const Bytes a = ask({answerRequest(0x10), {0x0610, {0xFF, 0xFF}}});
+    EXPECT_GT(inputPackets(a, 1), 0u);
+    EXPECT_EQ(inputPackets(page(0x10), 1), 0u);
+}
+
+TEST_F(DeviceTest, IpDiagnosticsPartOneDescribesEveryInput)
+{
+    const Bytes a = page(0x11);
+    ASSERT_EQ(a.size(), 26u + 1032u);
+    expectHead(a, 0x11);
+    EXPECT_EQ(rd(a, 26, 8), kY2k);
+    for (int n = 1; n <= 64; ++n) {
+        const uint64_t wordA = rd(a, 26 + 8 * static_cast<size_t>(n), 8);
+        const uint64_t wordB = rd(a, 26 + 512 + 8 * static_cast<size_t>(n), 8);
+        const uint64_t format = wordA >> 32 & 0x3FFF;
+        EXPECT_EQ(format & (format - 1), 0u) << "one format bit, input " << n;
+        EXPECT_EQ(format, n <= 60 ? 64u : 1u) << n; // seven or one 188-byte packets
+        EXPECT_EQ(wordA >> 46 & 3, 3u) << "PAT and null packets present, input " << n;
+        if (n <= 60) {
+            EXPECT_LE(wordA >> 48 & 0xFF, wordA >> 56) << "TTL min <= max, input " << n;
+        }
+        EXPECT_GT(wordB >> 32, wordB & 0xFFFFFFFF) << "largest distance above the smallest, input " << n;
+        EXPECT_EQ(wordA & 0xFFFFFFFF, 0u) << "no CRC errors, input " << n;
+    }
+}
+
+TEST_F(DeviceTest, IpDiagnosticsAfterAResetHaveNoData)
+{
+    const Bytes a = ask({{0x0610, {0x00, 0x0C}}, answerRequest(0x11)});
+    const Bytes b = page(0x12);
+    for (int n = 1; n <= 64; ++n) {
+        const size_t i = 26 + 8 * static_cast<size_t>(n);
+        EXPECT_EQ(rd(a, i, 8), 0u) << n;
+        EXPECT_EQ(rd(a, i + 512, 8), 0xFFFFFFFFu) << "max 0, min 0xFFFFFFFF: no data, input " << n;
+        EXPECT_EQ(rd(b, i, 8), 0u) << n;
+        EXPECT_EQ(rd(b, i + 512, 8), 0u) << n;
+    }
+}
+
+TEST_F(DeviceTest, IpDiagnosticsPartTwoHasLastPacketAndLastError)
+{
+    ask({{0x0610, {0x00, 0x0C}}, answerRequest(0)});
+    advanceMs(2000);
+    const Bytes a = page(0x12);
+    expectHead(a, 0x12);
+    const uint64_t t = rd(a, 26, 8);
+    EXPECT_EQ(t, clockNow());
+    for (int n = 1; n <= 64; ++n) {
+        const uint64_t lastUdp = rd(a, 26 + 8 * static_cast<size_t>(n), 8);
+        const uint64_t lastError = rd(a, 26 + 512 + 8 * static_cast<size_t>(n), 8);
+        if (n <= 60) {
+            EXPECT_LE(lastUdp, t) << n;
+            EXPECT_GT(lastUdp, t - 200000000ULL) << n;
+        } else {
+            EXPECT_EQ(lastUdp, 0u) << n;
+        }
+        if (n == kDamagedInput) {
+            EXPECT_EQ(lastError, t) << "errors every half second";
+        } else {
+            EXPECT_EQ(lastError, 0u) << n;
+        }
+    }
+}
+
+TEST_F(DeviceTest, AlarmCountersCountTheDamagedInputsContinuityErrors)
+{
+    ask({{0x0610, {0x00, 0x30}}, answerRequest(0)});
+    advanceMs(3000);
+    const Bytes a = page(0x13);
+    ASSERT_EQ(a.size(), 26u + 1032u);
+    expectHead(a, 0x13);
+    EXPECT_EQ(rd(a, 26, 8), clockNow());
+    for (int n = 1; n <= 64; ++n) {
+        EXPECT_EQ(rd(a, 34 + 8 * static_cast<size_t>(n - 1), 8), 0u) << n;
+        const uint64_t wordB = rd(a, 546 + 8 * static_cast<size_t>(n - 1), 8);
+        EXPECT_EQ(wordB >> 32, 0u) << "transport errors, input " << n;
+        EXPECT_EQ(wordB & 0xFFFFFFFF, n == kDamagedInput ? 6u : 0u) << n;
+    }
+    const Bytes b = page(0x14);
+    expectHead(b, 0x14);
+    for (size_t i = 34; i < b.size(); ++i)
+        EXPECT_EQ(b[i], 0) << i;
+}
+
+TEST_F(DeviceTest, DamagedInputErrorsAgreeAcrossPidDataAndAlarmCounters)
+{
+    const uint32_t firstPage = (kDamagedInput - 1) * 256;
+    Bytes f = frame({{0x0610, {0x00, 0x10}}});
+    for (uint32_t p = 0; p < 256; ++p) {
+        const Bytes r = frame({memoryErase(firstPage + p)});
+        f.insert(f.end(), r.begin() + 22, r.end());
+    }
+    send(f);
+    advanceMs(4200);
+    uint64_t pidErrors = 0;
+    for (uint32_t p = 0; p < 256; ++p) {
+        const Bytes m = memory(firstPage + p);
+        for (size_t e = 0; e < 32; ++e)
+            pidErrors += rd(m, 38 + 32 * e + 8, 8) >> 32 & 0x0FFFFFFF;
+    }
+    EXPECT_EQ(pidErrors, rd(page(0x13), 546 + 8 * (kDamagedInput - 1), 8) & 0xFFFFFFFF);
+    EXPECT_EQ(pidErrors, 8u);
+}
+
+TEST_F(DeviceTest, DeviceInformationTable)
+{
+    const auto a = send(frame({{0xFFF1, {0x00, 0x00}}}));
+    ASSERT_TRUE(a);
+    ASSERT_GE(a->size(), 22u + 140u);
+    EXPECT_EQ(text(*a, 0, 6), "RUDiRE");
+    EXPECT_EQ((*a)[21], 0x02);
+    EXPECT_EQ(text(*a, 26, 10), "KX-6203A  ");
+    EXPECT_EQ(text(*a, 36, 14), "TSA64 IP/ASI  ");
+    using namespace std::chrono;
+    const auto days = (sys_days{2011y / March / 15} - sys_days{1899y / December / 30}).count();
+    const uint64_t upgrade = (static_cast<uint64_t>(days) * 86400 + 10 * 3600 + 30 * 60) * 1000 * 200000;
+    EXPECT_EQ(rd(*a, 50, 8), upgrade);
+    EXPECT_EQ(text(*a, 88, 48), "RQ-6203 64 Input Transport Stream Analyzer      ");
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The simulator as a UDP peer: answers to the sender's address and port,
+// frames kept in order, fault switches from the options and at run time,
+// the silence after a reset, and the program's own link reading its memory.
+
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "SimTestUtil.h"
+#include "common/TestUtil.h"
+#include "device/Frames.h"
+#include "device/KXmainR.h"
+#include "device/Link.h"
+#include "sim/Simulator.h"
+
+using simtest::UdpPeer;
+
+namespace {
+
+const simtest::Bytes kStatusRequest = simtest::frame({simtest::answerRequest(0)});
+constexpr int kNoAnswerMs = 150;
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    void start(sim::Options o = {})
+    {
+        o.address = "127.0.0.2";
+        o.port = testutil::freeUdpPort();
+        o.log = &log;
+        sim = std::make_unique<sim::Simulator>(o);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        ASSERT_EQ(sim->port(), o.port);
+    }
+    std::optional<simtest::Bytes> ask(const simtest::Bytes& f, int ms = 1000) { return peer.ask(f, sim->port(), ms); }
+    std::vector<std::string> logLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(log.str());
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+
+    std::ostringstream log;
+    std::unique_ptr<sim::Simulator> sim;
+    UdpPeer peer;
+};
+
+TEST_F(SimulatorTest, AnswersToTheSendersPort)
+{
+    start();
+    const auto a = ask(kStatusRequest);
+    ASSERT_TRUE(a);
+    EXPECT_GE(a->size(), 344u);
+    EXPECT_EQ(simtest::rd(*a, 21, 4), 0x020F0002u);
+    EXPECT_EQ(simtest::rd(*a, 258, 4), 0x7F000002u) << "the control address is the one it answers on";
+    EXPECT_EQ(simtest::rd(*a, 262, 2), sim->port());
+    EXPECT_EQ(sim->answerCount(), 1);
+}
+
+TEST_F(SimulatorTest, KeepsReceivedFramesInOrder)
+{
+    start();
+    const auto second = simtest::frame({simtest::memoryRead(0x16000)});
+    const simtest::Bytes junk{'h', 'e', 'l', 'l', 'o'};
+    ask(kStatusRequest);
+    ask(second);
+    peer.send(junk, sim->port());
+    ASSERT_TRUE(testutil::waitUntil([&] { return sim->frameCount() == 3; }));
+    const auto frames = sim->receivedFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], kStatusRequest);
+    EXPECT_EQ(frames[1], second);
+    EXPECT_EQ(frames[2], junk);
+    EXPECT_EQ(sim->answerCount(), 2) << "the foreign datagram is not answered";
+}
+
+TEST_F(SimulatorTest, FaultSwitchesFromTheOptions)
+{
+    sim::Options o;
+    o.dropAnswers = {2};
+    o.shortAnswers = {3};
+    o.wrongHeadAnswers = {4, 5};
+    o.shortAnswers.push_back(5);
+    start(o);
+    const auto a1 = ask(kStatusRequest);
+    ASSERT_TRUE(a1);
+    EXPECT_FALSE(ask(kStatusRequest, kNoAnswerMs)) << "answer 2 dropped";
+    const auto a3 = ask(kStatusRequest);
+    ASSERT_TRUE(a3);
+    EXPECT_EQ(a3->size(), sim::kShortAnswerSize);
+    EXPECT_EQ(simtest::Bytes(a3->begin(), a3->end()), simtest::Bytes(a1->begin(), a1->begin() + 30));
+    const auto a4 = ask(kStatusRequest);
+    ASSERT_TRUE(a4);
+    EXPECT_EQ(a4->size(), a1->size());
+    EXPECT_EQ((*a4)[21], 0x03);
+    EXPECT_EQ(simtest::text(*a4, 0, 6), "RUDiRE");
+    const auto a5 = ask(kStatusRequest);
+    ASSERT_TRUE(a5);
+    EXPECT_EQ(a5->size(), 30u);
+    EXPECT_EQ((*a5)[21], 0x03);
+    const auto a6 = ask(kStatusRequest);
+    ASSERT_TRUE(a6);
+    EXPECT_EQ((*a6)[21], 0x02);
+    EXPECT_EQ(sim->answerCount(), 6);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{
+                              "fault: answer 2 dropped",
+                              "fault: answer 3 cut to 30 of 1072 bytes",
+                              "fault: answer 4 sent with a wrong head (byte 21 = 0x03)",
+                              "fault: answer 5 cut to 30 of 1072 bytes",
+                              "fault: answer 5 sent with a wrong head (byte 21 = 0x03)",
+                          }));
+}
+
+TEST_F(SimulatorTest, FaultSwitchesAtRunTime)
+{
+    start();
+    ask(kStatusRequest);
+    sim->dropAnswerAt(sim->answerCount() + 1);
+    sim->shortAnswerAt(sim->answerCount() + 2);
+    EXPECT_FALSE(ask(simtest::frame({simtest::memoryRead(0)}), kNoAnswerMs));
+    const auto page = ask(simtest::frame({simtest::memoryRead(0)}));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->size(), 30u);
+    sim->wrongHeadAnswerAt(4);
+    const auto dit = ask(simtest::frame({{0xFFF1, {0, 0}}}));
+    ASSERT_TRUE(dit);
+    EXPECT_EQ((*dit)[21], 0x03);
+    EXPECT_EQ(logLines().size(), 3u);
+}
+
+TEST_F(SimulatorTest, SilentAfterAResetForItsRestartTime)
+{
+    sim::Options o;
+    o.restartMs = 80;
+    start(o);
+    peer.send(simtest::frame({{0x0010, {0x00, 0x01, 0x00, 0x00}}}), sim->port());
+    EXPECT_FALSE(peer.receive(30)) << "a reset has no answer";
+    EXPECT_FALSE(ask(kStatusRequest, 10));
+    // Asked again until it answers: not before the restart time, and soon after it.
+    QElapsedTimer t;
+    t.start();
+    std::optional<simtest::Bytes> a;
+    while (!a && t.elapsed() < 2000)
+        a = ask(kStatusRequest, 10);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(sim->answerCount(), 1);
+    EXPECT_EQ(sim->frameCount(), static_cast<int>(sim->receivedFrames().size()));
+}
+
+TEST_F(SimulatorTest, StateViewShowsWhatTheRegistersWrote)
+{
+    start();
+    ask(simtest::frame({{0x0230, {0x00, 0x00, 10, 0, 0, 9}}, {0x0340, {0x01, 0x00, 0x00, 0x2D}}, simtest::answerRequest(0)}));
+    const sim::DeviceState st = sim->state();
+    EXPECT_EQ(st.control.ip, 0x0A000009u);
+    EXPECT_EQ(st.igmpSeconds, 45);
+    EXPECT_EQ(st.psiConfig[0], sim::defaultPsiConfig());
+}
+
+TEST_F(SimulatorTest, StartFailsOnABadAddressOrATakenPort)
+{
+    sim::Options bad;
+    bad.address = "127.0.0.300";
+    sim::Simulator s1(bad);
+    std::string error;
+    EXPECT_FALSE(s1.start(&error));
+    EXPECT_NE(error.find("127.0.0.300"), std::string::npos);
+
+    start();
+    sim::Options same;
+    same.address = "127.0.0.2";
+    same.port = sim->port();
+    sim::Simulator s2(same);
+    EXPECT_FALSE(s2.start(&error));
+    EXPECT_NE(error.find("cannot bind"), std::string::npos);
+    EXPECT_TRUE(ask(kStatusRequest)) << "the first simulator still answers";
+}
+
+TEST_F(SimulatorTest, StopAndStartPowersOnAfresh)
+{
+    start();
+    ask(simtest::frame({{0x0130, {0x00, 0x01}}, simtest::answerRequest(0)}));
+    sim->stop();
+    EXPECT_FALSE(ask(kStatusRequest, kNoAnswerMs));
+    std::string error;
+    ASSERT_TRUE(sim->start(&error)) << error;
+    const auto a = ask(kStatusRequest);
+    ASSERT_TRUE(a);
+    EXPECT_EQ((*a)[163], 0x07);
+    EXPECT_EQ(sim->answerCount(), 1);
+}
+
+// The program's frames, as its own builder makes them, are taken by the simulator.
+TEST_F(SimulatorTest, ProgramFramesAreTaken)
+{
+    start();
+    std::array<uint32_t, 128> words{};
+    words[0] = 0xE0000000;
+    words[8] = 0x60640065;
+    const Bytes upload = FrameBuilder(kFrameAddress).psiConfig(3, words).answerRequest(0).bytes();
+    ASSERT_TRUE(ask(upload));
+    EXPECT_EQ(sim->state().psiConfig[2][8], 0x60640065u);
+    const auto collector = ask(FrameBuilder(kFrameAddress).collectorStart(1, 6, 0x40, 100).answerRequest(0).bytes());
+    ASSERT_TRUE(collector);
+    EXPECT_EQ(simtest::rd(*collector, 296, 4), 0x80054064u);
+    const auto dit = ask(buildDitRequest(kFrameAddress));
+    ASSERT_TRUE(dit);
+    EXPECT_EQ(simtest::text(*dit, 26, 8), "KX-6203A");
+}
+
+TEST_F(SimulatorTest, ProgramLinkReadsMemoryPages)
+{
+    start();
+    TKXnet kx;
+    CreateKXnetBuffers(kx);
+    kx.portCom = sim->port();
+    Link link(kx);
+    QEventLoop loop;
+    QObject::connect(&link, &Link::exchangeDone, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(link.StartSDRAMTRead(0x4000 + 1024, 16, "127.0.0.2"));
+    loop.exec();
+    ASSERT_EQ(kx.SdramIndex, 16);
+    // Header and data of each page: the page number, then the PAT slot's records of input 2.
+    for (size_t p = 0; p < 16; ++p) {
+        const uint8_t* block = kx.SdramImage.data() + p * 1040;
+        EXPECT_EQ(simtest::rd(simtest::Bytes(block, block + 4), 0, 4), 0x4000u + 1024 + p);
+        if (p < 8) {
+            EXPECT_EQ(block[16], 1) << "first byte of a record: input - 1";
+        }
+    }
+    EXPECT_EQ(sim->answerCount(), 16);
+}
+
+} // namespace
