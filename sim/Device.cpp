@@ -1,4 +1,5 @@
 #include "sim/Device.h"
+#include "sim/PsiCaptureModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +106,12 @@ void Device::setStreamModel(std::unique_ptr<StreamModel> model)
     model_ = model ? std::move(model) : makePatternModel();
     for (auto& c : psiCache_)
         c.reset();
+    // Inputs the program has not configured capture their stream's PMTs too,
+    // as the device's own default configuration from the input's PAT does.
+    const auto plain = defaultPsiConfig();
+    for (size_t i = 0; i < st_.psiConfig.size(); ++i)
+        if (st_.psiConfig[i] == plain)
+            st_.psiConfig[i] = defaultCaptureWords(*model_, static_cast<int>(i) + 1);
 }
 
 std::optional<Bytes> Device::handle(const uint8_t* data, size_t size, int64_t now)

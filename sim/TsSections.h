@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/Clock.h"
+
 namespace sim {
 
 using Bytes = std::vector<uint8_t>;
@@ -138,9 +140,8 @@ Bytes localTimeOffsetDescriptor(const std::vector<LocalTimeOffset>& entries);
 
 // ---- Time ------------------------------------------------------------------
 
-// 5 ns device ticks per second and the day of the device clock's zero date
+// The day of the device clock's zero date
 // (30 December 1899) as a Modified Julian Date.
-constexpr uint64_t kTicksPerSecond = 200'000'000;
 constexpr uint32_t kMjdOfDeviceDayZero = 15018;
 
 // The 40-bit UTC_time field: 16-bit MJD and hour, minute, second in BCD.

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "sim/CommandLine.h"
+#include "sim/PsiCaptureModel.h"
 #include "sim/Simulator.h"
 
 int main(int argc, char** argv)
@@ -28,7 +29,14 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Inputs carry their .ts file or the built-in stream.
+    auto model = sim::makeTsStreamModel(options.inputFiles, options.ccDamageInputs, &error);
+    if (!model) {
+        std::cerr << "rq6203-sim: " << error << "\n";
+        return 2;
+    }
     sim::Simulator simulator(options);
+    simulator.setStreamModel(std::move(model));
     if (!simulator.start(&error)) {
         std::cerr << "rq6203-sim: " << error << "\n";
         return 1;

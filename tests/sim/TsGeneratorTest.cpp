@@ -21,7 +21,6 @@ using namespace sim;
 namespace {
 
 constexpr uint64_t kPass = TsGenerator::kPassPackets;
-constexpr uint64_t kTicksPerMs = 200'000;
 
 // Device ticks at 00:00 UTC of a day given as MJD.
 uint64_t ticksOfMjd(uint32_t mjd) { return uint64_t{mjd - 15018} * 86400 * kTicksPerSecond; }
