@@ -1,0 +1,70 @@
+#pragma once
+// The simulated device in-process on 127.0.0.2 and the program's
+// communication object connected to it.
+
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "TestUtil.h"
+#include "device/FormRd.h"
+#include "sim/Simulator.h"
+
+namespace e2e {
+
+inline sim::Options simOptions()
+{
+    sim::Options o;
+    o.address = "127.0.0.2";
+    o.port = testutil::freeUdpPort();
+    o.restartMs = 100;
+    return o;
+}
+
+// Points the program at the simulator and shortens the waits for lost answers.
+inline void connectTo(TFormRd& rd, const sim::Simulator& s)
+{
+    rd.KXnet.portCom = s.port();
+    rd.KXnet.IPaddress = "127.0.0.2";
+    rd.KXnet.AnalyzerIP = "127.0.0.2";
+    rd.link.answerWaitMs = 250;
+    rd.link.resetWaitMs = 300;
+}
+
+// Runs the event loop until the exchange has ended and its answer was processed.
+inline bool waitForAnswerRun(TFormRd& rd, int timeoutMs = 10000)
+{
+    return testutil::waitUntil([&] { return !rd.busy(); }, timeoutMs);
+}
+
+// The frames the simulator received from the n-th on.
+inline std::vector<sim::Bytes> framesFrom(const sim::Simulator& s, int n)
+{
+    auto all = s.receivedFrames();
+    const int dropped = s.frameCount() - static_cast<int>(all.size());
+    const int first = std::max(0, n - dropped);
+    return {all.begin() + std::min<size_t>(all.size(), static_cast<size_t>(first)), all.end()};
+}
+
+// The answer page requested by a frame's answer-request record (register 0x0030), -1 if none.
+inline int requestedPage(const sim::Bytes& f)
+{
+    for (size_t p = 22; p + 4 <= f.size();) {
+        const int reg = f[p] << 8 | f[p + 1];
+        const size_t words = static_cast<size_t>(f[p + 2] << 8 | f[p + 3]);
+        if (reg == 0x0030 && p + 6 <= f.size())
+            return f[p + 5];
+        p += 4 + 2 * words;
+    }
+    return -1;
+}
+
+inline uint32_t memoryReadPage(const sim::Bytes& f)
+{
+    if (f.size() != 30 || f[22] != 0x06 || f[23] != 0x20)
+        return 0xFFFFFFFF;
+    return static_cast<uint32_t>(f[26]) << 24 | f[27] << 16 | f[28] << 8 | f[29];
+}
+
+} // namespace e2e
