@@ -1,0 +1,264 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include "SimHarness.h"
+#include "device/Frames.h"
+#include "device/Routines.h"
+#include "device/WaitCodes.h"
+#include "platform/Seams.h"
+#include "ui/Base1.h"
+
+using namespace e2e;
+
+namespace {
+
+struct PollWithDevice : ::testing::Test {
+    sim::Simulator device{simOptions()};
+    std::unique_ptr<TFormR> w;
+    TFormRd* rd = nullptr;
+    PollLoop* poll = nullptr;
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0});
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.start());
+        installClock(clock);
+        w = std::make_unique<TFormR>();
+        w->FormCreate();
+        rd = w->FormRd;
+        poll = &rd->poll;
+        poll->ReadTimer->stop();
+        connectTo(*rd, device);
+        rd->KXnet.Channel = 3;
+        rd->KXnet.MeasRunning = true;
+    }
+    void TearDown() override { installClock(std::make_shared<SystemClock>()); }
+
+    // One tick as the timer would run it, with the page code and state word the page switch left.
+    void tick(int pageIndex, uint32_t state)
+    {
+        rd->KXnet.PageIndex = pageIndex;
+        poll->state = state;
+        poll->ReadTimerTimer();
+    }
+    // Frames the tick made the device see, once its exchange has ended.
+    std::vector<sim::Bytes> framesOfTick(int before)
+    {
+        EXPECT_TRUE(waitForAnswerRun(*rd));
+        poll->ReadTimer->stop();
+        return framesFrom(device, before);
+    }
+};
+
+} // namespace
+
+TEST_F(PollWithDevice, EachPageSendsItsRequest)
+{
+    struct Case {
+        const char* name;
+        int pageIndex;
+        uint32_t state;
+        int answerPage;     // status request page, or -1 for a ring read
+        uint32_t ringStart; // first memory page of a ring read
+        int waitCode;
+        int interval;
+    } cases[] = {
+        {"diagnostics", 0x50001, 0x50001, 0x00, 0, wcDiagReport, 2000},
+        {"traffic", 2, 2, 0x10, 0, wcTraffic, 1000},
+        {"input data rate", 3, 3, 0x10, 0, wcInputDataRate, 1000},
+        {"IP diagnostics part 1", 4, 4, 0x11, 0, wcIpDiag1, 1000},
+        {"IP diagnostics part 2", 0x104, 4, 0x12, 0, wcIpDiag2, 3000},
+        {"arrival time", 7, 7, -1, 0x16000 + 2 * 128, wcArrivalTime, -1},
+        {"PCR", 8, 8, -1, 0x14000 + 2 * 128, wcPcrData, 1800},
+    };
+    for (const auto& c : cases) {
+        poll->ReadTimer->setInterval(777);
+        const int before = device.frameCount();
+        tick(c.pageIndex, c.state);
+        EXPECT_EQ(rd->KXnet.WaitCode, c.waitCode) << c.name;
+        EXPECT_EQ(poll->ReadTimer->interval(), c.interval < 0 ? 777 : c.interval) << c.name;
+        auto frames = framesOfTick(before);
+        ASSERT_FALSE(frames.empty()) << c.name;
+        if (c.answerPage >= 0) {
+            ASSERT_EQ(frames.size(), 1u) << c.name;
+            EXPECT_EQ(frames[0], buildStatusRequest(kFrameAddress, static_cast<uint8_t>(c.answerPage))) << c.name;
+        } else {
+            ASSERT_EQ(frames.size(), 130u) << c.name;
+            EXPECT_EQ(requestedPage(frames[0]), 4) << c.name;
+            EXPECT_EQ(memoryReadPage(frames[1]), c.ringStart) << c.name;
+            EXPECT_EQ(memoryReadPage(frames[128]), c.ringStart + 127) << c.name;
+        }
+    }
+}
+
+TEST_F(PollWithDevice, PagesThatSendNothing)
+{
+    struct Case {
+        const char* name;
+        int pageIndex;
+        uint32_t state;
+        bool running;
+    } cases[] = {
+        {"measuring platform", 0, 0, true},
+        {"configuration", 1, 1, true},
+        {"diagnostics, measurements stopped", 0x50001, 0x50001, false},
+        {"diagnostics stopped", 0x50001, 0x1050001, true},
+        {"traffic stopped", 2, 2 | PollLoop::kStopRequested, true},
+        {"traffic, measurements stopped", 2, 2, false},
+        {"input data rate stopped", 3, 3 | PollLoop::kStopRequested, true},
+        {"input data rate, other sub-state", 3, 0x30003, true},
+        {"IP diagnostics, measurements stopped", 4, 4, false},
+        {"IP diagnostics, other part", 0x204, 4, true},
+        {"PID analyzer", 5, 5, true},
+        {"PSI analyzer", 6, 6, true},
+        {"arrival time stopped", 7, 0x1000007, true},
+        {"PCR stopped", 8, 0x1000008, true},
+        {"elementary stream", 9, 0, true},
+        {"TS report", 12, 0, true},
+        {"reserved", 13, 0, true},
+        {"help", 14, 0, true},
+        {"one touch idle", 15, 0x0F, true},
+        {"no page", 16, 0, true},
+    };
+    for (const auto& c : cases) {
+        rd->KXnet.MeasRunning = c.running;
+        const int before = device.frameCount();
+        tick(c.pageIndex, c.state);
+        EXPECT_FALSE(rd->busy()) << c.name;
+        EXPECT_EQ(device.frameCount(), before) << c.name;
+        poll->ReadTimer->stop();
+    }
+}
+
+TEST_F(PollWithDevice, ShowsThePcTime)
+{
+    tick(0, 0);
+    EXPECT_EQ(rd->Panel20->text(), "  PC Time: 2026-12-09  10:30:00");
+    EXPECT_DOUBLE_EQ(rd->KXnet.PcTime, datePartsToDays(clock->now()));
+    EXPECT_TRUE(poll->ReadTimer->isActive());
+    EXPECT_EQ(poll->ReadTimer->interval(), 1000);
+
+    rd->Panel20->setText("untouched");
+    poll->ReadTimer->setInterval(555);
+    tick(6, 6); // the PSI analyzer page and pages above 15 leave everything as it is
+    tick(17, 0);
+    EXPECT_EQ(rd->Panel20->text(), "untouched");
+    EXPECT_EQ(poll->ReadTimer->interval(), 555);
+
+    tick(8, 0x1000008); // a stopped real-time page shows the time and clears the comment
+    EXPECT_EQ(rd->Panel20->text(), "  PC Time: 2026-12-09  10:30:00");
+    EXPECT_EQ(rd->ComLab->text(), "Comment:");
+    EXPECT_EQ(poll->ReadTimer->interval(), 1000);
+}
+
+TEST_F(PollWithDevice, NothingGoesOutWhileAnExchangeIsOpen)
+{
+    const int before = device.frameCount();
+    ASSERT_TRUE(rd->startExchange(wcQuery, 500, [&] { return rd->link.StartQuery("127.0.0.2"); }));
+    tick(2, 2);
+    tick(8, 8);
+    EXPECT_EQ(rd->KXnet.WaitCode, wcQuery); // the open exchange keeps its wait code
+    ASSERT_TRUE(waitForAnswerRun(*rd));
+    EXPECT_EQ(device.frameCount(), before + 1); // the query only
+    EXPECT_EQ(rd->Panel71->text(), "Communication: OK");
+}
+
+TEST_F(PollWithDevice, LostAnswerIsReportedAndTheNextTickPollsAgain)
+{
+    device.dropAnswerAt(device.answerCount() + 1);
+    int before = device.frameCount();
+    tick(2, 2);
+    framesOfTick(before);
+    EXPECT_EQ(rd->ComLab->text(), "Device answer not received !      Check IP address and cable !");
+    EXPECT_EQ(rd->Panel71->text(), "Device Answer not received !");
+    before = device.frameCount();
+    tick(2, 2);
+    auto frames = framesOfTick(before);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(requestedPage(frames[0]), 0x10);
+    EXPECT_EQ(rd->Panel71->text(), "Communication: OK");
+}
+
+TEST_F(PollWithDevice, AutoCounterResetRidesOnTheSecondDiagnosticsRequest)
+{
+    for (bool reset : {false, true}) {
+        poll->hooks.autoCounterReset = [reset] { return reset; };
+        const int before = device.frameCount();
+        tick(0x104, 4);
+        auto frames = framesOfTick(before);
+        ASSERT_EQ(frames.size(), 1u);
+        Bytes want = FrameBuilder(kFrameAddress).answerRequest(apIpDiag2).bytes();
+        if (reset)
+            want = FrameBuilder(kFrameAddress).answerRequest(apIpDiag2).counterReset(0x000C).bytes();
+        EXPECT_EQ(frames[0], want) << reset;
+    }
+}
+
+TEST_F(PollWithDevice, OneTouchSteps)
+{
+    std::vector<int> steps;
+    poll->hooks.oneTouchStep = [&](int step) { steps.push_back(step); };
+    tick(15, 0x1000F);
+    tick(15, 0xE000F);
+    EXPECT_EQ(steps, (std::vector<int>{1, 14}));
+    struct Case {
+        uint32_t state;
+    } ends[] = {{0x100000F}, {0x103000F}, {0xF000F}, {0x0F}, {0x10010}};
+    for (const auto& c : ends) {
+        tick(15, c.state);
+        EXPECT_EQ(poll->state, 0x0Fu) << std::hex << c.state;
+    }
+    EXPECT_EQ(steps.size(), 2u);
+    tick(3, 0x1000F); // the step runs only on its own page
+    EXPECT_EQ(steps.size(), 2u);
+}
+
+TEST_F(PollWithDevice, AlarmCycleStartAndSecondsCount)
+{
+    auto* period = new QLineEdit(w.get());
+    period->setObjectName("Edit21");
+    auto* seconds = new QLabel(w.get());
+    seconds->setObjectName("Label97");
+    bool stopped = false;
+    poll->hooks.alarmCycleStopped = [&] { return stopped; };
+    struct Case {
+        const char* text;
+        int period;
+        const char* shown;
+    } cases[] = {{"", 1, "  1 sec"},
+                 {"0", 1, "  1 sec"},
+                 {"sec", 1, "  1 sec"},
+                 {"5000", 3600, "  3600 sec"},
+                 {"  233 sec", 233, "  233 sec"}};
+    for (const auto& c : cases) {
+        poll->ReadTimerMode = 0;
+        period->setText(c.text);
+        const int before = device.frameCount();
+        tick(10, 0);
+        EXPECT_EQ(period->text(), c.shown) << c.text;
+        EXPECT_EQ(poll->ReadTimer->interval(), c.period * 1000) << c.text;
+        EXPECT_EQ(rd->KXnet.m290.u32le(0x10108), static_cast<uint32_t>(c.period)) << c.text;
+        EXPECT_EQ(rd->KXnet.WaitCode, wcAlarmCycle) << c.text;
+        EXPECT_EQ(poll->ReadTimerMode, 1) << c.text;
+        auto frames = framesOfTick(before);
+        ASSERT_EQ(frames.size(), 1u) << c.text;
+        EXPECT_EQ(frames[0], buildStatusRequest(kFrameAddress)) << c.text;
+    }
+    // While the cycle runs every tick only counts seconds, whatever page is shown.
+    const int before = device.frameCount();
+    tick(2, 2);
+    tick(8, 8);
+    EXPECT_EQ(seconds->text(), "+ 2 sec");
+    EXPECT_EQ(poll->ReadTimer->interval(), 1000);
+    EXPECT_EQ(device.frameCount(), before);
+    // The cycle's end lets the next tick work again; a stopped alarm platform stops the timer.
+    poll->ReadTimerMode = 0;
+    stopped = true;
+    poll->ReadTimer->start();
+    tick(11, 0);
+    EXPECT_TRUE(seconds->text().isEmpty());
+    EXPECT_FALSE(poll->ReadTimer->isActive());
+    EXPECT_EQ(device.frameCount(), before);
+}
