@@ -1,0 +1,118 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include "SimHarness.h"
+#include "analysis/Pat.h"
+#include "analysis/Pmt.h"
+#include "analysis/PsiCapture.h"
+#include "analysis/TableSectionPage.h"
+#include "device/Frames.h"
+#include "device/Routines.h"
+#include "sim/PsiCaptureModel.h"
+#include "ui/Base1.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kData = std::string(RQ_SOURCE_DIR) + "/tests/data/";
+
+struct Program {
+    int number, pmtPid, pcrPid;
+    std::vector<std::pair<int, int>> streams; // PID, stream type
+};
+
+// What ffprobe saw in the stream ffmpeg made.
+std::vector<Program> ffprobePrograms()
+{
+    QFile f(QString::fromStdString(kData + "two_programs.ffprobe.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<Program> out;
+    for (const QJsonValue& p : QJsonDocument::fromJson(f.readAll()).object()["programs"].toArray()) {
+        Program prog{p["program_id"].toInt(), p["pmt_pid"].toInt(), p["pcr_pid"].toInt(), {}};
+        for (const QJsonValue& s : p["streams"].toArray())
+            prog.streams.emplace_back(s["id"].toString().toInt(nullptr, 16), s["codec_tag"].toString().toInt(nullptr, 16));
+        out.push_back(prog);
+    }
+    return out;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& want)
+{
+    return std::find(lines.begin(), lines.end(), want) != lines.end();
+}
+
+std::string decHex(int v, int digits) { return std::to_string(v) + "\t 0x" + HexDigits(static_cast<uint64_t>(v), digits); }
+
+} // namespace
+
+TEST(PsiCaptureFromFile, ReportsShowWhatFfprobeSees)
+{
+    const auto programs = ffprobePrograms();
+    ASSERT_EQ(programs.size(), 2u);
+
+    sim::Options o = simOptions();
+    o.inputFiles[1] = kData + "two_programs.ts";
+    sim::Simulator device(o);
+    std::string error;
+    auto model = sim::makeTsStreamModel(o.inputFiles, {}, &error);
+    ASSERT_TRUE(model) << error;
+    device.setStreamModel(std::move(model));
+    ASSERT_TRUE(device.start());
+
+    TFormR w;
+    w.FormCreate();
+    TFormRd& rd = *w.FormRd;
+    rd.poll.ReadTimer->stop();
+    connectTo(rd, device);
+    rd.KXnet.Channel = 1;
+    int done = 0;
+    QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
+    ASSERT_TRUE(rd.link.StartSDRAMRead(mm::psiData(1), mm::psiDataPages, rd.KXnet.IPaddress));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 20000));
+    ASSERT_EQ(rd.KXnet.SdramIndex, 1024);
+    UnpackPsiSample(rd.KXnet);
+
+    TKXnet& k = rd.KXnet;
+    std::vector<std::string> pat;
+    PatReport(k, pat, 0, psi::kSlotBytes);
+    EXPECT_TRUE(hasLine(pat, " Number of Section(s) \t\t1 (Section(s) is (are) in the Sample - OK)"));
+    EXPECT_TRUE(hasLine(pat, " Transport Stream Identifier \t\t" + decHex(0x0123, 4)));
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const Program& p = programs[i];
+        EXPECT_TRUE(hasLine(pat, " " + std::to_string(i + 1) + "\t" + decHex(p.number, 4) + "\t\t" + decHex(p.pmtPid, 4)))
+            << p.number;
+    }
+    EXPECT_EQ(PatProgramCount(k.PsiSample), 2);
+
+    std::vector<std::string> pmt;
+    PmtReport(k, pmt, 8 * psi::kSlotBytes, 10 * psi::kSlotBytes);
+    for (const Program& p : programs) {
+        EXPECT_TRUE(hasLine(pmt, " Service (Program) Identifier \t\t" + decHex(p.number, 4))) << p.number;
+        EXPECT_TRUE(hasLine(pmt, " PCR PID \t\t\t" + decHex(p.pcrPid, 4))) << p.number;
+        for (const auto& [pid, type] : p.streams) {
+            EXPECT_TRUE(hasLine(pmt, " Elementary Stream PID \t\t" + decHex(pid, 4))) << pid;
+            bool typeShown = false;
+            for (const auto& line : pmt)
+                typeShown |= line.rfind(" #", 0) == 0 &&
+                             line.find(" Stream Type \t\t\t" + std::to_string(type) + "\t 0x" + HexDigits(type, 2)) !=
+                                 std::string::npos;
+            EXPECT_TRUE(typeShown) << type;
+        }
+    }
+
+    // The page shows the same reports of the capture.
+    TableSectionPage* page = w.TabSheet14;
+    page->ViewPMTButton8Click();
+    const QString memo = page->Memo9->toPlainText();
+    EXPECT_TRUE(memo.contains("\t\t\t<<<<< PMT - 2 >>>>>"));
+    EXPECT_FALSE(memo.contains("<<<<< PMT - 3 >>>>>"));
+    EXPECT_EQ(rd.ComLab->text(), "Comment:");
+    page->ViewPATButton8Click();
+    EXPECT_TRUE(page->Memo9->toPlainText().startsWith("\t\t\tPAT - Program Association Table Analyzer\n"));
+    EXPECT_EQ(page->tableShown, 1);
+}
