@@ -4,7 +4,9 @@
 // and the poll loop, and the status widgets of the main window that device
 // code writes (the main window places them in its layout).
 
+#include <QLabel>
 #include <QObject>
+#include <QProgressBar>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -16,8 +18,6 @@
 #include "device/Link.h"
 #include "device/PollLoop.h"
 
-class QLabel;
-class QProgressBar;
 class QTimer;
 
 class TFormRd : public QObject {

@@ -9,40 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/ScriptedDialogs.h"
 #include "common/TestUtil.h"
 #include "platform/Seams.h"
 #include "ui/Base1.h"
-
-// Answers the questions from a script and records what was asked.
-class ScriptedDialogs : public Dialogs {
-public:
-    struct Question {
-        std::string text;
-        bool withCancel;
-        int x, y;
-    };
-    std::vector<Answer> answers;
-    std::vector<Question> asked;
-
-    Answer ask(const std::string& text, bool withCancel, int x, int y) override
-    {
-        asked.push_back({text, withCancel, x, y});
-        if (answers.empty())
-            return Answer::Cancel;
-        Answer a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    void message(const std::string&, int, int) override {}
-    std::string openFile(const std::string&, const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
-    std::string saveFile(const std::string&, const std::string&, const std::string&, const std::string&) override
-    {
-        return {};
-    }
-};
 
 class WindowTest : public ::testing::Test {
 protected:
