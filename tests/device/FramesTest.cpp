@@ -42,3 +42,80 @@ TEST(Frames, FramesOfTheLinkAreByteExact)
     EXPECT_EQ(buildResetFrame(kFrameAddress).size(), 30u);
     EXPECT_EQ(buildMemoryReadFrame(kFrameAddress, 0).size(), 30u);
 }
+
+TEST(Frames, RegisterRecords)
+{
+    struct Case {
+        const char* name;
+        Bytes got;
+        Bytes want; // the records behind the 22-byte head
+    } cases[] = {
+        {"delay", FrameBuilder(kFrameAddress).delay(0x0A).bytes(), {0x00, 0x20, 0x00, 0x01, 0x00, 0x0A}},
+        {"lock", FrameBuilder(kFrameAddress).lockControlInput("PLOVERHAND GATE4").bytes(),
+         {0x00, 0x50, 0x00, 0x08, 'P', 'L', 'O', 'V', 'E', 'R', 'H', 'A', 'N', 'D', ' ', 'G', 'A', 'T', 'E', '4'}},
+        {"user text cut to 15 and closed by a zero", FrameBuilder(kFrameAddress).userText("ABCDEFGHIJKLMNOPQ").bytes(),
+         {0x01, 0x20, 0x00, 0x08, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 0x00}},
+        {"analyzer input config", FrameBuilder(kFrameAddress).analyzerInputConfig(0x07).bytes(),
+         {0x01, 0x30, 0x00, 0x01, 0x00, 0x07}},
+        {"gateway and mask", FrameBuilder(kFrameAddress).gateway(niAnalyzer, 1, 0xC0A80101).netMask(niAnalyzer, 0xFFFFFF00).bytes(),
+         {0x02, 0x00, 0x00, 0x03, 0x01, 0x01, 0xC0, 0xA8, 0x01, 0x01, 0x02, 0x10, 0x00, 0x03, 0x01, 0x00, 0xFF, 0xFF,
+          0xFF, 0x00}},
+        {"MAC", FrameBuilder(kFrameAddress).macAddress(niControl, 1, 0x001B0CDD0E0FULL).bytes(),
+         {0x02, 0x20, 0x00, 0x04, 0x00, 0x01, 0x00, 0x1B, 0x0C, 0xDD, 0x0E, 0x0F}},
+        {"IP address", FrameBuilder(kFrameAddress).ipAddress(niControl, 0x0A7B0D65).bytes(),
+         {0x02, 0x30, 0x00, 0x03, 0x00, 0x00, 0x0A, 0x7B, 0x0D, 0x65}},
+        {"ARP and IGMP", FrameBuilder(kFrameAddress).arpReportTime(niControl, 0x80).igmpReportTime(176).bytes(),
+         {0x02, 0x40, 0x00, 0x02, 0x00, 0x00, 0x00, 0x80, 0x03, 0x40, 0x00, 0x02, 0x01, 0x00, 0x00, 0xB0}},
+        {"device time", FrameBuilder(kFrameAddress).deviceTime(0x0102030405060708ULL).bytes(),
+         {0x06, 0x02, 0x00, 0x04, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"start, stop, counters", FrameBuilder(kFrameAddress).measStart().measStop().counterReset(0x000C).bytes(),
+         {0x06, 0x00, 0x00, 0x01, 0x00, 0x01, 0x06, 0x01, 0x00, 0x01, 0x00, 0x01, 0x06, 0x10, 0x00, 0x01, 0x00, 0x0C}},
+        {"erase", FrameBuilder(kFrameAddress).memoryErase(0x18000).sdramPrepare().sdramErase().bytes(),
+         {0x06, 0x21, 0x00, 0x02, 0x00, 0x01, 0x80, 0x00, 0x06, 0x24, 0x00, 0x01, 0x00, 0x00, 0x06, 0x22, 0x00, 0x01,
+          0x00, 0x00}},
+        {"configuration read-back of input 64", FrameBuilder(kFrameAddress).psiConfigRead(64).answerRequest(0).bytes(),
+         {0x06, 0x31, 0x00, 0x01, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x30, 0x00, 0x01, 0x00, 0x00}},
+        {"collector start", FrameBuilder(kFrameAddress).collectorStart(3, 64, 0x80, 8191).bytes(),
+         {0x06, 0x40, 0x00, 0x02, 0x03, 0x3F, 0x9F, 0xFF}},
+        {"collector stop", FrameBuilder(kFrameAddress).collectorStop(2).bytes(), {0x06, 0x41, 0x00, 0x01, 0x00, 0x02}},
+        {"IP connection commit", FrameBuilder(kFrameAddress).ipConnCommit().bytes(), {0x03, 0x30, 0x00, 0x01, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(c.got.size(), 22u) << c.name;
+        EXPECT_EQ(Bytes(c.got.begin() + 22, c.got.end()), c.want) << c.name;
+    }
+
+    std::array<uint32_t, 128> words{};
+    words[0] = 0xE0000000;
+    words[127] = 0x12345678;
+    Bytes psi = FrameBuilder(kFrameAddress).psiConfig(1, words).bytes();
+    ASSERT_EQ(psi.size(), 22u + 4 + 514);
+    EXPECT_EQ(Bytes(psi.begin() + 22, psi.begin() + 32), (Bytes{0x06, 0x30, 0x01, 0x01, 0x80, 0x00, 0xE0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(psi.end() - 4, psi.end()), (Bytes{0x12, 0x34, 0x56, 0x78}));
+
+    std::array<uint8_t, 16> entry{239, 1, 2, 3, 0x13, 0x88, 0, 1, 'C', 'h', 'a', 'n', 'n', 'e', 'l', '1'};
+    Bytes list = FrameBuilder(kFrameAddress).ipConnEntry(entry).bytes();
+    EXPECT_EQ(Bytes(list.begin() + 22, list.begin() + 30), (Bytes{0x03, 0x20, 0x00, 0x08, 239, 1, 2, 3}));
+}
+
+TEST(Frames, AnswerHead)
+{
+    Bytes a(1062, 0);
+    std::copy_n("RUDiRE", 6, a.begin());
+    a[21] = 0x02;
+    a[22] = 0x0F;
+    a[23] = 0x10;
+    EXPECT_EQ(AnswerCode(a.data(), a.size()), 0x100F);
+    EXPECT_EQ(AnswerCode(a.data(), 23), 0); // too short for the code
+    EXPECT_TRUE(isPageAnswer(a.data(), a.size()));
+    EXPECT_FALSE(isPageAnswer(a.data(), 1061));
+    std::copy_n("RE-Rez", 6, a.begin());
+    EXPECT_TRUE(isPageAnswer(a.data(), a.size()));
+    a[0] = 'X';
+    EXPECT_FALSE(isPageAnswer(a.data(), a.size()));
+    EXPECT_EQ(mm::psiData(64), 0x4000u + 63 * 1024);
+    EXPECT_EQ(mm::ringBuffer(4), 0x18000u + 3 * 8192);
+    EXPECT_EQ(mm::tsData(1), 0u);
+    EXPECT_EQ(mm::pcrData(2), 0x14080u);
+    EXPECT_EQ(mm::arrivalData(64), 0x16000u + 63 * 128);
+}
