@@ -1,5 +1,7 @@
 #include "DvbText.h"
 
+#include "platform/Text.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -194,25 +196,6 @@ CodePoints decode(std::span<const uint8_t> text)
     return text.size() > skip ? fromLatinTable(text.subspan(skip)) : CodePoints{};
 }
 
-void appendUtf8(char32_t c, std::string& out)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Control code of a one-byte table (0x80..0x9F) or of a two-byte one (0xE080..0xE09F), else 0.
 char32_t controlCode(char32_t c)
 {
@@ -239,7 +222,7 @@ std::string ConvertDvbText(std::span<const uint8_t> text)
         }
         if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             continue;
-        appendUtf8(c, out);
+        appendUtf8(out, static_cast<uint32_t>(c));
     }
     return out;
 }

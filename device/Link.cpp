@@ -92,74 +92,46 @@ bool Link::begin(Kind kind)
     return true;
 }
 
-bool Link::StartQuery(const std::string& ip)
+bool Link::startWithAddress(Kind kind, const std::string& ip)
 {
     if (busy())
         return false;
     kx_.IPaddress = ip;
-    return begin(Kind::Query);
+    return begin(kind);
 }
 
+bool Link::StartQuery(const std::string& ip) { return startWithAddress(Kind::Query, ip); }
 bool Link::StartStreamerQuery() { return begin(Kind::StreamerQuery); }
+bool Link::StartReset(const std::string& ip) { return startWithAddress(Kind::Reset, ip); }
+bool Link::StartSendTo(const std::string& ip) { return startWithAddress(Kind::SendTo, ip); }
+bool Link::StartLoad1(const std::string& ip) { return startWithAddress(Kind::Load1, ip); }
 
-bool Link::StartReset(const std::string& ip)
+bool Link::startPageRead(Kind kind, MemStream& image, uint32_t startBlock, int32_t blockCount, const std::string& ip)
 {
     if (busy())
         return false;
+    kx_.SdramCount = blockCount;
+    kx_.SdramIndex = 0;
+    kx_.SdramStart = startBlock;
     kx_.IPaddress = ip;
-    return begin(Kind::Reset);
-}
-
-bool Link::StartSendTo(const std::string& ip)
-{
-    if (busy())
-        return false;
-    kx_.IPaddress = ip;
-    return begin(Kind::SendTo);
-}
-
-bool Link::StartLoad1(const std::string& ip)
-{
-    if (busy())
-        return false;
-    kx_.IPaddress = ip;
-    return begin(Kind::Load1);
+    // The image keeps its size; the read appends from position 0.
+    image.zeroFill();
+    return begin(kind);
 }
 
 bool Link::StartSDRAMRead(uint32_t startBlock, int32_t blockCount, const std::string& ip)
 {
-    if (busy())
-        return false;
-    kx_.SdramCount = blockCount;
-    kx_.SdramIndex = 0;
-    kx_.SdramStart = startBlock;
-    kx_.IPaddress = ip;
-    kx_.SdramImage.zeroFill();
-    return begin(Kind::SDRAMRead);
+    return startPageRead(Kind::SDRAMRead, kx_.SdramImage, startBlock, blockCount, ip);
 }
 
 bool Link::StartSDRAMTRead(uint32_t startBlock, int32_t blockCount, const std::string& ip)
 {
-    if (busy())
-        return false;
-    kx_.SdramCount = blockCount;
-    kx_.SdramIndex = 0;
-    kx_.SdramStart = startBlock;
-    kx_.IPaddress = ip;
-    kx_.SdramImage.zeroFill();
-    return begin(Kind::SDRAMTRead);
+    return startPageRead(Kind::SDRAMTRead, kx_.SdramImage, startBlock, blockCount, ip);
 }
 
 bool Link::StartSDRAMRead2(uint32_t startBlock, int32_t blockCount, const std::string& ip)
 {
-    if (busy())
-        return false;
-    kx_.SdramCount = blockCount;
-    kx_.SdramIndex = 0;
-    kx_.SdramStart = startBlock;
-    kx_.IPaddress = ip;
-    kx_.Sdram2Image.zeroFill();
-    return begin(Kind::SDRAMRead2);
+    return startPageRead(Kind::SDRAMRead2, kx_.Sdram2Image, startBlock, blockCount, ip);
 }
 
 void Link::Socket1UDPRead(const uint8_t* data, size_t size)

@@ -56,6 +56,8 @@ signals:
 
 private:
     bool begin(Kind kind);
+    bool startWithAddress(Kind kind, const std::string& ip);
+    bool startPageRead(Kind kind, MemStream& image, uint32_t startBlock, int32_t blockCount, const std::string& ip);
     void run(Kind kind);
     void runSingle(Kind kind);
     void runReset();

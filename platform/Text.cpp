@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-namespace {
-
 void appendUtf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80) {
@@ -22,6 +20,8 @@ void appendUtf8(std::string& out, uint32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, 0 when it is not valid.
 size_t decodeUtf8(const std::string& s, size_t i, uint32_t& cp)

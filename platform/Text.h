@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <string>
+
+// Appends one Unicode code point as UTF-8.
+void appendUtf8(std::string& out, uint32_t codePoint);
 
 // Ini files and the device's texts are Latin-1; the program's own strings are UTF-8.
 std::string latin1ToUtf8(const std::string& latin1);
