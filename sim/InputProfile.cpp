@@ -64,7 +64,7 @@ const PidStream* InputProfile::find(uint16_t pid) const
 
 std::vector<EsEntry> InputProfile::streamsOf(size_t p) const
 {
-    return {{0x02, videoPid(p)}, {0x03, static_cast<uint16_t>(videoPid(p) + 1)}};
+    return {{0x02, videoPid(p), {}}, {0x03, static_cast<uint16_t>(videoPid(p) + 1), {}}};
 }
 
 uint16_t InputProfile::pcrPidOf(size_t p) const { return videoPid(p); }

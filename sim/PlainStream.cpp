@@ -14,7 +14,7 @@ Bytes plainSection(int input, uint16_t pid, uint64_t deviceTicks)
     if (pid == 0x0014)
         return tdtSection(deviceTicks);
     for (size_t p = 0; p < prof.programs.size(); ++p)
-        if (prof.programs[p].pmtPid == pid)
+        if (prof.programs[p].pid == pid)
             return pmtSection(prof.programs[p].programNumber, prof.pcrPidOf(p), prof.streamsOf(p));
     return {};
 }

@@ -5,28 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "sim/TsSections.h"
 #include "sim/WireBytes.h"
 
 namespace sim {
 
-constexpr int kTsPacketSize = 188;
 constexpr int kPacketRecordSize = 256;
 constexpr int kRecordStampOffset = 192;
 
-// CRC-32 of MPEG-2 sections: polynomial 0x04C11DB7, start 0xFFFFFFFF, no inversion.
-uint32_t crc32Mpeg(const uint8_t* data, size_t size);
-
-struct ProgramEntry {
-    uint16_t programNumber;
-    uint16_t pmtPid;
-};
-
-struct EsEntry {
-    uint8_t streamType;
-    uint16_t pid;
-};
-
-Bytes patSection(uint16_t transportStreamId, const std::vector<ProgramEntry>& programs);
+// The plain streams' tables, built by the simulator's section builders.
+using ProgramEntry = PatEntry;
+Bytes patSection(uint16_t transportStreamId, const std::vector<PatEntry>& programs);
 Bytes pmtSection(uint16_t programNumber, uint16_t pcrPid, const std::vector<EsEntry>& streams);
 // Time and date table for a device clock value (days since 30 Dec 1899 taken as UTC).
 Bytes tdtSection(uint64_t deviceTicks);

@@ -19,7 +19,7 @@ constexpr uint64_t kNoonish = 631169280000000000ULL + (12 * 3600 + 34 * 60 + 56)
 TEST(Sections, CrcOfTheCheckString)
 {
     const char* digits = "123456789";
-    EXPECT_EQ(sim::crc32Mpeg(reinterpret_cast<const uint8_t*>(digits), 9), 0x0376E6E7u);
+    EXPECT_EQ(sim::crc32Mpeg2(reinterpret_cast<const uint8_t*>(digits), 9), 0x0376E6E7u);
 }
 
 TEST(Sections, PatLaidOutByte)
@@ -33,7 +33,7 @@ TEST(Sections, PatLaidOutByte)
 
 TEST(Sections, PmtLaidOutByte)
 {
-    const Bytes pmt = sim::pmtSection(7, 0x0200, {{0x02, 0x0200}, {0x03, 0x0201}});
+    const Bytes pmt = sim::pmtSection(7, 0x0200, {{0x02, 0x0200, {}}, {0x03, 0x0201, {}}});
     const Bytes head{0x02, 0xB0, 0x17, 0x00, 0x07, 0xC1, 0x00, 0x00, 0xE2, 0x00, 0xF0, 0x00,
                      0x02, 0xE2, 0x00, 0xF0, 0x00, 0x03, 0xE2, 0x01, 0xF0, 0x00};
     ASSERT_EQ(pmt.size(), head.size() + 4);
