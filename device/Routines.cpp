@@ -178,6 +178,8 @@ bool FormatTicksDateTime(std::string& text, int64_t ticks)
     return true;
 }
 
+int64_t DeviceTicksFromDate(const DateParts& moment) { return datePartsToMs(moment) * TicksPerMs; }
+
 bool FormatCounterDateTime(int64_t index, int64_t offset, std::string& text, const MemStream& s)
 {
     return FormatTicksDateTime(text, static_cast<int64_t>(ReadCounter64BE(index, offset, s)));

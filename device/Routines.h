@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/DateTime.h"
 #include "platform/MemStream.h"
 
 // CRC-32/MPEG-2: polynomial 0x04C11DB7, initial 0xFFFFFFFF, MSB first, no final inversion.
@@ -42,6 +43,8 @@ uint64_t ReadCounter64BE(int64_t index, int64_t offset, const MemStream& s);
 // Device ticks (5 ns) as "date  time"; false (text = the millisecond count) when out of range.
 bool FormatCounterDateTime(int64_t index, int64_t offset, std::string& text, const MemStream& s);
 bool FormatTicksDateTime(std::string& text, int64_t ticks);
+// A PC date and time as device ticks (5 ns since 30 Dec 1899), as the device timer is set.
+int64_t DeviceTicksFromDate(const DateParts& moment);
 
 // Decimal text with a blank before every group of three characters from the right: "1 234 567".
 std::string FormatThousands(int64_t value);

@@ -158,9 +158,19 @@ TEST(Routines, DeviceTicksAsDateAndTime)
         EXPECT_EQ(FormatTicksDateTime(text, c.ticks), c.ok) << c.ticks;
         EXPECT_EQ(text, c.text) << c.ticks;
     }
-    // Today, and back: ticks of a known moment.
+    // Round trips: date to device ticks and back, at the zero date, today and a far date.
+    for (DateParts moment : {DateParts{1899, 12, 30, 0, 0, 0, 0}, DateParts{2026, 12, 9, 10, 30, 0, 0},
+                             DateParts{3300, 2, 28, 23, 59, 59, 999}}) {
+        DateParts back;
+        ASSERT_TRUE(msToDateParts(DeviceTicksFromDate(moment) / TicksPerMs, back));
+        EXPECT_EQ(formatDate(back) + formatTime(back), formatDate(moment) + formatTime(moment));
+        EXPECT_EQ(back.msec, moment.msec);
+    }
+    EXPECT_EQ(DeviceTicksFromDate(DateParts{1899, 12, 30, 0, 0, 0, 1}), 200000);
+    EXPECT_EQ(DeviceTicksFromDate(DateParts{1899, 12, 31, 0, 0, 0, 0}), 200000LL * 86400000LL);
+    // Today as the device counts it: ticks of a known moment.
     DateParts today{2026, 12, 9, 10, 30, 0, 0};
-    const int64_t ticks = datePartsToMs(today) * TicksPerMs;
+    const int64_t ticks = DeviceTicksFromDate(today);
     std::string text;
     ASSERT_TRUE(FormatTicksDateTime(text, ticks));
     EXPECT_EQ(text, "2026-12-09  10:30:00");
