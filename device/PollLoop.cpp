@@ -209,7 +209,7 @@ void PollLoop::arrivalTime()
         return;
     }
     TKXnet& k = rd_.KXnet;
-    if (k.ArrivalBusy || rd_.busy())
+    if (k.ArrivalBusy)
         return;
     const std::string ip = k.IPaddress;
     const uint32_t start = mm::arrivalData(k.Channel);

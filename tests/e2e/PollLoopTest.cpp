@@ -14,23 +14,15 @@ using namespace e2e;
 
 namespace {
 
-struct PollWithDevice : ::testing::Test {
-    sim::Simulator device{simOptions()};
-    std::unique_ptr<TFormR> w;
-    TFormRd* rd = nullptr;
+struct PollWithDevice : WindowAndDevice {
     PollLoop* poll = nullptr;
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0});
 
     void SetUp() override
     {
-        ASSERT_TRUE(device.start());
         installClock(clock);
-        w = std::make_unique<TFormR>();
-        w->FormCreate();
-        rd = w->FormRd;
+        startBoth();
         poll = &rd->poll;
-        poll->ReadTimer->stop();
-        connectTo(*rd, device);
         rd->KXnet.Channel = 3;
         rd->KXnet.MeasRunning = true;
     }

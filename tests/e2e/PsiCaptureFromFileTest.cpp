@@ -50,34 +50,27 @@ std::string decHex(int v, int digits) { return std::to_string(v) + "\t 0x" + Hex
 
 } // namespace
 
-TEST(PsiCaptureFromFile, ReportsShowWhatFfprobeSees)
+struct CaptureFromFile : WindowAndDevice {};
+
+TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
 {
     const auto programs = ffprobePrograms();
     ASSERT_EQ(programs.size(), 2u);
 
-    sim::Options o = simOptions();
-    o.inputFiles[1] = kData + "two_programs.ts";
-    sim::Simulator device(o);
     std::string error;
-    auto model = sim::makeTsStreamModel(o.inputFiles, {}, &error);
+    auto model = sim::makeTsStreamModel({{1, kData + "two_programs.ts"}}, {}, &error);
     ASSERT_TRUE(model) << error;
     device.setStreamModel(std::move(model));
-    ASSERT_TRUE(device.start());
-
-    TFormR w;
-    w.FormCreate();
-    TFormRd& rd = *w.FormRd;
-    rd.poll.ReadTimer->stop();
-    connectTo(rd, device);
-    rd.KXnet.Channel = 1;
+    startBoth();
+    rd->KXnet.Channel = 1;
     int done = 0;
-    QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
-    ASSERT_TRUE(rd.link.StartSDRAMRead(mm::psiData(1), mm::psiDataPages, rd.KXnet.IPaddress));
+    QObject::connect(&rd->link, &Link::exchangeDone, [&] { ++done; });
+    ASSERT_TRUE(rd->link.StartSDRAMRead(mm::psiData(1), mm::psiDataPages, rd->KXnet.IPaddress));
     ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 20000));
-    ASSERT_EQ(rd.KXnet.SdramIndex, 1024);
-    UnpackPsiSample(rd.KXnet);
+    ASSERT_EQ(rd->KXnet.SdramIndex, 1024);
+    UnpackPsiSample(rd->KXnet);
 
-    TKXnet& k = rd.KXnet;
+    TKXnet& k = rd->KXnet;
     std::vector<std::string> pat;
     PatReport(k, pat, 0, psi::kSlotBytes);
     EXPECT_TRUE(hasLine(pat, " Number of Section(s) \t\t1 (Section(s) is (are) in the Sample - OK)"));
@@ -106,12 +99,12 @@ TEST(PsiCaptureFromFile, ReportsShowWhatFfprobeSees)
     }
 
     // The page shows the same reports of the capture.
-    TableSectionPage* page = w.TabSheet14;
+    TableSectionPage* page = w->TabSheet14;
     page->ViewPMTButton8Click();
     const QString memo = page->Memo9->toPlainText();
     EXPECT_TRUE(memo.contains("\t\t\t<<<<< PMT - 2 >>>>>"));
     EXPECT_FALSE(memo.contains("<<<<< PMT - 3 >>>>>"));
-    EXPECT_EQ(rd.ComLab->text(), "Comment:");
+    EXPECT_EQ(rd->ComLab->text(), "Comment:");
     page->ViewPATButton8Click();
     EXPECT_TRUE(page->Memo9->toPlainText().startsWith("\t\t\tPAT - Program Association Table Analyzer\n"));
     EXPECT_EQ(page->tableShown, 1);

@@ -10,6 +10,7 @@
 #include "TestUtil.h"
 #include "device/FormRd.h"
 #include "sim/Simulator.h"
+#include "ui/Base1.h"
 
 namespace e2e {
 
@@ -66,5 +67,23 @@ inline uint32_t memoryReadPage(const sim::Bytes& f)
         return 0xFFFFFFFF;
     return static_cast<uint32_t>(f[26]) << 24 | f[27] << 16 | f[28] << 8 | f[29];
 }
+
+// The simulated device and the program's whole window connected to it. The
+// tests drive the poll loop themselves, so its timer is kept off.
+struct WindowAndDevice : ::testing::Test {
+    sim::Simulator device{simOptions()};
+    std::unique_ptr<TFormR> w;
+    TFormRd* rd = nullptr;
+
+    void startBoth()
+    {
+        ASSERT_TRUE(device.start());
+        w = std::make_unique<TFormR>();
+        w->FormCreate();
+        rd = w->FormRd;
+        rd->poll.ReadTimer->stop();
+        connectTo(*rd, device);
+    }
+};
 
 } // namespace e2e

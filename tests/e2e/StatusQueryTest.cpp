@@ -21,20 +21,12 @@ using namespace e2e;
 
 namespace {
 
-struct WindowWithDevice : ::testing::Test {
-    sim::Simulator device{simOptions()};
-    std::unique_ptr<TFormR> w;
-    TFormRd* rd = nullptr;
+struct WindowWithDevice : WindowAndDevice {
     ConfigPage* page = nullptr;
 
     void SetUp() override
     {
-        ASSERT_TRUE(device.start());
-        w = std::make_unique<TFormR>();
-        w->FormCreate();
-        rd = w->FormRd;
-        rd->poll.ReadTimer->stop(); // the poll loop is driven by the tests
-        connectTo(*rd, device);
+        startBoth();
         page = w->TabSheet1;
         w->selectPage(0x20001);
         rd->poll.ReadTimer->stop();
