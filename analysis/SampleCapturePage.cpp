@@ -6,7 +6,7 @@
 
 #include "device/FormRd.h"
 #include "device/StatusAnswer.h"
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Memo7(new QPlainTextEdit(this)),
@@ -39,7 +39,7 @@ void SampleCapturePage::showCollectorSettings(const StatusAnswer& s)
         CollectorTable[n].Mode = c.mode();
         RGroup9Click();
     }
-    ReloadMemoLines(Memo7, rd_.KXnet);
+    ReloadMemoLines(Memo7, rd_.KXnet.MemoScratch);
 }
 
 void SampleCapturePage::ESScrollBar9Change() {}

@@ -15,8 +15,8 @@
 #include "device/FormRd.h"
 #include "platform/Seams.h"
 #include "platform/TextFile.h"
-#include "ui/DialogFolders.h"
-#include "ui/Palette.h"
+#include "widgets/DialogFolders.h"
+#include "widgets/Palette.h"
 
 namespace {
 

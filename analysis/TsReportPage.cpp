@@ -1,6 +1,6 @@
 #include "TsReportPage.h"
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 TsReportPage::TsReportPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
 {

@@ -7,7 +7,7 @@
 #include "device/FormRd.h"
 #include "device/Frames.h"
 #include "device/WaitCodes.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 namespace {
 

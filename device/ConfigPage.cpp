@@ -25,8 +25,8 @@
 #include "device/Routines.h"
 #include "device/StatusAnswer.h"
 #include "device/WaitCodes.h"
-#include "ui/Palette.h"
-#include "ui/Widgets.h"
+#include "widgets/Palette.h"
+#include "widgets/Widgets.h"
 
 namespace {
 

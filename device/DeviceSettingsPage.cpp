@@ -16,8 +16,8 @@
 #include "device/FormRd.h"
 #include "device/Routines.h"
 #include "device/StatusAnswer.h"
-#include "ui/Palette.h"
-#include "ui/Widgets.h"
+#include "widgets/Palette.h"
+#include "widgets/Widgets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "DiagnosticsPage.h"
 
 #include "device/FormRd.h"
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 namespace {
 constexpr uint32_t kDiagnosticsRefresh = 0x50001; // page 1, sub-page 5

@@ -1,6 +1,6 @@
 #include "OneTouchPage.h"
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 OneTouchPage::OneTouchPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
 {

@@ -12,7 +12,7 @@
 #include "device/Routines.h"
 #include "device/WaitCodes.h"
 #include "platform/Seams.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 PollLoop::PollLoop(TFormRd& rd, QObject* parent) : QObject(parent), ReadTimer(new QTimer(this)), rd_(rd)
 {

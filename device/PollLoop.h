@@ -17,7 +17,7 @@ class PollLoop : public QObject {
 public:
     explicit PollLoop(TFormRd& rd, QObject* parent = nullptr);
 
-    // The state word (ReadTimer.Tag of the original): bits 0..7 the page a
+    // The state word of the ReadTimer: bits 0..7 the page a
     // refresh is armed for, bits 16..23 a sub-state (one-touch step, history
     // replay, diagnostics refresh), bit 24 the refresh is stopped.
     uint32_t state = 0;

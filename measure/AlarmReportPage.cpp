@@ -1,6 +1,6 @@
 #include "AlarmReportPage.h"
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 AlarmReportPage::AlarmReportPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
 {

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent),

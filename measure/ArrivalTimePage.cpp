@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 ArrivalTimePage::ArrivalTimePage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), ScrollBar3(new QScrollBar(Qt::Horizontal, this)), DiagramPanel(new QWidget(this)),

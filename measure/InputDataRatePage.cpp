@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "device/FormRd.h"
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 namespace {
 constexpr uint32_t kRealTime = 3; // page 3, refreshed every tick

@@ -1,7 +1,7 @@
 #include "IpDiagPage.h"
 
 #include "device/FormRd.h"
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 IpDiagPage::IpDiagPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
 {

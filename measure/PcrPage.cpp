@@ -1,6 +1,6 @@
 #include "PcrPage.h"
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 PcrPage::PcrPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
 {

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "device/FormRd.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Chart2(new QChartView(this)), Series2(new QHorizontalBarSeries),

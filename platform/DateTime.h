@@ -2,9 +2,8 @@
 #include <cstdint>
 #include <string>
 
-// The original program counts time as a day number since 30 December 1899,
-// the day zero of its date-time type; the device counts 5 ns ticks since
-// the same moment.
+// PC times count days from 30 December 1899 (a day number with the time of
+// day as its fraction); the device counts 5 ns ticks since the same moment.
 struct DateParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, msec = 0;

@@ -163,7 +163,7 @@ bool IniFile::parseInteger(const std::string& text, int& value)
             return false;
     }
     if (base == 16 && v > INT_MAX)
-        v -= 0x100000000LL; // hexadecimal values fill the 32 bits, as the original read them
+        v -= 0x100000000LL; // hexadecimal values fill all 32 bits
     else if (!neg && v > INT_MAX)
         return false;
     value = static_cast<int>(neg ? -v : v);
@@ -222,7 +222,7 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
     } else {
         if (!lines_.empty() && !trim(lines_.back()).empty())
             lines_.push_back("");
-        lines_.push_back("[" + trim(section) + "]");
+        lines_.push_back(std::string("[").append(trim(section)).append("]"));
         lines_.push_back(trim(key) + "=" + v);
     }
     return save();

@@ -32,7 +32,7 @@ public:
     bool deleteKey(const std::string& section, const std::string& key);
     bool eraseSection(const std::string& section);
 
-    // Parses an integer the way the original's ini layer did: optional sign,
+    // Parses an integer as Windows profile files hold them: optional sign,
     // decimal digits, or hexadecimal after "$" or "0x"; nothing else.
     static bool parseInteger(const std::string& text, int& value);
 

@@ -20,7 +20,7 @@ void placeOverWindow(QWidget* box, int x, int y)
         box->move(w->frameGeometry().left() + x, w->frameGeometry().top() + y);
 }
 
-// Filters come as "Text (*.ini)|*.ini" pairs, as the original's dialogs took them.
+// Filters come as "Text (*.ini)|*.ini" pairs: a caption, then its patterns.
 QString qtFilter(const std::string& filter)
 {
     QStringList parts = QString::fromStdString(filter).split('|');

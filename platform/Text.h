@@ -9,6 +9,6 @@ void appendUtf8(std::string& out, uint32_t codePoint);
 std::string latin1ToUtf8(const std::string& latin1);
 // Characters outside Latin-1 become '?'.
 std::string utf8ToLatin1(const std::string& utf8);
-// Reads a text report written by us (UTF-8) or by the original program (Windows-1252).
+// Reads a text report: ours are UTF-8, reports written on Windows are Windows-1252.
 std::string reportTextToUtf8(const std::string& bytes);
 bool isValidUtf8(const std::string& bytes);

@@ -140,8 +140,10 @@ Bytes descriptor(uint8_t tag, const Bytes& body)
 {
     if (body.size() > 255)
         throw std::length_error("descriptor body longer than 255 bytes");
-    Bytes d{tag, static_cast<uint8_t>(body.size())};
-    d.insert(d.end(), body.begin(), body.end());
+    Bytes d(2 + body.size());
+    d[0] = tag;
+    d[1] = static_cast<uint8_t>(body.size());
+    std::copy(body.begin(), body.end(), d.begin() + 2);
     return d;
 }
 
@@ -311,10 +313,12 @@ uint32_t bcdDuration(uint32_t seconds)
 
 Bytes longSection(const SectionHeader& h, const Bytes& body, bool dvbTable)
 {
-    Bytes s{h.tableId, static_cast<uint8_t>(dvbTable ? 0xF0 : 0xB0), 0x00,
-            static_cast<uint8_t>(h.extension >> 8), static_cast<uint8_t>(h.extension),
-            static_cast<uint8_t>(0xC1 | ((h.version & 0x1F) << 1)), h.number, h.last};
-    s.insert(s.end(), body.begin(), body.end());
+    const uint8_t head[8] = {h.tableId, static_cast<uint8_t>(dvbTable ? 0xF0 : 0xB0), 0x00,
+                             static_cast<uint8_t>(h.extension >> 8), static_cast<uint8_t>(h.extension),
+                             static_cast<uint8_t>(0xC1 | ((h.version & 0x1F) << 1)), h.number, h.last};
+    Bytes s(sizeof head + body.size());
+    std::copy(head, head + sizeof head, s.begin());
+    std::copy(body.begin(), body.end(), s.begin() + sizeof head);
     putLength(s, 1, s.size() - 3 + 4, dvbTable ? kMaxSiSectionLength : kMaxPsiSectionLength);
     appendCrc(s);
     return s;

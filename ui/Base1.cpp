@@ -38,11 +38,11 @@
 #include "ui/AboutBox.h"
 #include "ui/InputStrip.h"
 #include "ui/MainMenu.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 #include "ui/QuickHelpPage.h"
 #include "ui/ReservedPage.h"
 #include "ui/StartPage.h"
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 namespace {
 

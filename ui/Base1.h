@@ -12,7 +12,7 @@
 #include <string>
 
 #include "device/FormRd.h"
-#include "ui/DialogFolders.h"
+#include "widgets/DialogFolders.h"
 #include "ui/Navigation.h"
 
 class QAction;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/MemStream.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "measure/TrafficPage.h"
 #include "ui/Base1.h"
 #include "ui/InputStrip.h"
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "QuickHelpPage.h"
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 QuickHelpPage::QuickHelpPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
 {

@@ -18,7 +18,7 @@
 #include "measure/PidPage.h"
 #include "ui/Base1.h"
 #include "ui/InputStrip.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 namespace {
 

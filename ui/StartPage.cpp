@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-#include "ui/Widgets.h"
+#include "widgets/Widgets.h"
 
 StartPage::StartPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Panel13(new QFrame(this)), Panel16(new QFrame(this)), rd_(rd)

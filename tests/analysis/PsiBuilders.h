@@ -63,10 +63,12 @@ struct LongSection {
     Bytes bytes() const
     {
         const size_t length = 5 + body.size() + 4;
-        Bytes s{tableId, static_cast<uint8_t>(0xB0 | (length >> 8)), static_cast<uint8_t>(length),
-                static_cast<uint8_t>(extension >> 8), static_cast<uint8_t>(extension),
-                static_cast<uint8_t>(0xC0 | (version << 1) | (current ? 1 : 0)), number, last};
-        s.insert(s.end(), body.begin(), body.end());
+        const uint8_t head[8] = {tableId, static_cast<uint8_t>(0xB0 | (length >> 8)), static_cast<uint8_t>(length),
+                                 static_cast<uint8_t>(extension >> 8), static_cast<uint8_t>(extension),
+                                 static_cast<uint8_t>(0xC0 | (version << 1) | (current ? 1 : 0)), number, last};
+        Bytes s(sizeof head + body.size());
+        std::copy(head, head + sizeof head, s.begin());
+        std::copy(body.begin(), body.end(), s.begin() + sizeof head);
         appendCrc(s);
         return s;
     }

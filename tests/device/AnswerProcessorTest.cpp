@@ -4,7 +4,7 @@
 
 #include "device/FormRd.h"
 #include "device/WaitCodes.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "device/DeviceSettingsPage.h"
 #include "device/WaitCodes.h"
 #include "ui/Base1.h"
-#include "ui/Palette.h"
+#include "widgets/Palette.h"
 
 using namespace e2e;
 

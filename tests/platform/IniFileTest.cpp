@@ -7,7 +7,7 @@ using testutil::TempDir;
 
 namespace {
 
-// A file as the original program and Notepad left them on Windows: CRLF,
+// A file as a Windows program and Notepad leave them: CRLF,
 // comments, quotes, mixed case, a duplicate section and a duplicate key.
 const char* kWindowsFile = "; RQ-6203 settings\r\n"
                            "[Project]\r\n"

@@ -94,7 +94,7 @@ TEST(Text, Latin1AndReportTexts)
     EXPECT_EQ(latin1ToUtf8("caf\xE9"), "caf\xC3\xA9");
     EXPECT_EQ(utf8ToLatin1("caf\xC3\xA9 \xE2\x82\xAC"), "caf\xE9 ?");
     EXPECT_EQ(reportTextToUtf8("ok \xC3\xA9"), "ok \xC3\xA9");       // ours: UTF-8 stays
-    EXPECT_EQ(reportTextToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9"); // the original's: Windows-1252
+    EXPECT_EQ(reportTextToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9"); // written on Windows: Windows-1252
     EXPECT_FALSE(isValidUtf8("\xC0\x80"));                           // overlong
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));                           // cut short
 }

@@ -9,15 +9,15 @@
 
 #include "device/FormRd.h"
 #include "device/Routines.h"
-#include "ui/DialogFolders.h"
-#include "ui/Widgets.h"
+#include "widgets/DialogFolders.h"
+#include "widgets/Widgets.h"
 
 TEST(ReloadMemoLines, TextComesBackWholeThroughTheScratchBuffer)
 {
     TKXnet kx;
     QPlainTextEdit memo;
     memo.setPlainText("line 1\n  line 2\n\nlast");
-    ReloadMemoLines(&memo, kx);
+    ReloadMemoLines(&memo, kx.MemoScratch);
     EXPECT_EQ(memo.toPlainText().toStdString(), "line 1\n  line 2\n\nlast");
     EXPECT_EQ(kx.MemoScratch.size(), 131072);
     const std::string head(reinterpret_cast<const char*>(kx.MemoScratch.data()), 26);
@@ -28,7 +28,7 @@ TEST(ReloadMemoLines, EmptyAndLongTexts)
 {
     TKXnet kx;
     QPlainTextEdit memo;
-    ReloadMemoLines(&memo, kx);
+    ReloadMemoLines(&memo, kx.MemoScratch);
     EXPECT_TRUE(memo.toPlainText().isEmpty());
 
     // Longer than the zeroed area: the buffer grows and the whole text returns.
@@ -37,7 +37,7 @@ TEST(ReloadMemoLines, EmptyAndLongTexts)
     for (int i = 0; i < 2000; ++i)
         lines << line;
     memo.setPlainText(lines.join('\n'));
-    ReloadMemoLines(&memo, kx);
+    ReloadMemoLines(&memo, kx.MemoScratch);
     EXPECT_EQ(memo.toPlainText(), lines.join('\n'));
     EXPECT_EQ(kx.MemoScratch.size(), 2000 * 100);
 }
@@ -47,7 +47,7 @@ TEST(ReloadMemoLines, TextEndsAtTheFirstZeroByte)
     TKXnet kx;
     QPlainTextEdit memo;
     memo.setPlainText(QString("before") + QChar(0) + "after");
-    ReloadMemoLines(&memo, kx);
+    ReloadMemoLines(&memo, kx.MemoScratch);
     EXPECT_EQ(memo.toPlainText().toStdString(), "before");
 }
 
@@ -57,7 +57,7 @@ TEST(ReloadMemoLines, RunsNoHandler)
     QPlainTextEdit memo;
     memo.setPlainText("x");
     QSignalSpy changed(&memo, &QPlainTextEdit::textChanged);
-    ReloadMemoLines(&memo, kx);
+    ReloadMemoLines(&memo, kx.MemoScratch);
     EXPECT_EQ(changed.count(), 0);
 }
 

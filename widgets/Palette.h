@@ -1,6 +1,6 @@
 #pragma once
-// The program's colours in one table. Colour values of the original are
-// 0xBBGGRR words (0xC02020 is a blue); rgb() takes 0xRRGGBB.
+// The program's colours in one table. Colour words of the pages are
+// 0xBBGGRR (0xC02020 is a blue; tColor() takes them); rgb() takes 0xRRGGBB.
 
 #include <QColor>
 #include <QLabel>
@@ -20,7 +20,7 @@ inline QColor rgb(uint32_t rrggbb)
                   static_cast<int>(rrggbb & 0xFF));
 }
 
-// Named colours of the original's component library (0xBBGGRR).
+// The standard named colours (0xBBGGRR).
 namespace cl {
 constexpr uint32_t Black = 0x000000, Maroon = 0x000080, Green = 0x008000, Olive = 0x008080, Navy = 0x800000,
                    Purple = 0x800080, Teal = 0x808000, Gray = 0x808080, Silver = 0xC0C0C0, Red = 0x0000FF,

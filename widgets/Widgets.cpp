@@ -1,0 +1,45 @@
+#include "Widgets.h"
+
+QImage gradientImage(QSize size, const QColor& top, const QColor& bottom)
+{
+    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const int h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const double f = h > 1 ? static_cast<double>(y) / (h - 1) : 0.0;
+        auto mix = [f](int a, int b) { return static_cast<int>(a + (b - a) * f + 0.5); };
+        const QRgb c = qRgb(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                            mix(top.blue(), bottom.blue()));
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        std::fill(line, line + img.width(), c);
+    }
+    return img;
+}
+
+void BackdropFit::repaint()
+{
+    const QSize panel = image_->parentWidget()->size();
+    const QSize size(fixedWidth_ > 0 ? fixedWidth_ : panel.width() - lessWidth_, panel.height() - lessHeight_);
+    image_->setGeometry(2, 2, std::max(1, size.width()), std::max(1, size.height()));
+    image_->setPixmap(QPixmap::fromImage(gradientImage(image_->size(), top_, bottom_)));
+    image_->lower();
+}
+
+void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)
+{
+    s.setSize(1152);
+    s.rewind();
+    const std::vector<uint8_t> zeros(32768 * 4, 0);
+    s.write(zeros);
+    s.rewind();
+    std::string text = memo->toPlainText().toStdString();
+    if (!text.empty())
+        text += '\n';
+    s.write(text.data(), static_cast<int64_t>(text.size()));
+    s.rewind();
+    std::string back(reinterpret_cast<const char*>(s.data()), static_cast<size_t>(s.size()));
+    back.resize(back.find('\0') == std::string::npos ? back.size() : back.find('\0'));
+    if (!back.empty() && back.back() == '\n')
+        back.pop_back();
+    QSignalBlocker block(memo);
+    memo->setPlainText(QString::fromStdString(back));
+}
