@@ -47,3 +47,8 @@ void CreateKXnetBuffers(TKXnet& k)
     k.answerEvent.reset();
     k.FrameAddress = kFrameAddress;
 }
+
+std::string notAnInputText(int input)
+{
+    return "Input " + std::to_string(input) + " is not an input of the device (1..64)";
+}

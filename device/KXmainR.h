@@ -89,8 +89,9 @@ struct TKXnet {
     int32_t PageIndex = 0;
     int32_t QueueCount = 0;
     double PcTime = 0; // days since 30 Dec 1899
-    uint64_t ChannelMask = 0;
-    int32_t Channel = 0;
+    // Input 1 is chosen until the settings file names the saved input.
+    uint64_t ChannelMask = 1;
+    int32_t Channel = 1;
     int32_t ArrivalFileNumber = 0;
     int32_t DataRatePos = 0;
     int32_t ReportChannel = 0;
@@ -115,6 +116,12 @@ struct TKXnet {
 
 // The frame address tag of every command frame.
 inline constexpr const char* kFrameAddress = "_Norvatelix-Net";
+
+// The device's inputs are numbered 1..64; an input's memory areas are found
+// from its number, so any other number must never reach a memory read.
+constexpr bool isDeviceInput(int input) { return input >= 1 && input <= 64; }
+// Status text of a refused read for a number outside the device's inputs.
+std::string notAnInputText(int input);
 
 // Builds the buffers with their preset sizes (zero-filling the ones that
 // must read as zero before anything is loaded) and the start values.

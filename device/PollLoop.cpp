@@ -54,6 +54,14 @@ bool PollLoop::sendStatusRequest(uint8_t page, int waitCode, int answerIntervalM
                              false);
 }
 
+bool PollLoop::acceptsInput(int input)
+{
+    if (isDeviceInput(input))
+        return true;
+    rd_.setStatus(notAnInputText(input));
+    return false;
+}
+
 void PollLoop::ReadTimerTimer()
 {
     QLabel* seconds = rd_.findWidget<QLabel>("Label97");
@@ -209,7 +217,7 @@ void PollLoop::arrivalTime()
         return;
     }
     TKXnet& k = rd_.KXnet;
-    if (k.ArrivalBusy)
+    if (k.ArrivalBusy || !acceptsInput(k.Channel))
         return;
     const std::string ip = k.IPaddress;
     const uint32_t start = mm::arrivalData(k.Channel);
@@ -226,6 +234,8 @@ void PollLoop::pcr()
     }
     ReadTimer->setInterval(1800);
     TKXnet& k = rd_.KXnet;
+    if (!acceptsInput(k.Channel))
+        return;
     const std::string ip = k.IPaddress;
     const uint32_t start = mm::pcrData(k.Channel);
     rd_.startExchange(wcPcrData, 200, [&] { return rd_.link.StartSDRAMRead2(start, mm::pcrDataPages, ip); }, false);

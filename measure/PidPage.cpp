@@ -32,8 +32,10 @@ void PidPage::showChannel(int channel)
 
 bool PidPage::StartPidRead(int channel)
 {
-    if (channel < 1 || channel > 64)
+    if (!isDeviceInput(channel)) {
+        rd_.setStatus(notAnInputText(channel));
         return false;
+    }
     rd_.StepActivityGauge();
     TKXnet& kx = rd_.KXnet;
     const auto firstPage = static_cast<uint32_t>((channel - 1) * kPagesPerInput);

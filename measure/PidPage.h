@@ -17,7 +17,8 @@ public:
     // The buttons name the input they act on.
     void showChannel(int channel);
     // Reads the input's PID memory (256 pages) from the device; false, with
-    // nothing started, for an input outside 1..64 or while the link is busy.
+    // nothing started and the reason in the status line, for an input outside
+    // 1..64 or while the link is busy.
     bool StartPidRead(int channel);
 
     static constexpr int kWaitPidData = 300;

@@ -46,6 +46,9 @@ TEST_F(WindowTest, StartsOnTheStartPageWithThePollRunning)
     EXPECT_EQ(w->PageControl1->count(), 20);
     EXPECT_EQ(kx().PageIndex, 0);
     EXPECT_EQ(w->TreeView2Tag, 0);
+    // Input 1 until the settings name the saved input.
+    EXPECT_EQ(kx().Channel, 1);
+    EXPECT_EQ(kx().ChannelMask, 1u);
 
     EXPECT_TRUE(poll().ReadTimer->isActive());
     EXPECT_EQ(poll().ReadTimer->interval(), 1000);

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(SelectorTest, ChoosingInputs1_61_64SetsChannelAndMask)
 {
-    // Nothing chosen yet: every band is 8 pixels high.
+    // Input 1 is chosen at start.
     pointAndClick(4);
     EXPECT_EQ(kx().Channel, 1);
     EXPECT_EQ(kx().ChannelMask, 1ULL);
@@ -108,7 +108,7 @@ TEST_F(SelectorTest, ClickNamesTheInputOnThePidAndPsiPages)
     kx().PsiSampleCopy.write(std::vector<uint8_t>(100, 0x47));
     new QTreeWidgetItem(w->TabSheet12->TreeView1, QStringList{"PAT"});
 
-    pointAndClick(8 * 11 + 3); // input 12
+    pointAndClick(8 * 13 + 3); // input 12, two bands below its place under input 1's box
     EXPECT_EQ(w->TabSheet6->ReadTSdataButton4->text().toStdString(), "Refresh Channel 12 Data Base");
     EXPECT_EQ(w->TabSheet6->EraseTSdataButton4->text().toStdString(), "Erase Channel 12 Data Base");
     EXPECT_EQ(w->TabSheet12->ConfigChButton6->text().toStdString(), "Load Channel 12 Configuration");
