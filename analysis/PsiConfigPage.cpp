@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "widgets/Widgets.h"
+
 PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), ConfigChButton6(new QPushButton(this)), TreeView1(new QTreeWidget(this)),
+    : QWidget(parent), Panel64(makeLamp(this, "Panel64")), ConfigChButton6(new QPushButton(this)), TreeView1(new QTreeWidget(this)),
       Label7(new QLabel(this)), rd_(rd)
 {
     setObjectName("TabSheet12");
@@ -14,6 +16,7 @@ PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
     TreeView1->setObjectName("TreeView1");
     TreeView1->setHeaderHidden(true);
     Label7->setObjectName("Label7");
+    Panel64->hide();
     showChannel(1);
 
     auto* layout = new QGridLayout(this);

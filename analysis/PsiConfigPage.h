@@ -14,6 +14,7 @@ class PsiConfigPage : public QWidget {
 public:
     explicit PsiConfigPage(TFormRd& rd, QWidget* parent = nullptr);
 
+    QLabel* Panel64; // lamp of the PSI reads (hidden until the page is built)
     QPushButton* ConfigChButton6;
     QTreeWidget* TreeView1; // TS tree
     QLabel* Label7;         // help caption

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "device/FormRd.h"
@@ -9,7 +11,7 @@
 #include "widgets/Widgets.h"
 
 SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), Memo7(new QPlainTextEdit(this)),
+    : QWidget(parent), Panel3(makeLamp(this, "Panel3")), Memo7(new QPlainTextEdit(this)),
       ReadSettingsESButton9(new QPushButton("Query - Read Settings from Device", this)), rd_(rd)
 {
     setObjectName("TabSheet9");
@@ -17,8 +19,12 @@ SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
     Memo7->setObjectName("Memo7");
     Memo7->setReadOnly(true);
     ReadSettingsESButton9->setObjectName("ReadSettingsESButton9");
+    auto* query = new QHBoxLayout;
+    query->addWidget(ReadSettingsESButton9);
+    query->addWidget(Panel3);
+    query->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ReadSettingsESButton9, 0, Qt::AlignLeft);
+    layout->addLayout(query);
     layout->addWidget(Memo7, 1);
 }
 

@@ -8,6 +8,7 @@
 struct StatusAnswer;
 class QPlainTextEdit;
 class QPushButton;
+class QLabel;
 class TFormRd;
 
 // One packet collector of the device as the page keeps it.
@@ -23,6 +24,7 @@ class SampleCapturePage : public QWidget {
 public:
     explicit SampleCapturePage(TFormRd& rd, QWidget* parent = nullptr);
 
+    QLabel* Panel3; // lamp of the collector commands
     QPlainTextEdit* Memo7; // packet collector settings of the device
     QPushButton* ReadSettingsESButton9; // "Query - Read Settings from Device"
     std::array<TCollectorEntry, 4> CollectorTable;

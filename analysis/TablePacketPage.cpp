@@ -3,8 +3,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent) : QWidget(parent), Label68(new QLabel(this)), rd_(rd)
+#include "widgets/Widgets.h"
+
+TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent)
+    : QWidget(parent), Panel55(makeLamp(this, "Panel55")), Label68(new QLabel(this)), rd_(rd)
 {
+    Panel55->hide();
     setObjectName("TabSheet13");
     Label68->setObjectName("Label68");
 

@@ -11,6 +11,7 @@ class TablePacketPage : public QWidget {
 public:
     explicit TablePacketPage(TFormRd& rd, QWidget* parent = nullptr);
 
+    QLabel* Panel55; // lamp of the PSI reads (hidden until the page is built)
     QLabel* Label68; // help caption of the colour packet selector
 
     // Redraws the packet grid in the format the format buttons choose.

@@ -17,6 +17,7 @@
 #include "platform/TextFile.h"
 #include "widgets/DialogFolders.h"
 #include "widgets/Palette.h"
+#include "widgets/Widgets.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
 } // namespace
 
 TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), Memo9(new QPlainTextEdit(this)), Label3(new QLabel("PSI Analyzer", this)),
+    : QWidget(parent), Panel25(makeLamp(this, "Panel25")), Memo9(new QPlainTextEdit(this)),
+      Label3(new QLabel("PSI Analyzer", this)),
       ViewPATButton8(makeButton(this, "ViewPATButton8", "View Program Association Table - PAT")),
       ViewPMTButton8(makeButton(this, "ViewPMTButton8", "View Program Map Table - PMT")),
       ViewCATButton8(makeButton(this, "ViewCATButton8", "View Conditional Association T... - CAT")), rd_(rd)
@@ -48,7 +50,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     Label3->setObjectName("Label3");
 
     auto* buttons = new QGridLayout;
-    buttons->addWidget(Label3, 0, 0, 1, 3);
+    buttons->addWidget(Label3, 0, 0, 1, 2);
+    buttons->addWidget(Panel25, 0, 2, Qt::AlignRight);
     buttons->addWidget(ViewPATButton8, 1, 0);
     buttons->addWidget(ViewPMTButton8, 1, 1);
     buttons->addWidget(ViewCATButton8, 1, 2);

@@ -16,6 +16,7 @@ class TableSectionPage : public QWidget {
 public:
     explicit TableSectionPage(TFormRd& rd, QWidget* parent = nullptr);
 
+    QLabel* Panel25; // lamp of the PSI reads
     QPlainTextEdit* Memo9; // table report
     QLabel* Label3;        // "PSI Analyzer"
     int tableShown = 1;    // Label3.Tag: code of the table shown

@@ -11,9 +11,10 @@
 
 namespace {
 
-const char* const kGroupLamps[] = {"Panel29", "Panel31", "Panel33", "Panel35", "Panel37", "Panel39",
-                                   "Panel43", "Panel45", "Panel47", "Panel54", "Panel94", "Panel22"};
-const char* const kPageLamps[] = {"Panel64", "Panel55", "Panel25", "Panel76", "Panel2", "Panel3", "Panel69"};
+constexpr ComponentName<QLabel> kGroupLamps[] = {"Panel29", "Panel31", "Panel33", "Panel35", "Panel37", "Panel39",
+                                                 "Panel43", "Panel45", "Panel47", "Panel54", "Panel94", "Panel22"};
+constexpr ComponentName<QLabel> kPageLamps[] = {"Panel64", "Panel55", "Panel25", "Panel76",
+                                                "Panel2",  "Panel3",  "Panel69"};
 
 } // namespace
 
@@ -24,10 +25,10 @@ void AnswerProcessor::registerStep(int waitCode, Step step) { steps_[waitCode] =
 void AnswerProcessor::colourLampGroups(uint32_t colour, bool withPageLamps)
 {
     setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(colour));
-    for (const char* name : kGroupLamps)
+    for (ComponentName<QLabel> name : kGroupLamps)
         setLampColor(rd_.findWidget<QLabel>(name), rgb(colour));
     if (withPageLamps)
-        for (const char* name : kPageLamps)
+        for (ComponentName<QLabel> name : kPageLamps)
             setLampColor(rd_.findWidget<QLabel>(name), rgb(colour));
 }
 

@@ -37,21 +37,6 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title)
     return g;
 }
 
-template <class W> W* named(W* w, const char* name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* makeLamp(QWidget* parent, const char* name)
-{
-    auto* l = named(new QLabel(parent), name);
-    l->setFixedSize(18, 18);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLampColor(l, rgb(lamp::LightGrey));
-    return l;
-}
-
 // The pictures of stopped and running measurements.
 QPixmap measurementPicture(bool running)
 {

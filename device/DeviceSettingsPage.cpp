@@ -21,21 +21,6 @@
 
 namespace {
 
-template <class W> W* named(W* w, const char* name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel* makeLamp(const char* name)
-{
-    auto* l = named(new QLabel, name);
-    l->setFixedSize(18, 18);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLampColor(l, rgb(lamp::LightGrey));
-    return l;
-}
-
 QSpinBox* makeSeconds(const char* name, int initial)
 {
     auto* s = named(new QSpinBox, name);
@@ -84,12 +69,12 @@ QString DeviceSettingsPage::igmpText(int seconds)
 
 QGroupBox* DeviceSettingsPage::group(const char* lampName, QLabel*& lamp, const QString& title)
 {
-    lamp = makeLamp(lampName);
+    lamp = makeLamp(nullptr, lampName);
     return new QGroupBox(title);
 }
 
 DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), Panel41(makeLamp("Panel41")),
+    : QWidget(parent), Panel41(makeLamp(nullptr, "Panel41")),
       Button2(named(new QPushButton("Query - Read Settings from Device"), "Button2")), Edit4(named(new QLineEdit, "Edit4")),
       Edit5(named(new QLineEdit, "Edit5")), Edit6(named(new QLineEdit, "Edit6")), Edit7(named(new QLineEdit, "Edit7")),
       CheckBox1(named(new QCheckBox("Use Norvatelix Auto MAC Address"), "CheckBox1")),

@@ -17,6 +17,7 @@
 #include "device/KXmainR.h"
 #include "device/Link.h"
 #include "device/PollLoop.h"
+#include "device/WindowNames.h"
 
 class QTimer;
 
@@ -39,12 +40,10 @@ public:
     QPointer<QLabel> Panel20; // PC / device time
     QPointer<QProgressBar> Gauge4; // activity gauge
 
-    // The main window: answer steps and lamps find the widgets of the pages by name in it.
+    // The main window: answer steps and lamps find the widgets of the pages by
+    // name in it, through the window's name table.
     QPointer<QWidget> window;
-    template <class T> T* findWidget(const char* name) const
-    {
-        return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-    }
+    template <class T> T* findWidget(ComponentName<T> name) const { return findComponent(window.data(), name); }
 
     // Start-up loads that other parts of the program register (settings, IP
     // connection list, alarm limits, automatic query), run by FormCreate in order.

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class MemStream;
+class QLabel;
+class QLineEdit;
 class QTableWidget;
 class QToolButton;
 class SpeedButtonGroup;
@@ -19,6 +21,11 @@ public:
     QToolButton* SpeedButton4;               // "View Measured Data"
     SpeedButtonGroup* ViewButtons15;
     QTableWidget* StringGrid1;
+    // The alarm cycle: its state lamp, repetition time and seconds counter
+    // (hidden until the cycle is built).
+    QLabel* Panel69;
+    QLineEdit* Edit21;
+    QLabel* Label97;
 
     // Column widths, header and the input columns of the grid.
     void SetupAlarmGrid(QTableWidget* grid);

@@ -8,9 +8,10 @@
 #include "widgets/Widgets.h"
 
 ArrivalTimePage::ArrivalTimePage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), ScrollBar3(new QScrollBar(Qt::Horizontal, this)), DiagramPanel(new QWidget(this)),
-      Image8(nullptr), rd_(rd)
+    : QWidget(parent), Panel76(makeLamp(this, "Panel76")), ScrollBar3(new QScrollBar(Qt::Horizontal, this)),
+      DiagramPanel(new QWidget(this)), Image8(nullptr), rd_(rd)
 {
+    Panel76->hide();
     setObjectName("TabSheet2");
     ScrollBar3->setObjectName("ScrollBar3");
     ScrollBar3->setRange(1, 10);

@@ -13,6 +13,7 @@ class ArrivalTimePage : public QWidget {
 public:
     explicit ArrivalTimePage(TFormRd& rd, QWidget* parent = nullptr);
 
+    QLabel* Panel76; // lamp of the arrival time reads (hidden until the page is built)
     QScrollBar* ScrollBar3; // sampling time
     QWidget* DiagramPanel;
     QLabel* Image8;         // arrival time diagram

@@ -4,12 +4,15 @@
 
 #include <QWidget>
 
+class QLabel;
 class TFormRd;
 
 class PcrPage : public QWidget {
     Q_OBJECT
 public:
     explicit PcrPage(TFormRd& rd, QWidget* parent = nullptr);
+
+    QLabel* Panel2; // lamp of the PCR reads (hidden until the page is built)
 
 private:
     TFormRd& rd_;

@@ -80,8 +80,8 @@ const PresetBar kPresetBars[] = {
 };
 
 // Decorative pictures behind the pages, sized to their panel less 4 pixels.
-const char* const kBackdrops[] = {"Image1",  "Image2",  "Image3",  "Image6",  "Image7",
-                                  "Image11", "Image12", "Image13", "Image17", "Image24"};
+constexpr ComponentName<QLabel> kBackdrops[] = {"Image1",  "Image2",  "Image3",  "Image6",  "Image7",
+                                                "Image11", "Image12", "Image13", "Image17", "Image24"};
 
 QTimer* makeTimer(QObject* parent, const char* name, int intervalMs)
 {
@@ -270,8 +270,8 @@ void TFormR::FormCreate()
 void TFormR::paintBackdrops()
 {
     const QColor top = rgb(kBackdropTop), bottom = rgb(kBackdropBottom);
-    for (const char* name : kBackdrops)
-        if (auto* image = findChild<QLabel*>(name))
+    for (ComponentName<QLabel> name : kBackdrops)
+        if (auto* image = findComponent(this, name))
             new BackdropFit(image, 4, 4, 0, top, bottom);
     // The arrival time diagram is 600 pixels wide.
     new BackdropFit(TabSheet2->Image8, 0, 21, 600, top, bottom);

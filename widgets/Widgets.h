@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/MemStream.h"
+#include "widgets/Palette.h"
 
 // Speed buttons of one group: putting one down raises the others, and all of
 // them may be up at once. Handlers connect to the buttons' clicked signal.
@@ -54,6 +55,23 @@ private:
 
     std::vector<QToolButton*> buttons_;
 };
+
+// Gives a component its name, by which tests and lookups find it.
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// A status lamp: a small sunken panel, light grey until something reports.
+inline QLabel* makeLamp(QWidget* parent, const char* name)
+{
+    auto* l = named(new QLabel(parent), name);
+    l->setFixedSize(18, 18);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLampColor(l, rgb(lamp::LightGrey));
+    return l;
+}
 
 // A speed button: a checkable tool button with a caption.
 inline QToolButton* makeSpeedButton(QWidget* parent, const char* name, const QString& caption)

@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
@@ -8,6 +10,8 @@
 #include "device/Routines.h"
 #include "device/WaitCodes.h"
 #include "platform/Seams.h"
+#include "device/ConfigPage.h"
+#include "measure/AlarmSettingsPage.h"
 #include "ui/Base1.h"
 
 using namespace e2e;
@@ -124,6 +128,49 @@ TEST_F(PollWithDevice, PagesThatSendNothing)
     }
 }
 
+TEST_F(PollWithDevice, InputsOutsideTheDeviceAreRefused)
+{
+    // The memory pages of an input follow from its number: a number outside
+    // 1..64 would read another input's pages or the areas before them.
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"arrival time tick", [&] { tick(7, 7); }},
+        {"PCR tick", [&] { tick(8, 8); }},
+        {"PID analyzer page switch",
+         [&] {
+             w->TabSheet1->CheckBox96->setChecked(true);
+             w->selectPage(0);
+             w->selectPage(5);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (int input : {0, 65, -1}) {
+            rd->KXnet.Channel = input;
+            rd->KXnet.WaitCode = 0;
+            const int before = device.frameCount();
+            c.start();
+            EXPECT_FALSE(rd->busy()) << c.name << " " << input;
+            EXPECT_EQ(rd->KXnet.WaitCode, 0) << c.name << " " << input;
+            EXPECT_EQ(rd->ComLab->text().toStdString(),
+                      "Input " + std::to_string(input) + " is not an input of the device (1..64)")
+                << c.name;
+            EXPECT_EQ(device.frameCount(), before) << c.name << " " << input;
+            poll->ReadTimer->stop();
+        }
+    }
+    // Inputs 1 and 64 are read.
+    for (int input : {1, 64}) {
+        rd->KXnet.Channel = input;
+        const int before = device.frameCount();
+        tick(8, 8);
+        auto frames = framesOfTick(before);
+        ASSERT_EQ(frames.size(), 130u) << input;
+        EXPECT_EQ(memoryReadPage(frames[1]), mm::pcrData(input)) << input;
+    }
+}
+
 TEST_F(PollWithDevice, ShowsThePcTime)
 {
     tick(0, 0);
@@ -209,10 +256,8 @@ TEST_F(PollWithDevice, OneTouchSteps)
 
 TEST_F(PollWithDevice, AlarmCycleStartAndSecondsCount)
 {
-    auto* period = new QLineEdit(w.get());
-    period->setObjectName("Edit21");
-    auto* seconds = new QLabel(w.get());
-    seconds->setObjectName("Label97");
+    QLineEdit* period = w->TabSheet15->Edit21;
+    QLabel* seconds = w->TabSheet15->Label97;
     bool stopped = false;
     poll->hooks.alarmCycleStopped = [&] { return stopped; };
     struct Case {
