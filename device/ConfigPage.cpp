@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
@@ -26,6 +25,7 @@
 #include "device/StatusAnswer.h"
 #include "device/WaitCodes.h"
 #include "widgets/Palette.h"
+#include "widgets/Pictures.h"
 #include "widgets/Widgets.h"
 
 namespace {
@@ -35,25 +35,6 @@ QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title)
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(name);
     return g;
-}
-
-// The pictures of stopped and running measurements.
-QPixmap measurementPicture(bool running)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
-    if (running) {
-        p.setBrush(rgb(lamp::GreenComm));
-        const QPointF tri[3] = {{8, 4}, {28, 16}, {8, 28}};
-        p.drawPolygon(tri, 3);
-    } else {
-        p.setBrush(rgb(lamp::OrangeRed));
-        p.drawRect(6, 6, 20, 20);
-    }
-    return pm;
 }
 
 // The Enter key in the address field ends typing; any other key starts it.
@@ -107,7 +88,7 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     MeasButtons->add(StopSpeedButton);
     MeasButtons->putDown(StopSpeedButton);
     Image9->setFixedSize(32, 32);
-    Image9->setPixmap(measurementPicture(false));
+    Image9->setPixmap(pictures::ImageList3(0));
     buildDeviceController();
     buildAnalyzerInput();
     rd_.processor.registerStep(wcQuery, [this] { statusAnswerStep(); });
@@ -356,7 +337,7 @@ void ConfigPage::showMeasurementState(bool running)
     Image9->show();
     StartSpeedButton->show();
     StopSpeedButton->show();
-    Image9->setPixmap(measurementPicture(running));
+    Image9->setPixmap(pictures::ImageList3(running ? 1 : 0));
     {
         QSignalBlocker a(StartSpeedButton), b(StopSpeedButton);
         StartSpeedButton->setChecked(false);

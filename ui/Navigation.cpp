@@ -4,9 +4,12 @@
 #include <QTreeWidgetItemIterator>
 #include <map>
 
+#include "widgets/Pictures.h"
+
 namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelectedImageRole = Qt::UserRole + 2;
 
 const char* const kStartTitle = "RQ-6203    64 - Channel  Real -Time  Transport Stream Analyzer";
 
@@ -117,15 +120,20 @@ const std::vector<PageNode>& pageNodes()
     return nodes;
 }
 
+int selectedImageOf(const PageNode& node) { return node.code == 0 ? 71 : 73; }
+
 void BuildPageTree(QTreeWidget* tree)
 {
     tree->clear();
+    tree->setIconSize(QSize(pictures::kTreeSize, pictures::kTreeSize));
     std::map<int32_t, QTreeWidgetItem*> parents;
     for (const PageNode& n : pageNodes()) {
         QTreeWidgetItem* item = n.parentCode < 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents.at(n.parentCode));
         item->setText(0, QString::fromLatin1(n.text));
         item->setData(0, Qt::UserRole, n.code);
         item->setData(0, kImageRole, n.image);
+        item->setData(0, kSelectedImageRole, selectedImageOf(n));
+        item->setIcon(0, pictures::nodeIcon(n.image, selectedImageOf(n)));
         if (n.parentCode < 0)
             parents[n.code] = item;
     }

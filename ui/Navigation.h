@@ -24,6 +24,9 @@ struct PageNode {
     int image;          // index in the tree's image list
 };
 
+// The picture a node shows while it is chosen: the platform node keeps its own.
+int selectedImageOf(const PageNode& node);
+
 // Every node of the tree, in order.
 const std::vector<PageNode>& pageNodes();
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "WindowFixture.h"
+#include "widgets/Pictures.h"
 #include "device/ConfigPage.h"
 #include "measure/ArrivalTimePage.h"
 #include "measure/InputDataRatePage.h"
@@ -140,6 +141,25 @@ TEST_F(WindowTest, TreeHoldsEveryNodeInOrderWithItsCode)
     EXPECT_EQ(node("PSI Analyzer")->childCount(), 3);
     EXPECT_TRUE(node("Configuration")->isExpanded());
     EXPECT_TRUE(node("PSI Analyzer")->isExpanded());
+}
+
+TEST_F(WindowTest, EveryNodeShowsItsPictureAndTheSelectedPicture)
+{
+    auto sameImage = [](const QIcon& icon, QIcon::Mode mode, int index) {
+        const QImage shown = icon.pixmap(QSize(16, 16), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        return !shown.isNull() && shown == pictures::imageList2(index).convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(w->TreeView2->iconSize(), QSize(16, 16));
+    size_t i = 0;
+    for (QTreeWidgetItemIterator it(w->TreeView2); *it; ++it, ++i) {
+        ASSERT_LT(i, pageNodes().size());
+        const PageNode& n = pageNodes()[i];
+        const int selected = n.code == 0 ? 71 : 73;
+        const QIcon icon = (*it)->icon(0);
+        EXPECT_TRUE(sameImage(icon, QIcon::Normal, n.image)) << n.text;
+        EXPECT_TRUE(sameImage(icon, QIcon::Selected, selected)) << n.text;
+    }
+    EXPECT_EQ(i, pageNodes().size());
 }
 
 TEST_F(WindowTest, MouseClickOnANodeSwitchesThePage)
