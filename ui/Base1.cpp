@@ -181,6 +181,8 @@ void TFormR::buildWindow()
     layout->addWidget(buildBottomPanel());
     setCentralWidget(central);
 
+    letTextsBeCut(central);
+
     menuEntries_ = BuildMainMenu(menuBar());
     connect(menuEntry("Save Table Report as ... (*.txt)"), &QAction::triggered, TabSheet14,
             &TableSectionPage::SaveTableReportastxt1Click);

@@ -24,6 +24,13 @@ void BackdropFit::repaint()
     image_->lower();
 }
 
+void letTextsBeCut(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->minimumWidth() == 0 && label->pixmap().isNull())
+            label->setMinimumWidth(1);
+}
+
 void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)
 {
     s.setSize(1152);

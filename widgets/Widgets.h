@@ -125,6 +125,11 @@ private:
     QColor top_, bottom_;
 };
 
+// Lets every text label below root give up width: a long text is cut at the
+// edge of its panel instead of widening the panel, the page and the window.
+// Labels of a fixed or minimum width and picture labels keep their size.
+void letTextsBeCut(QWidget* root);
+
 // Re-reads a memo's text as one block through a scratch buffer: the buffer
 // is zeroed over 128 KB, the lines are written into it and read back up to
 // the first zero byte.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -80,8 +81,13 @@ TEST_F(WindowWithDevice, QueryFillsTheDevicePages)
 
 TEST_F(WindowWithDevice, LostAnswerTurnsTheLampRed)
 {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     device.dropAnswerAt(device.answerCount() + 1);
     clickQuery();
+    QApplication::processEvents();
+    // The long texts of a lost answer are cut in their panels; the window keeps its width.
+    EXPECT_EQ(w->width(), 1000);
     EXPECT_EQ(lampColor(rd->Panel71), rgb(lamp::RedComm));
     EXPECT_EQ(rd->Panel71->text(), "Device Answer not received !");
     EXPECT_EQ(rd->ComLab->text(), "Device answer not received !      Check IP address and cable !");
