@@ -4,6 +4,7 @@
 
 #include "device/FormRd.h"
 #include "device/WaitCodes.h"
+#include "device/WindowNames.h"
 #include "widgets/Palette.h"
 
 namespace {
@@ -15,10 +16,11 @@ struct Fixture {
     Fixture()
     {
         rd.FormCreate();
-        for (const char* name : {"QueryLED", "Panel41", "Panel26", "Label22", "Label1", "Image9", "Panel29",
-                                 "Panel22", "Panel64", "Panel69"}) {
+        for (const window_names::Entry& e : window_names::kEntries) {
+            if (e.kind != window_names::Kind::Label)
+                continue;
             auto* l = new QLabel(&window);
-            l->setObjectName(name);
+            l->setObjectName(QString::fromLatin1(e.name.data(), static_cast<qsizetype>(e.name.size())));
         }
         rd.window = &window;
     }
@@ -49,6 +51,11 @@ std::vector<uint8_t> statusAnswer(size_t size = 344, uint8_t meas = 0)
 }
 
 QString status(Fixture& f) { return f.rd.ComLab->text(); }
+
+// The device settings group lamps and the analyzer page lamps.
+const char* const kGroupLamps[] = {"Panel29", "Panel31", "Panel33", "Panel35", "Panel37", "Panel39",
+                                   "Panel43", "Panel45", "Panel47", "Panel54", "Panel94", "Panel22"};
+const char* const kPageLamps[] = {"Panel64", "Panel55", "Panel25", "Panel76", "Panel2", "Panel3", "Panel69"};
 
 } // namespace
 
@@ -82,12 +89,23 @@ TEST(AnswerProcessor, OutcomesBeforeDispatch)
         EXPECT_EQ(stepRuns, 0) << c.name;
         EXPECT_TRUE(f.label("Image9")->isHidden()) << c.name;
     }
+    // Every group and page lamp turns red without an answer and yellow without a network.
+    for (int32_t datasize : {0, -1}) {
+        Fixture f;
+        f.rd.KXnet.WaitCode = wcQuery;
+        f.rd.KXnet.datasize = datasize;
+        f.rd.AnswerTimerTimer();
+        const QColor want = rgb(datasize == 0 ? lamp::Red : lamp::Yellow);
+        for (const char* name : kGroupLamps)
+            EXPECT_EQ(lampColor(f.label(name)), want) << name << " " << datasize;
+        for (const char* name : kPageLamps)
+            EXPECT_EQ(lampColor(f.label(name)), want) << name << " " << datasize;
+        EXPECT_EQ(lampColor(f.label("Panel41")), want) << datasize;
+    }
     Fixture f;
     f.rd.KXnet.WaitCode = wcQuery;
     f.rd.KXnet.datasize = 0;
     f.rd.AnswerTimerTimer();
-    EXPECT_EQ(lampColor(f.label("Panel64")), rgb(lamp::Red));
-    EXPECT_EQ(lampColor(f.label("Panel29")), rgb(lamp::Red));
     EXPECT_EQ(lampColor(f.rd.Panel71), rgb(lamp::RedComm));
     EXPECT_EQ(f.rd.Panel77->text(), "Measurements:");
     EXPECT_EQ(f.label("Label1")->text(), "Device Answer not received !");
@@ -126,7 +144,11 @@ TEST(AnswerProcessor, HeadChecksThenDispatch)
     f.rd.AnswerTimerTimer();
     EXPECT_EQ(lampColor(f.label("QueryLED")), rgb(lamp::Green));
     EXPECT_EQ(lampColor(f.label("Panel41")), rgb(lamp::DarkGreen));
-    EXPECT_EQ(lampColor(f.label("Panel22")), rgb(lamp::LightGreen));
+    // A full status answer lights the group lamps; the page lamps are left to their pages.
+    for (const char* name : kGroupLamps)
+        EXPECT_EQ(lampColor(f.label(name)), rgb(lamp::LightGreen)) << name;
+    for (const char* name : kPageLamps)
+        EXPECT_NE(lampColor(f.label(name)), rgb(lamp::LightGreen)) << name;
 }
 
 TEST(AnswerProcessor, WaitCodesWithoutStepsOnlyCheckTheHead)
