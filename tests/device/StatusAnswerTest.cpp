@@ -41,6 +41,7 @@ struct Answer {
         u16(pos, static_cast<uint16_t>(v >> 16));
         u16(pos + 2, static_cast<uint16_t>(v));
     }
+    void bytes(size_t pos, std::initializer_list<uint8_t> v) { std::copy(v.begin(), v.end(), b.begin() + pos); }
 };
 
 } // namespace
@@ -139,30 +140,24 @@ Answer answerA()
     a.b[163] = 0x04; // MAC filter only
     a.b[218] = 0x0A; // searching MAC (bit 3 is not part of the state)
     a.b[219] = 0x01;
-    const uint8_t gwMac[6] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-    std::copy(gwMac, gwMac + 6, a.b.begin() + 220);
+    a.bytes(220, {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F});
     a.u32(226, 0xC0A80A01);
     a.u32(230, 0xFFFFFF00);
     a.b[234] = 0x03;
     a.b[235] = 0x00;
-    const uint8_t gwMac2[6] = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
-    std::copy(gwMac2, gwMac2 + 6, a.b.begin() + 236);
+    a.bytes(236, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5});
     a.u32(242, 0xAC1000FE);
     a.u32(246, 0xFFFF0000);
     a.b[251] = 0x00;
-    const uint8_t mac[6] = {0x00, 0x0E, 0x5C, 0x01, 0x02, 0xFE};
-    std::copy(mac, mac + 6, a.b.begin() + 252);
+    a.bytes(252, {0x00, 0x0E, 0x5C, 0x01, 0x02, 0xFE});
     a.u32(258, 0x0A7B0D65);
     a.u16(264, 300);
     a.b[267] = 0x01;
-    const uint8_t mac2[6] = {0x00, 0x0E, 0x5C, 0x09, 0x08, 0x07};
-    std::copy(mac2, mac2 + 6, a.b.begin() + 268);
+    a.bytes(268, {0x00, 0x0E, 0x5C, 0x09, 0x08, 0x07});
     a.u32(274, 0x0A7B0D66);
     a.u16(280, 0);
     a.b[283] = 0x04; // bits 0..1 clear: stopped
-    const uint8_t collectors[16] = {0x80, 0x05, 0x40, 0x64, 0x00, 0x3F, 0x9F, 0xFF,
-                                    0xC0, 0x40, 0xC0, 0x01, 0x80, 0x0A, 0x00, 0x20};
-    std::copy(collectors, collectors + 16, a.b.begin() + 292);
+    a.bytes(292, {0x80, 0x05, 0x40, 0x64, 0x00, 0x3F, 0x9F, 0xFF, 0xC0, 0x40, 0xC0, 0x01, 0x80, 0x0A, 0x00, 0x20});
     a.u16(342, 120);
     return a;
 }
