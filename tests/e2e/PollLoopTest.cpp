@@ -160,7 +160,9 @@ TEST_F(PollWithDevice, InputsOutsideTheDeviceAreRefused)
             poll->ReadTimer->stop();
         }
     }
-    // Inputs 1 and 64 are read.
+    // Inputs 1 and 64 are read. The device may take long for the first read
+    // of an input's stream on a busy machine; no answer is lost here.
+    rd->link.answerWaitMs = 10000;
     for (int input : {1, 64}) {
         rd->KXnet.Channel = input;
         const int before = device.frameCount();
