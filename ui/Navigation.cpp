@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kSelectedImageRole = Qt::UserRole + 2;
-
 const char* const kStartTitle = "RQ-6203    64 - Channel  Real -Time  Transport Stream Analyzer";
 
 // Menu entries that a page switch disables before it enables the page's own.
@@ -131,8 +128,6 @@ void BuildPageTree(QTreeWidget* tree)
         QTreeWidgetItem* item = n.parentCode < 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents.at(n.parentCode));
         item->setText(0, QString::fromLatin1(n.text));
         item->setData(0, Qt::UserRole, n.code);
-        item->setData(0, kImageRole, n.image);
-        item->setData(0, kSelectedImageRole, selectedImageOf(n));
         item->setIcon(0, pictures::nodeIcon(n.image, selectedImageOf(n)));
         if (n.parentCode < 0)
             parents[n.code] = item;
