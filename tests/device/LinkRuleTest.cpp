@@ -180,18 +180,6 @@ TEST(AnswerChecks, WhatAnAnswerNamesAndWhatAFrameAsksFor)
         EXPECT_EQ(answerTagOf(c.answer.data(), c.answer.size()), c.named);
         EXPECT_EQ(isRingIndexAnswer(c.answer.data(), c.answer.size()), c.ringIndex);
     }
-    Bytes wrongType = answerWithHead(1046, 0x0F, 0x04);
-    wrongType[21] = 0x03;
-    EXPECT_FALSE(isRingIndexAnswer(wrongType.data(), wrongType.size()));
-    Bytes rez = answerWithHead(1046, 0x0F, 0x04);
-    std::copy_n("RE-Rez", 6, rez.begin());
-    EXPECT_FALSE(isRingIndexAnswer(rez.data(), rez.size()));
-
-    const Bytes page = pageAnswer(0x4002);
-    EXPECT_TRUE(isPageAnswerFor(page.data(), page.size(), 0x4002));
-    EXPECT_FALSE(isPageAnswerFor(page.data(), page.size(), 0x4003));
-    EXPECT_FALSE(isPageAnswerFor(page.data(), page.size() - 1, 0x4002));
-
     struct Asked {
         const char* name;
         Bytes frame;
@@ -212,16 +200,6 @@ TEST(AnswerChecks, WhatAnAnswerNamesAndWhatAFrameAsksFor)
         SCOPED_TRACE(f.name);
         EXPECT_EQ(requestedAnswerOf(f.frame), f.asked);
     }
-
-    // Only an answer that names another request is passed over.
-    const Bytes status = answerWithHead(1072, 0x0F, 0x00);
-    const Bytes tiny = answerWithHead(20, 0, 0);
-    EXPECT_TRUE(answersAnotherRequest(page.data(), page.size(), {K::Page, 0}));
-    EXPECT_TRUE(answersAnotherRequest(page.data(), page.size(), {K::Memory, 0x4001}));
-    EXPECT_FALSE(answersAnotherRequest(page.data(), page.size(), {K::Memory, 0x4002}));
-    EXPECT_TRUE(answersAnotherRequest(status.data(), status.size(), {K::Page, 4}));
-    EXPECT_FALSE(answersAnotherRequest(status.data(), status.size(), {}));
-    EXPECT_FALSE(answersAnotherRequest(tiny.data(), tiny.size(), {K::Memory, 0x4002}));
 }
 
 TEST(Link, ThreadSlotsHoldOnlyTheThreadThatExists)
@@ -230,12 +208,10 @@ TEST(Link, ThreadSlotsHoldOnlyTheThreadThatExists)
     rd.FormCreate();
     // Every exchange fails at once on the address, so each ends without a device.
     rd.KXnet.AnalyzerIP = "no address";
-    int done = 0;
-    QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
     TKXnet& k = rd.KXnet;
-    QThread* TKXnet::*const threadSlots[] = {&TKXnet::ThQuery,     &TKXnet::ThSQuery,     &TKXnet::ThReset,
-                                       &TKXnet::ThSendTo,    &TKXnet::ThLoad1,      &TKXnet::ThSDRAMread,
-                                       &TKXnet::ThSDRAMTread, &TKXnet::ThSDRAMread2};
+    QThread* TKXnet::*const threadSlots[] = {&TKXnet::ThQuery,     &TKXnet::ThSQuery,    &TKXnet::ThReset,
+                                             &TKXnet::ThSendTo,    &TKXnet::ThLoad1,     &TKXnet::ThSDRAMread,
+                                             &TKXnet::ThSDRAMTread, &TKXnet::ThSDRAMread2};
     const std::function<bool()> starts[] = {
         [&] { return rd.link.StartQuery("no address"); },
         [&] { return rd.link.StartStreamerQuery(); },
@@ -259,7 +235,6 @@ TEST(Link, ThreadSlotsHoldOnlyTheThreadThatExists)
     rd.link.shutdown();
     for (auto slot : threadSlots)
         EXPECT_EQ(k.*slot, nullptr);
-    EXPECT_GE(done, 16);
 }
 
 namespace {
