@@ -241,8 +241,29 @@ void ConfigPage::ResetButtonClick()
     rd_.startExchange(wcReset, rd_.AnswerTimer->interval(), [&] { return rd_.link.StartReset(ip); });
 }
 
+namespace {
+
+// While an exchange is open the device address stays as it is: the address
+// controls show it again and the status line says why. True when refused.
+bool refuseAddressChange(TFormRd& rd, QSpinBox* hostNumber, QComboBox* address)
+{
+    if (!rd.busy())
+        return false;
+    rd.setStatus(TFormRd::kBusyText);
+    {
+        QSignalBlocker block(hostNumber);
+        hostNumber->setValue(addressFromText(false, rd.KXnet.IPaddress).host);
+    }
+    address->setEditText(" " + qs(rd.KXnet.IPaddress));
+    return true;
+}
+
+} // namespace
+
 void ConfigPage::IPUpDown1Click()
 {
+    if (refuseAddressChange(rd_, IPUpDown1, IPcombo))
+        return;
     TKXnet& k = rd_.KXnet;
     k.IPaddress = addressForHost(UseKXnetCheckBox->isChecked(), IPcombo->currentText().toStdString(),
                                  IPUpDown1->value());
@@ -251,6 +272,8 @@ void ConfigPage::IPUpDown1Click()
 
 void ConfigPage::IPcomboClick()
 {
+    if (refuseAddressChange(rd_, IPUpDown1, IPcombo))
+        return;
     TKXnet& k = rd_.KXnet;
     const AddressChoice c = addressFromText(UseKXnetCheckBox->isChecked(), IPcombo->currentText().toStdString());
     {
@@ -271,6 +294,8 @@ void ConfigPage::IPcomboKeyPress(bool enter)
         IPcombo->lineEdit()->setPalette(p);
         return;
     }
+    if (refuseAddressChange(rd_, IPUpDown1, IPcombo))
+        return;
     TKXnet& k = rd_.KXnet;
     const AddressChoice c = addressFromText(false, IPcombo->currentText().toStdString());
     k.IPaddress = c.address;
@@ -283,6 +308,12 @@ void ConfigPage::IPcomboKeyPress(bool enter)
 
 void ConfigPage::UseKXnetCheckBoxClick()
 {
+    if (refuseAddressChange(rd_, IPUpDown1, IPcombo)) {
+        // The network the address is in stays as it was, and so does the box.
+        QSignalBlocker block(UseKXnetCheckBox);
+        UseKXnetCheckBox->setChecked(!UseKXnetCheckBox->isChecked());
+        return;
+    }
     TKXnet& k = rd_.KXnet;
     const std::string first = IPcombo->count() > 0 ? IPcombo->itemText(0).toStdString() : std::string();
     k.IPaddress = addressForHost(UseKXnetCheckBox->isChecked(), first, IPUpDown1->value());

@@ -16,6 +16,12 @@ void put32(Bytes& b, uint32_t v)
     put16(b, static_cast<uint16_t>(v));
 }
 
+uint32_t be32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
 // A text in a fixed field: cut or padded with zero bytes.
 Bytes fixedText(const std::string& text, size_t len)
 {
@@ -218,4 +224,62 @@ bool isPageAnswer(const uint8_t* answer, size_t size)
 {
     return size >= kPageAnswerSize && (startsWith(answer, size, "RUDiRE") || startsWith(answer, size, "RE-Rez")) &&
            answer[21] == 0x02;
+}
+
+uint32_t answeredMemoryPage(const uint8_t* answer, size_t size)
+{
+    if (size < kPageHeaderOffset + 4)
+        return 0;
+    return be32(answer + kPageHeaderOffset);
+}
+
+bool isPageAnswerFor(const uint8_t* answer, size_t size, uint32_t page)
+{
+    return isPageAnswer(answer, size) && answeredMemoryPage(answer, size) == page;
+}
+
+bool isRingIndexAnswer(const uint8_t* answer, size_t size)
+{
+    return size >= kPageHeaderOffset + kPageSize && startsWith(answer, size, "RUDiRE") && answer[21] == 0x02 &&
+           AnswerCode(answer, size) == (apRingPage << 8 | 0x0F);
+}
+
+AnswerTag answerTagOf(const uint8_t* answer, size_t size)
+{
+    if (size < 24)
+        return {};
+    if (answer[22] == 0x0F)
+        return {AnswerTag::Page, answer[23]};
+    if (size < kPageHeaderOffset + 4)
+        return {};
+    return {AnswerTag::Memory, answeredMemoryPage(answer, size)};
+}
+
+AnswerTag requestedAnswerOf(const Bytes& frame)
+{
+    AnswerTag asked;
+    size_t p = kFrameHeadSize;
+    while (p + 4 <= frame.size()) {
+        const auto reg = static_cast<uint16_t>(frame[p] << 8 | frame[p + 1]);
+        const size_t words = static_cast<size_t>(frame[p + 2] << 8 | frame[p + 3]);
+        // The configuration read-back record carries four data bytes under a word count of 1.
+        const size_t n = reg == regPsiConfigRead && words == 1 ? 4 : 2 * words;
+        const uint8_t* d = frame.data() + p + 4;
+        if (frame.size() - p - 4 < n)
+            break;
+        if (reg == regAnswerRequest && n >= 2)
+            asked = {AnswerTag::Page, d[1]};
+        else if (reg == regMemoryRead && n >= 4)
+            asked = {AnswerTag::Memory, be32(d)};
+        else if (reg == regDitRequest)
+            asked = {};
+        p += 4 + n;
+    }
+    return asked;
+}
+
+bool answersAnotherRequest(const uint8_t* answer, size_t size, const AnswerTag& asked)
+{
+    const AnswerTag named = answerTagOf(answer, size);
+    return asked.kind != AnswerTag::Unknown && named.kind != AnswerTag::Unknown && !(named == asked);
 }

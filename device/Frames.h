@@ -126,6 +126,30 @@ bool answerTypeOk(const uint8_t* answer, size_t size);
 bool isFullStatusAnswer(const uint8_t* answer, size_t size);
 // A memory page answer: whole, and of frame type 0x02.
 bool isPageAnswer(const uint8_t* answer, size_t size);
+// The page number a memory page answer carries at bytes 22..25, the start of its page header.
+uint32_t answeredMemoryPage(const uint8_t* answer, size_t size);
+// A whole memory page answer that carries the number of the page asked for.
+bool isPageAnswerFor(const uint8_t* answer, size_t size, uint32_t page);
+// The ring index page: "RUDiRE", frame type 0x02, answer page 4, and the
+// 1024 index bytes from byte 22.
+bool isRingIndexAnswer(const uint8_t* answer, size_t size);
+
+// The request an answer names: an answer page (marker 0x0F at byte 22, the page
+// at byte 23) or a memory page (its number at bytes 22..25). Unknown when the
+// datagram is too short to say, or when a frame asks for nothing we can name.
+struct AnswerTag {
+    enum Kind : uint8_t { Unknown, Page, Memory };
+    Kind kind = Unknown;
+    uint32_t value = 0;
+    bool operator==(const AnswerTag&) const = default;
+};
+AnswerTag answerTagOf(const uint8_t* answer, size_t size);
+// What a command frame asks the device to answer: its last answer request or
+// memory read record decides, as the device answers once per frame.
+AnswerTag requestedAnswerOf(const Bytes& frame);
+// An answer that names another request than the one asked: a late answer to an
+// earlier request, which must not stand in for the answer awaited.
+bool answersAnotherRequest(const uint8_t* answer, size_t size, const AnswerTag& asked);
 
 // Page numbers of the device memory areas (input ch = 1..64, collector n = 1..4).
 namespace mm {

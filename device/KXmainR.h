@@ -98,7 +98,9 @@ struct TKXnet {
     int32_t PidChannel = 0;
     int32_t AlarmGridCol = 0, AlarmGridRow = 0;
 
-    // The last started sender thread of each kind (owned by the link).
+    // The sender thread of the exchange open or last ended, in the slot of its
+    // kind; the other slots are null. Owned by the link, which clears a slot
+    // before it frees the thread, so no slot ever points at a freed thread.
     QThread* ThQuery = nullptr;
     QThread* ThSQuery = nullptr;
     QThread* ThReset = nullptr;

@@ -48,63 +48,85 @@ void Link::shutdown()
         uint64_t one = 1;
         (void)!::write(wakeFd_, &one, sizeof one);
     }
-    if (thread_) {
-        thread_->wait();
-        thread_.reset();
-    }
+    freeThread();
     busy_ = false;
 }
 
-QThread*& Link::slotOf(Kind kind)
+// In the order of Kind.
+std::array<QThread**, 8> Link::threadSlots()
 {
-    switch (kind) {
-    case Kind::Query:
-        return kx_.ThQuery;
-    case Kind::StreamerQuery:
-        return kx_.ThSQuery;
-    case Kind::Reset:
-        return kx_.ThReset;
-    case Kind::SendTo:
-        return kx_.ThSendTo;
-    case Kind::Load1:
-        return kx_.ThLoad1;
-    case Kind::SDRAMRead:
-        return kx_.ThSDRAMread;
-    case Kind::SDRAMTRead:
-        return kx_.ThSDRAMTread;
-    case Kind::SDRAMRead2:
-        break;
-    }
-    return kx_.ThSDRAMread2;
+    return {&kx_.ThQuery,  &kx_.ThSQuery,     &kx_.ThReset,       &kx_.ThSendTo,
+            &kx_.ThLoad1,  &kx_.ThSDRAMread, &kx_.ThSDRAMTread, &kx_.ThSDRAMread2};
 }
 
-bool Link::begin(Kind kind)
+void Link::freeThread()
+{
+    if (!thread_)
+        return;
+    thread_->wait();
+    // The record keeps no pointer to a thread that is gone.
+    for (QThread** slot : threadSlots())
+        if (*slot == thread_.get())
+            *slot = nullptr;
+    thread_.reset();
+}
+
+Link::Exchange Link::exchangeOf(Kind kind, const std::string& address) const
+{
+    Exchange ex;
+    ex.kind = kind;
+    ex.address = address;
+    ex.port = static_cast<uint16_t>(kx_.portCom);
+    ex.frameAddress = kx_.FrameAddress;
+    ex.waitMs = answerWaitMs;
+    return ex;
+}
+
+bool Link::begin(Exchange ex)
 {
     if (cancel_ || busy_.exchange(true))
         return false;
-    if (thread_) {
-        thread_->wait();
-        thread_.reset();
-    }
-    thread_.reset(QThread::create([this, kind] { run(kind); }));
-    slotOf(kind) = thread_.get();
+    freeThread();
+    ex_ = std::move(ex);
+    thread_.reset(QThread::create([this] { run(); }));
+    *threadSlots()[static_cast<size_t>(ex_.kind)] = thread_.get();
     thread_->start();
     return true;
 }
 
-bool Link::startWithAddress(Kind kind, const std::string& ip)
+bool Link::startSingle(Kind kind, const std::string& ip)
 {
     if (busy())
         return false;
-    kx_.IPaddress = ip;
-    return begin(kind);
+    if (kind != Kind::StreamerQuery)
+        kx_.IPaddress = ip;
+    Exchange ex = exchangeOf(kind, kind == Kind::StreamerQuery ? kx_.AnalyzerIP : ip);
+    switch (kind) {
+    case Kind::Query:
+    case Kind::StreamerQuery:
+        ex.frame = buildStatusRequest(kx_.FrameAddress, apStatus);
+        break;
+    case Kind::Reset:
+        ex.frame = buildResetFrame(kx_.FrameAddress);
+        ex.waitMs = resetWaitMs;
+        break;
+    case Kind::Load1:
+        ex.frame = kx_.Cmd;
+        ex.waitMs = kx_.Load1Wait;
+        break;
+    default:
+        ex.frame = kx_.Cmd;
+        break;
+    }
+    ex.asked = requestedAnswerOf(ex.frame);
+    return begin(std::move(ex));
 }
 
-bool Link::StartQuery(const std::string& ip) { return startWithAddress(Kind::Query, ip); }
-bool Link::StartStreamerQuery() { return begin(Kind::StreamerQuery); }
-bool Link::StartReset(const std::string& ip) { return startWithAddress(Kind::Reset, ip); }
-bool Link::StartSendTo(const std::string& ip) { return startWithAddress(Kind::SendTo, ip); }
-bool Link::StartLoad1(const std::string& ip) { return startWithAddress(Kind::Load1, ip); }
+bool Link::StartQuery(const std::string& ip) { return startSingle(Kind::Query, ip); }
+bool Link::StartStreamerQuery() { return startSingle(Kind::StreamerQuery, {}); }
+bool Link::StartReset(const std::string& ip) { return startSingle(Kind::Reset, ip); }
+bool Link::StartSendTo(const std::string& ip) { return startSingle(Kind::SendTo, ip); }
+bool Link::StartLoad1(const std::string& ip) { return startSingle(Kind::Load1, ip); }
 
 bool Link::startPageRead(Kind kind, MemStream& image, uint32_t startBlock, int32_t blockCount, const std::string& ip)
 {
@@ -116,7 +138,10 @@ bool Link::startPageRead(Kind kind, MemStream& image, uint32_t startBlock, int32
     kx_.IPaddress = ip;
     // The image keeps its size; the read appends from position 0.
     image.zeroFill();
-    return begin(kind);
+    Exchange ex = exchangeOf(kind, ip);
+    ex.firstPage = startBlock;
+    ex.pageCount = blockCount;
+    return begin(std::move(ex));
 }
 
 bool Link::StartSDRAMRead(uint32_t startBlock, int32_t blockCount, const std::string& ip)
@@ -134,34 +159,35 @@ bool Link::StartSDRAMRead2(uint32_t startBlock, int32_t blockCount, const std::s
     return startPageRead(Kind::SDRAMRead2, kx_.Sdram2Image, startBlock, blockCount, ip);
 }
 
-void Link::Socket1UDPRead(const uint8_t* data, size_t size)
+bool Link::Socket1UDPRead(const uint8_t* data, size_t size)
 {
     std::lock_guard<std::mutex> lock(answerMutex_);
     const bool accept = startsWith(data, size, "RUDiRE") || (startsWith(data, size, "RE-Rez") && kx_.datasize == 0);
     if (!accept)
-        return;
+        return false;
     kx_.datasize = static_cast<int32_t>(size);
     kx_.AnswerSize = static_cast<int32_t>(size);
     kx_.AnswerStream.seek(0);
     kx_.AnswerStream.write(data, static_cast<int64_t>(size));
     kx_.answerEvent.signal();
+    return true;
 }
 
-void Link::run(Kind kind)
+void Link::run()
 {
-    switch (kind) {
+    switch (ex_.kind) {
     case Kind::Reset:
         runReset();
         break;
     case Kind::SDRAMRead:
     case Kind::SDRAMTRead:
-        runPages(kind);
+        runPages();
         break;
     case Kind::SDRAMRead2:
         runRing();
         break;
     default:
-        runSingle(kind);
+        runSingle();
         break;
     }
     close();
@@ -176,10 +202,10 @@ void Link::finish()
     emit exchangeDone();
 }
 
-bool Link::open(const std::string& ip)
+bool Link::open()
 {
     sockaddr_in dest;
-    if (!toSockaddr(ip, static_cast<uint16_t>(kx_.portCom), dest))
+    if (!toSockaddr(ex_.address, ex_.port, dest))
         return false;
     // The endpoint listens on the local address that routes to the device, so
     // a simulator on another loopback address can use the same port number.
@@ -193,7 +219,7 @@ bool Link::open(const std::string& ip)
     ::close(probe);
     if (!routed)
         return false;
-    local.sin_port = htons(static_cast<uint16_t>(kx_.portCom));
+    local.sin_port = htons(ex_.port);
     sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (sock_ < 0)
         return false;
@@ -203,14 +229,13 @@ bool Link::open(const std::string& ip)
         close();
         return false;
     }
-    destination_ = ip;
     return true;
 }
 
-bool Link::sendTo(const Bytes& frame, const std::string& ip)
+bool Link::send(const Bytes& frame)
 {
     sockaddr_in dest;
-    if (sock_ < 0 || !toSockaddr(ip, static_cast<uint16_t>(kx_.portCom), dest))
+    if (sock_ < 0 || !toSockaddr(ex_.address, ex_.port, dest))
         return false;
     return ::sendto(sock_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest) ==
            static_cast<ssize_t>(frame.size());
@@ -229,7 +254,14 @@ void Link::fail()
     kx_.datasize = -1;
 }
 
-// Datagrams still queued from an earlier request (a late answer) must not end the next wait.
+void Link::failRead()
+{
+    kx_.datasize = 0;
+    kx_.SdramIndex = TKXnet::kReadFailed;
+}
+
+// Datagrams still queued from an earlier request, and a signal left by an
+// answer taken before, must not end the next wait.
 void Link::drain()
 {
     uint8_t buf[kMaxDatagram];
@@ -238,11 +270,25 @@ void Link::drain()
     kx_.answerEvent.reset();
 }
 
-bool Link::waitAnswer(int ms)
+// Reads queued datagrams up to the first one the receive rule takes; the
+// ones behind it stay queued for the drain before the next request.
+void Link::receive(const AnswerTag& asked)
+{
+    uint8_t buf[kMaxDatagram];
+    ssize_t n;
+    while ((n = ::recv(sock_, buf, sizeof buf, 0)) >= 0) {
+        // A late answer to an earlier request is passed over; the wait goes on for the right one.
+        if (answersAnotherRequest(buf, static_cast<size_t>(n), asked))
+            continue;
+        if (Socket1UDPRead(buf, static_cast<size_t>(n)))
+            return;
+    }
+}
+
+bool Link::waitAnswer(int ms, const AnswerTag& asked)
 {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    uint8_t buf[kMaxDatagram];
     for (;;) {
         if (kx_.answerEvent.tryWait())
             return true;
@@ -257,41 +303,36 @@ bool Link::waitAnswer(int ms)
         int r = ::poll(first, static_cast<nfds_t>(nfds), static_cast<int>(left));
         if (r < 0 && errno != EINTR)
             return false;
-        if (sock_ >= 0 && (fds[0].revents & POLLIN)) {
-            ssize_t n;
-            while ((n = ::recv(sock_, buf, sizeof buf, 0)) >= 0)
-                Socket1UDPRead(buf, static_cast<size_t>(n));
-        }
+        if (sock_ >= 0 && (fds[0].revents & POLLIN))
+            receive(asked);
     }
 }
 
-void Link::runSingle(Kind kind)
+void Link::runSingle()
 {
-    if (kind == Kind::Query) {
+    if (ex_.kind == Kind::Query) {
+        // Bytes past a short status answer read as zero, never as an older answer.
+        std::lock_guard<std::mutex> lock(answerMutex_);
         kx_.AnswerStream.zeroFill();
         kx_.AnswerSize = 0;
     }
     kx_.datasize = 0;
-    Bytes frame = (kind == Kind::Query || kind == Kind::StreamerQuery) ? buildStatusRequest(kx_.FrameAddress, apStatus)
-                                                                       : kx_.Cmd;
-    const std::string dest = kind == Kind::StreamerQuery ? kx_.AnalyzerIP : kx_.IPaddress;
     kx_.answerEvent.reset();
-    if (!open(dest) || !sendTo(frame, dest))
+    if (!open() || !send(ex_.frame))
         fail();
-    waitAnswer(kind == Kind::Load1 ? kx_.Load1Wait : answerWaitMs);
+    waitAnswer(ex_.waitMs, ex_.asked);
 }
 
 void Link::runReset()
 {
-    Bytes frame = buildResetFrame(kx_.FrameAddress);
     kx_.datasize = 0;
     kx_.answerEvent.reset();
-    bool sent = open(kx_.IPaddress) && sendTo(frame, kx_.IPaddress);
+    bool sent = open() && send(ex_.frame);
     // The device restarts; with the endpoint closed no answer is taken in.
     close();
     if (!sent)
         fail();
-    waitAnswer(resetWaitMs);
+    waitAnswer(ex_.waitMs, ex_.asked);
 }
 
 void Link::appendAnswer(MemStream& image, size_t offset, size_t n)
@@ -300,23 +341,31 @@ void Link::appendAnswer(MemStream& image, size_t offset, size_t n)
     image.write(kx_.AnswerStream.data() + offset, static_cast<int64_t>(n));
 }
 
+// Sends one request of a read and waits for its answer; false when it could not be sent.
+bool Link::request(const Bytes& frame, const AnswerTag& asked)
+{
+    drain();
+    kx_.datasize = 0;
+    if (!send(frame)) {
+        fail();
+        return false;
+    }
+    waitAnswer(ex_.waitMs, asked);
+    return true;
+}
+
 bool Link::readPages(MemStream& image, size_t offset, size_t count)
 {
-    while (!cancel_ && kx_.SdramIndex >= 0 && kx_.SdramIndex < kx_.SdramCount) {
-        const uint32_t page = kx_.SdramStart + static_cast<uint32_t>(kx_.SdramIndex.load());
-        drain();
-        kx_.datasize = 0;
-        if (!sendTo(buildMemoryReadFrame(kx_.FrameAddress, page), kx_.IPaddress)) {
-            fail();
+    while (!cancel_ && kx_.SdramIndex >= 0 && kx_.SdramIndex < ex_.pageCount) {
+        const uint32_t page = ex_.firstPage + static_cast<uint32_t>(kx_.SdramIndex.load());
+        if (!request(buildMemoryReadFrame(ex_.frameAddress, page), {AnswerTag::Memory, page})) {
             kx_.SdramIndex = TKXnet::kReadFailed;
             return false;
         }
-        waitAnswer(answerWaitMs);
-        // A short or foreign answer ends the read like a missing one.
+        // A short or foreign answer, or one for another page, ends the read like a missing one.
         const int32_t size = kx_.datasize;
-        if (size < 1 || !isPageAnswer(kx_.AnswerStream.data(), static_cast<size_t>(size))) {
-            kx_.datasize = 0;
-            kx_.SdramIndex = TKXnet::kReadFailed;
+        if (size < 1 || !isPageAnswerFor(kx_.AnswerStream.data(), static_cast<size_t>(size), page)) {
+            failRead();
             return false;
         }
         ++kx_.SdramIndex;
@@ -327,47 +376,49 @@ bool Link::readPages(MemStream& image, size_t offset, size_t count)
     return !cancel_;
 }
 
-void Link::runPages(Kind kind)
+void Link::runPages()
 {
     kx_.datasize = 0;
-    if (!open(kx_.IPaddress)) {
+    if (!open()) {
         fail();
         kx_.SdramIndex = TKXnet::kReadFailed;
         return;
     }
-    if (kind == Kind::SDRAMRead)
+    if (ex_.kind == Kind::SDRAMRead)
         readPages(kx_.SdramImage, kPageDataOffset, kPageSize);
     else
         readPages(kx_.SdramImage, kPageHeaderOffset, kPageSize + 16);
 }
 
+// The ring index page is the answer page 4: 1024 bytes from byte 22. Any
+// other answer is no index page and ends the read as failed.
+bool Link::readIndexPage()
+{
+    if (!request(buildStatusRequest(ex_.frameAddress, apRingPage), {AnswerTag::Page, apRingPage})) {
+        kx_.SdramIndex = TKXnet::kReadFailed;
+        return false;
+    }
+    const int32_t size = kx_.datasize;
+    if (size < 1 || !isRingIndexAnswer(kx_.AnswerStream.data(), static_cast<size_t>(size))) {
+        failRead();
+        return false;
+    }
+    appendAnswer(kx_.Sdram2Image, kPageHeaderOffset, kPageSize);
+    return true;
+}
+
 void Link::runRing()
 {
     kx_.datasize = 0;
-    if (!open(kx_.IPaddress)) {
+    if (!open()) {
         fail();
         kx_.SdramIndex = TKXnet::kReadFailed;
         return;
     }
-    // The ring index page is the answer page 4: 1024 bytes from byte 22.
-    auto requestIndexPage = [this]() {
-        drain();
-        kx_.datasize = 0;
-        if (!sendTo(buildStatusRequest(kx_.FrameAddress, apRingPage), kx_.IPaddress)) {
-            fail();
-            return false;
-        }
-        waitAnswer(answerWaitMs);
-        if (kx_.datasize > 0 && static_cast<size_t>(kx_.datasize) < kPageHeaderOffset + kPageSize)
-            kx_.datasize = 0;
-        return kx_.datasize > 0;
-    };
-    if (!requestIndexPage())
+    if (!readIndexPage())
         return;
-    appendAnswer(kx_.Sdram2Image, kPageHeaderOffset, kPageSize);
     readPages(kx_.Sdram2Image, kPageDataOffset, kPageSize);
     if (cancel_)
         return;
-    if (requestIndexPage())
-        appendAnswer(kx_.Sdram2Image, kPageHeaderOffset, kPageSize);
+    readIndexPage();
 }

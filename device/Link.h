@@ -7,12 +7,14 @@
 // time: a start while one is open is refused.
 
 #include <QObject>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "device/Frames.h"
 #include "device/KXmainR.h"
 
 class QThread;
@@ -25,7 +27,9 @@ public:
     explicit Link(TKXnet& kx, QObject* parent = nullptr);
     ~Link() override;
 
-    // Each returns false, and starts nothing, while an exchange is open.
+    // Each returns false, and starts nothing, while an exchange is open. The
+    // exchange keeps the address, port, frame and wait it started with to its
+    // end, whatever the record says meanwhile.
     bool StartQuery(const std::string& ip);
     bool StartStreamerQuery();
     bool StartReset(const std::string& ip);
@@ -40,13 +44,13 @@ public:
 
     // Receive rule of the endpoint: a datagram that begins with "RUDiRE" (or
     // "RE-Rez" while no answer is stored) is stored whole in the answer buffer,
-    // its size in datasize, and the answer event is signalled.
-    void Socket1UDPRead(const uint8_t* data, size_t size);
+    // its size in datasize, and the answer event is signalled. True when taken.
+    bool Socket1UDPRead(const uint8_t* data, size_t size);
 
     // Cancels an open exchange and waits for its thread (closing the program).
     void shutdown();
 
-    // Waits of the exchanges in milliseconds (the device's timing; tests shorten them).
+    // Waits of the exchanges in milliseconds (the device's timing).
     int answerWaitMs = 1000;
     int resetWaitMs = 5000;
 
@@ -55,32 +59,51 @@ signals:
     void exchangeDone();
 
 private:
-    bool begin(Kind kind);
-    bool startWithAddress(Kind kind, const std::string& ip);
+    // What the sender thread works from: copied from the record when the exchange starts.
+    struct Exchange {
+        Kind kind = Kind::Query;
+        std::string address;
+        uint16_t port = 0;
+        Bytes frame;              // the datagram of a single exchange
+        AnswerTag asked;          // what its answer names
+        std::string frameAddress; // tag of the requests a page read builds
+        int waitMs = 0;
+        uint32_t firstPage = 0;
+        int32_t pageCount = 0;
+    };
+
+    Exchange exchangeOf(Kind kind, const std::string& address) const;
+    bool begin(Exchange ex);
+    bool startSingle(Kind kind, const std::string& ip);
     bool startPageRead(Kind kind, MemStream& image, uint32_t startBlock, int32_t blockCount, const std::string& ip);
-    void run(Kind kind);
-    void runSingle(Kind kind);
+    void freeThread();
+    std::array<QThread**, 8> threadSlots();
+    void run();
+    void runSingle();
     void runReset();
-    void runPages(Kind kind);
+    void runPages();
     void runRing();
     bool readPages(MemStream& image, size_t offset, size_t count);
-    bool open(const std::string& ip);
-    bool sendTo(const Bytes& frame, const std::string& ip);
+    bool readIndexPage();
+    bool request(const Bytes& frame, const AnswerTag& asked);
+    bool open();
+    bool send(const Bytes& frame);
     void close();
-    bool waitAnswer(int ms);
+    bool waitAnswer(int ms, const AnswerTag& asked);
+    void receive(const AnswerTag& asked);
     void drain();
     void fail();
+    void failRead();
     // Copies n bytes of the stored answer from offset into image.
     void appendAnswer(MemStream& image, size_t offset, size_t n);
     void finish();
-    QThread*& slotOf(Kind kind);
 
     TKXnet& kx_;
     std::atomic<bool> busy_{false};
     std::atomic<bool> cancel_{false};
     std::mutex answerMutex_;
     std::unique_ptr<QThread> thread_;
+    Exchange ex_;
     int sock_ = -1;
     int wakeFd_ = -1;
-    std::string destination_;
 };

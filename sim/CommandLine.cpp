@@ -38,18 +38,36 @@ bool readInputFile(const std::string& value, Options& o, std::string& error)
     return true;
 }
 
+// N[:MS]: the n-th answer, sent MS milliseconds late (default kDefaultLateMs).
+bool readLateAnswer(const std::string& value, Options& o, std::string& error)
+{
+    const auto colon = value.find(':');
+    long long n = 0;
+    long long ms = kDefaultLateMs;
+    if (!readNumber(value.substr(0, colon), 1, INT_MAX, n) ||
+        (colon != std::string::npos && !readNumber(value.substr(colon + 1), 1, kMaxLateMs, ms))) {
+        error = "--late wants N or N:MS with an answer N of 1.. and MS of 1.." + std::to_string(kMaxLateMs) +
+                " milliseconds, not '" + value + "'";
+        return false;
+    }
+    o.lateAnswers.push_back({static_cast<int>(n), static_cast<int>(ms)});
+    return true;
+}
+
 } // namespace
 
 std::string usageText()
 {
     return "usage: rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N] [--short N]\n"
-           "                  [--wrong-head N] [--cc-damage N]\n"
+           "                  [--wrong-head N] [--late N[:MS]] [--cc-damage N]\n"
            "  --address A      IPv4 address to answer on (default 127.0.0.2)\n"
            "  --port P         UDP port 1..65535 (default 64947)\n"
            "  --input N=FILE   transport stream file of input N (1..64)\n"
            "  --drop N         do not send the n-th answer\n"
            "  --short N        cut the n-th answer to 30 bytes\n"
            "  --wrong-head N   send the n-th answer with a wrong frame type\n"
+           "  --late N[:MS]    send the n-th answer MS milliseconds late (default " +
+           std::to_string(kDefaultLateMs) + ")\n"
            "  --cc-damage N    input N (1..64) loses packet continuity\n"
            "  The switches may repeat. Runs until interrupted.\n";
 }
@@ -85,6 +103,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         {"--drop", number("--drop", 1, INT_MAX, [&](int n) { o.dropAnswers.push_back(n); })},
         {"--short", number("--short", 1, INT_MAX, [&](int n) { o.shortAnswers.push_back(n); })},
         {"--wrong-head", number("--wrong-head", 1, INT_MAX, [&](int n) { o.wrongHeadAnswers.push_back(n); })},
+        {"--late", [&](const std::string& v) { return readLateAnswer(v, o, error); }},
         {"--cc-damage", number("--cc-damage", 1, 64, [&](int n) { o.ccDamageInputs.push_back(n); })},
     };
     for (size_t i = 0; i < args.size(); ++i) {

@@ -1,9 +1,10 @@
 #pragma once
 // The simulator's command line:
 // rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N]
-//            [--short N] [--wrong-head N] [--cc-damage N]
+//            [--short N] [--wrong-head N] [--late N[:MS]] [--cc-damage N]
 // N of --input and --cc-damage is an input 1..64, N of the fault switches
-// the n-th answer; switches may repeat.
+// the n-th answer; MS of --late the milliseconds the answer is held back;
+// switches may repeat.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "sim/Simulator.h"
 
 namespace sim {
+
+// The longest a late answer is held back: ten minutes.
+constexpr int kMaxLateMs = 600000;
 
 // Reads the arguments (without the program name) into options; false with
 // the reason in error for the first bad argument.

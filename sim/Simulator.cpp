@@ -1,5 +1,6 @@
 #include "sim/Simulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,8 @@ Simulator::Simulator(Options options)
       short_(options_.shortAnswers.begin(), options_.shortAnswers.end()),
       wrongHead_(options_.wrongHeadAnswers.begin(), options_.wrongHeadAnswers.end())
 {
+    for (const LateAnswer& l : options_.lateAnswers)
+        late_[l.n] = l.ms;
 }
 
 Simulator::~Simulator() { stop(); }
@@ -73,6 +76,7 @@ bool Simulator::start(std::string* error)
         frameCount_ = 0;
         answerCount_ = 0;
     }
+    held_.clear();
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -97,7 +101,7 @@ void Simulator::run()
     std::vector<uint8_t> buf(kMaxDatagram);
     for (;;) {
         pollfd fds[2] = {{sock_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (::poll(fds, 2, sendDueAnswers()) < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN)
             return;
@@ -119,6 +123,7 @@ void Simulator::serve(const uint8_t* data, size_t size, const void* from, unsign
 {
     std::optional<Bytes> answer;
     int n = 0;
+    int lateMs = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         frames_.emplace_back(data, data + size);
@@ -129,14 +134,39 @@ void Simulator::serve(const uint8_t* data, size_t size, const void* from, unsign
         if (!answer)
             return;
         n = ++answerCount_;
-        if (!applyFaults(n, *answer))
+        if (!applyFaults(n, *answer, lateMs))
             return;
+    }
+    if (lateMs > 0) {
+        const auto* at = static_cast<const uint8_t*>(from);
+        held_.push_back({Clock::now() + std::chrono::milliseconds(lateMs), std::move(*answer), {at, at + fromLen}});
+        return;
     }
     ::sendto(sock_, answer->data(), answer->size(), 0, static_cast<const sockaddr*>(from),
              static_cast<socklen_t>(fromLen));
 }
 
-bool Simulator::applyFaults(int n, Bytes& answer)
+int Simulator::sendDueAnswers()
+{
+    const auto now = Clock::now();
+    auto next = Clock::time_point::max();
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->due > now) {
+            next = std::min(next, it->due);
+            ++it;
+            continue;
+        }
+        ::sendto(sock_, it->answer.data(), it->answer.size(), 0, reinterpret_cast<const sockaddr*>(it->to.data()),
+                 static_cast<socklen_t>(it->to.size()));
+        it = held_.erase(it);
+    }
+    if (next == Clock::time_point::max())
+        return -1;
+    // Rounded up, so the wake-up does not come before the answer is due.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+}
+
+bool Simulator::applyFaults(int n, Bytes& answer, int& lateMs)
 {
     const std::string which = "answer " + std::to_string(n);
     if (drop_.count(n)) {
@@ -151,6 +181,10 @@ bool Simulator::applyFaults(int n, Bytes& answer)
     if (wrongHead_.count(n)) {
         logFault(which + " sent with a wrong head (byte 21 = 0x03)");
         answer[21] = 0x03;
+    }
+    if (const auto late = late_.find(n); late != late_.end()) {
+        logFault(which + " sent " + std::to_string(late->second) + " ms late");
+        lateMs = late->second;
     }
     return true;
 }
@@ -216,6 +250,12 @@ void Simulator::wrongHeadAnswerAt(int n)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     wrongHead_.insert(n);
+}
+
+void Simulator::lateAnswerAt(int n, int ms)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    late_[n] = ms;
 }
 
 } // namespace sim

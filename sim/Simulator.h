@@ -4,6 +4,7 @@
 // port from its own thread, and can be told to spoil chosen answers.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -21,6 +22,16 @@
 
 namespace sim {
 
+// The n-th answer is sent ms milliseconds after its frame came in.
+struct LateAnswer {
+    int n = 0;
+    int ms = 0;
+    bool operator==(const LateAnswer&) const = default;
+};
+
+// Past the program's 1000 ms wait for an answer.
+constexpr int kDefaultLateMs = 1500;
+
 struct Options {
     std::string address = "127.0.0.2";
     uint16_t port = 64947; // 0: any free port (see Simulator::port)
@@ -28,6 +39,7 @@ struct Options {
     std::vector<int> dropAnswers;                       // n-th answer since start: not sent
     std::vector<int> shortAnswers;                      // cut to kShortAnswerSize bytes
     std::vector<int> wrongHeadAnswers;                  // byte 21 not the frame type 0x02
+    std::vector<LateAnswer> lateAnswers;                // sent late; other answers go out meanwhile
     std::vector<int> ccDamageInputs;                    // inputs 1..64 whose packets lose continuity
     int restartMs = 300;                                // silent time after a reset
     std::ostream* log = nullptr;                        // one line per injected fault
@@ -65,14 +77,26 @@ public:
     void dropAnswerAt(int n);
     void shortAnswerAt(int n);
     void wrongHeadAnswerAt(int n);
+    void lateAnswerAt(int n, int ms = kDefaultLateMs);
 
     static constexpr size_t kKeptFrames = 4096;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // An answer held back by the late-answer switch.
+    struct HeldAnswer {
+        Clock::time_point due;
+        Bytes answer;
+        std::vector<uint8_t> to; // the sender's socket address
+    };
+
     void run();
     void serve(const uint8_t* data, size_t size, const void* from, unsigned fromLen);
     // Spoils the answer as the fault switches say; false when it is not to be sent.
-    bool applyFaults(int n, Bytes& answer);
+    // lateMs: how long to hold it back (0: send at once).
+    bool applyFaults(int n, Bytes& answer, int& lateMs);
+    // Sends the held answers that are due; the milliseconds to the next one, or -1.
+    int sendDueAnswers();
     void logFault(const std::string& line);
 
     Options options_;
@@ -88,6 +112,8 @@ private:
     int frameCount_ = 0;
     int answerCount_ = 0;
     std::set<int> drop_, short_, wrongHead_;
+    std::map<int, int> late_;      // n-th answer -> milliseconds
+    std::vector<HeldAnswer> held_; // only the answering thread touches it
 };
 
 } // namespace sim

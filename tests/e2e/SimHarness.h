@@ -23,14 +23,20 @@ inline sim::Options simOptions()
     return o;
 }
 
-// Points the program at the simulator and shortens the waits for lost answers.
+// Answers are lost only through the simulator's drop switch: the program
+// waits twice the device's second for each, so a slow answer under the
+// sanitizers on a busy machine is never taken for a lost one.
+constexpr int kAnswerWaitMs = 2000;
+
+// Points the program at the simulator. The reset wait outlasts the
+// simulator's restart (simOptions) many times over.
 inline void connectTo(TFormRd& rd, const sim::Simulator& s)
 {
     rd.KXnet.portCom = s.port();
     rd.KXnet.IPaddress = "127.0.0.2";
     rd.KXnet.AnalyzerIP = "127.0.0.2";
-    rd.link.answerWaitMs = 250;
-    rd.link.resetWaitMs = 300;
+    rd.link.answerWaitMs = kAnswerWaitMs;
+    rd.link.resetWaitMs = 1000;
 }
 
 // Runs the event loop until the exchange has ended and its answer was processed.

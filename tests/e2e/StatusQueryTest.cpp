@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
@@ -169,4 +170,48 @@ TEST_F(WindowWithDevice, AddressChoice)
     page->IPcomboTimerTimer();
     EXPECT_FALSE(page->IPcomboTimer->isActive());
     EXPECT_EQ(page->IPcombo->currentText(), " 192.168.1.101");
+}
+
+TEST_F(WindowWithDevice, AddressControlsWaitWhileAnExchangeIsOpen)
+{
+    struct Action {
+        const char* name;
+        std::function<void()> act;
+    } actions[] = {
+        {"host number stepped", [&] { page->IPUpDown1->setValue(7); }},
+        {"listed address chosen",
+         [&] {
+             page->IPcombo->setCurrentIndex(1);
+             page->IPcomboClick();
+         }},
+        {"typed address ended with Enter",
+         [&] {
+             page->IPcombo->setEditText(" 10.1.1.9");
+             QTest::keyClick(page->IPcombo->lineEdit(), Qt::Key_Return);
+         }},
+        {"fixed network ticked",
+         [&] {
+             page->UseKXnetCheckBox->setChecked(true);
+             page->UseKXnetCheckBoxClick();
+         }},
+    };
+    // The query's answer is lost, so the exchange stays open for the whole wait.
+    device.dropAnswerAt(device.answerCount() + 1);
+    QTest::mouseClick(page->QueryButton, Qt::LeftButton);
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE(rd->busy());
+        rd->setStatus("");
+        a.act();
+        EXPECT_EQ(rd->ComLab->text(), TFormRd::kBusyText);
+        EXPECT_EQ(rd->KXnet.IPaddress, "127.0.0.2");
+        EXPECT_EQ(page->IPcombo->currentText(), " 127.0.0.2");
+        EXPECT_EQ(page->IPUpDown1->value(), 2);
+        EXPECT_FALSE(page->UseKXnetCheckBox->isChecked());
+    }
+    ASSERT_TRUE(waitForAnswerRun(*rd));
+    EXPECT_EQ(device.frameCount(), 1);
+    // Once the exchange is over the controls choose again.
+    page->IPUpDown1->setValue(7);
+    EXPECT_EQ(rd->KXnet.IPaddress, "127.0.0.7");
 }

@@ -29,7 +29,8 @@ TEST(CommandLine, EverySwitchAndRepeats)
     std::string error;
     ASSERT_TRUE(sim::parseCommandLine({"--address", "10.1.2.3", "--port", "5000", "--input", "1=" + a, "--input",
                                        "64=" + b, "--drop", "3", "--drop", "7", "--short", "1", "--wrong-head",
-                                       "2147483647", "--cc-damage", "64", "--cc-damage", "1"},
+                                       "2147483647", "--cc-damage", "64", "--cc-damage", "1", "--late", "4",
+                                       "--late", "9:600000"},
                                       o, error))
         << error;
     EXPECT_EQ(o.address, "10.1.2.3");
@@ -39,6 +40,7 @@ TEST(CommandLine, EverySwitchAndRepeats)
     EXPECT_EQ(o.shortAnswers, (std::vector<int>{1}));
     EXPECT_EQ(o.wrongHeadAnswers, (std::vector<int>{2147483647}));
     EXPECT_EQ(o.ccDamageInputs, (std::vector<int>{64, 1}));
+    EXPECT_EQ(o.lateAnswers, (std::vector<sim::LateAnswer>{{4, sim::kDefaultLateMs}, {9, 600000}}));
 }
 
 struct BadCase {
@@ -91,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortNegative", {"--short", "-3"}, "--short"},
         BadCase{"WrongHeadTooBig", {"--wrong-head", "2147483648"}, "--wrong-head"},
         BadCase{"CcDamage65", {"--cc-damage", "65"}, "--cc-damage wants a number of 1..64"},
-        BadCase{"CcDamageEmpty", {"--cc-damage", ""}, "--cc-damage"}),
+        BadCase{"CcDamageEmpty", {"--cc-damage", ""}, "--cc-damage"},
+        BadCase{"LateZero", {"--late", "0"}, "--late wants N or N:MS"},
+        BadCase{"LateWithoutAnswer", {"--late", ":500"}, "--late wants N or N:MS"},
+        BadCase{"LateEmptyTime", {"--late", "3:"}, "--late wants N or N:MS"},
+        BadCase{"LateTimeZero", {"--late", "3:0"}, "--late"},
+        BadCase{"LateTimeTooLong", {"--late", "3:600001"}, "MS of 1..600000"},
+        BadCase{"LateTimeNotANumber", {"--late", "3:1s"}, "not '3:1s'"},
+        BadCase{"LateMissingValue", {"--late"}, "--late wants a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The program itself: exit code 2 and the message on standard error.

@@ -1,5 +1,6 @@
 // The simulator as a UDP peer: answers to the sender's address and port,
-// frames kept in order, fault switches from the options and at run time,
+// frames kept in order, fault switches from the options and at run time
+// (late answers among them),
 // the silence after a reset, and the program's own link reading its memory.
 
 #include <QEventLoop>
@@ -129,6 +130,32 @@ TEST_F(SimulatorTest, FaultSwitchesAtRunTime)
     ASSERT_TRUE(dit);
     EXPECT_EQ((*dit)[21], 0x03);
     EXPECT_EQ(logLines().size(), 3u);
+}
+
+TEST_F(SimulatorTest, ALateAnswerDoesNotHoldUpTheOthers)
+{
+    sim::Options o;
+    o.lateAnswers = {{2, 1500}};
+    start(o);
+    sim->lateAnswerAt(4);
+    ASSERT_TRUE(ask(kStatusRequest, 20000));
+    QElapsedTimer t;
+    t.start();
+    peer.send(simtest::frame({simtest::memoryRead(0x14000)}), sim->port()); // answer 2: 1500 ms late
+    const auto status = ask(kStatusRequest, 20000);                        // answer 3: at once
+    ASSERT_TRUE(status);
+    EXPECT_EQ(simtest::rd(*status, 22, 2), 0x0F00u) << "the status answer comes before the page held back";
+    const auto page = peer.receive(20000);
+    ASSERT_TRUE(page);
+    EXPECT_GE(t.elapsed(), 1500);
+    EXPECT_EQ(simtest::rd(*page, 22, 4), 0x14000u);
+    t.restart();
+    const auto late = ask(kStatusRequest, 20000); // answer 4: the default time late
+    ASSERT_TRUE(late);
+    EXPECT_GE(t.elapsed(), sim::kDefaultLateMs);
+    EXPECT_EQ(sim->answerCount(), 4);
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"fault: answer 2 sent 1500 ms late",
+                                                    "fault: answer 4 sent 1500 ms late"}));
 }
 
 TEST_F(SimulatorTest, SilentAfterAResetForItsRestartTime)
