@@ -68,16 +68,17 @@ void SectionWalk::close(const Done& done)
 // is met, and returns how many bytes it took.
 size_t SectionWalk::take(size_t rank, const uint8_t* data, size_t n, const Done& done)
 {
+    // Until its first three bytes are in, a section is taken to be three bytes long.
+    auto total = [this] { return s_.size < 3 ? size_t{3} : 3 + (((s_.head[1] & 0x0Fu) << 8) | s_.head[2]); };
     size_t used = 0;
     while (open_ && used < n) {
         s_.lastPacket = rank;
-        const size_t total = s_.size < 3 ? 3 : 3 + (((s_.head[1] & 0x0Fu) << 8) | s_.head[2]);
-        const size_t k = std::min(n - used, total - s_.size);
+        const size_t k = std::min(n - used, total() - s_.size);
         const size_t kept = std::min(k, keep_ - std::min(keep_, s_.size));
         s_.head.insert(s_.head.end(), data + used, data + used + kept);
         s_.size += k;
         used += k;
-        if (s_.size >= 3 && s_.size == 3 + (((s_.head[1] & 0x0Fu) << 8) | s_.head[2])) {
+        if (s_.size == total()) {
             s_.complete = true;
             close(done);
         }
@@ -175,6 +176,8 @@ SectionIndex::SectionIndex(const TsSource& source)
     std::vector<std::pair<uint16_t, size_t>> pidsWithSections; // PID, its first key
     uint32_t total = 0;
     for (uint32_t pid = 0; pid <= kNullPid; ++pid) {
+        if (source.positionsOfPid(static_cast<uint16_t>(pid)).empty())
+            continue;
         walkSectionsOfPid(source, static_cast<uint16_t>(pid), [&](uint32_t bucket, uint32_t position) {
             if (once(bucket, position))
                 ++count[bucket];
