@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace sim {
 
@@ -152,14 +153,35 @@ template <class Visit> void walkSectionsOfPid(const TsSource& source, uint16_t p
 
 } // namespace
 
-// Two walks per PID: the first counts the entries of each bucket, the
-// second writes them where the counts put them, so the index takes no
-// more memory than its entries.
-SectionIndex::SectionIndex(const TsSource& source)
+SectionIndex::SectionIndex(const TsSource& source, bool everyPidNow) : source_(source)
 {
-    std::vector<uint32_t> count(kBuckets, 0);
-    std::vector<uint32_t> last(kBuckets, 0); // position + 1 of the bucket's last entry: a packet counts once
-    std::vector<uint32_t> touched;
+    if (everyPidNow)
+        for (uint32_t pid = 0; pid <= kNullPid; ++pid)
+            if (!source.positionsOfPid(static_cast<uint16_t>(pid)).empty())
+                ofPid(static_cast<uint16_t>(pid));
+}
+
+// Two walks over the PID's packets: the first counts the entries of each
+// bucket, the second writes them where the counts put them, so the index
+// takes no more memory than its entries.
+const SectionIndex::PidIndex& SectionIndex::ofPid(uint16_t pid)
+{
+    auto [it, added] = pids_.try_emplace(pid);
+    PidIndex& index = it->second;
+    if (!added)
+        return index;
+    // Counts and last entries by bucket, kept by the thread from one build to
+    // the next; a build clears the buckets it touched.
+    struct Scratch {
+        std::vector<uint32_t> count = std::vector<uint32_t>(kBuckets, 0);
+        std::vector<uint32_t> last = std::vector<uint32_t>(kBuckets, 0); // position + 1 of the last entry
+        std::vector<uint32_t> touched;
+    };
+    static thread_local Scratch scratch;
+    std::vector<uint32_t>& count = scratch.count;
+    std::vector<uint32_t>& last = scratch.last;
+    std::vector<uint32_t>& touched = scratch.touched;
+    // A packet counts once for a bucket, however many of its sections share it.
     auto once = [&](uint32_t bucket, uint32_t position) {
         if (last[bucket] == position + 1)
             return false;
@@ -168,55 +190,50 @@ SectionIndex::SectionIndex(const TsSource& source)
         last[bucket] = position + 1;
         return true;
     };
-    auto reset = [&] {
-        for (uint32_t b : touched)
-            count[b] = last[b] = 0;
-        touched.clear();
-    };
-    std::vector<std::pair<uint16_t, size_t>> pidsWithSections; // PID, its first key
+    walkSectionsOfPid(source_, pid, [&](uint32_t bucket, uint32_t position) {
+        if (once(bucket, position))
+            ++count[bucket];
+    });
+    std::sort(touched.begin(), touched.end());
     uint32_t total = 0;
-    for (uint32_t pid = 0; pid <= kNullPid; ++pid) {
-        if (source.positionsOfPid(static_cast<uint16_t>(pid)).empty())
-            continue;
-        walkSectionsOfPid(source, static_cast<uint16_t>(pid), [&](uint32_t bucket, uint32_t position) {
-            if (once(bucket, position))
-                ++count[bucket];
-        });
-        if (touched.empty())
-            continue;
-        pidsWithSections.emplace_back(static_cast<uint16_t>(pid), keys_.size());
-        std::sort(touched.begin(), touched.end());
-        for (uint32_t b : touched) {
-            keys_.push_back(pid << 17 | b);
-            starts_.push_back(total);
-            total += count[b];
-        }
-        reset();
+    for (uint32_t bucket : touched) {
+        index.buckets.push_back(bucket);
+        index.starts.push_back(total);
+        total += std::exchange(count[bucket], total);
+        last[bucket] = 0;
     }
-    starts_.push_back(total);
-    positions_.resize(total);
-    for (const auto& [pid, firstKey] : pidsWithSections) {
-        for (size_t k = firstKey; k < keys_.size() && keys_[k] >> 17 == pid; ++k)
-            count[keys_[k] & 0x1FFFF] = starts_[k];
-        walkSectionsOfPid(source, pid, [&](uint32_t bucket, uint32_t position) {
-            if (once(bucket, position))
-                positions_[count[bucket]++] = position;
-        });
-        reset();
-    }
+    index.starts.push_back(total);
+    index.positions.resize(total);
+    walkSectionsOfPid(source_, pid, [&](uint32_t bucket, uint32_t position) {
+        if (once(bucket, position))
+            index.positions[count[bucket]++] = position;
+    });
+    for (uint32_t bucket : touched)
+        count[bucket] = last[bucket] = 0;
+    touched.clear();
+    return index;
 }
 
-std::span<const uint32_t> SectionIndex::positions(uint16_t pid, bool tableId, uint16_t id) const
+std::span<const uint32_t> SectionIndex::positions(uint16_t pid, bool tableId, uint16_t id)
 {
-    const uint32_t key = uint32_t{pid} << 17 | (tableId ? kTableBuckets + (id & 0xFF) : id);
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-    if (it == keys_.end() || *it != key)
+    const PidIndex& index = ofPid(pid);
+    const uint32_t bucket = tableId ? kTableBuckets + (id & 0xFF) : id;
+    auto it = std::lower_bound(index.buckets.begin(), index.buckets.end(), bucket);
+    if (it == index.buckets.end() || *it != bucket)
         return {};
-    const auto k = static_cast<size_t>(it - keys_.begin());
-    return std::span<const uint32_t>(positions_).subspan(starts_[k], starts_[k + 1] - starts_[k]);
+    const auto k = static_cast<size_t>(it - index.buckets.begin());
+    return std::span<const uint32_t>(index.positions).subspan(index.starts[k], index.starts[k + 1] - index.starts[k]);
 }
 
-std::span<const uint32_t> capturedPositions(const TsSource& source, const SectionIndex& index, uint32_t word)
+size_t SectionIndex::entries() const
+{
+    size_t n = 0;
+    for (const auto& [pid, index] : pids_)
+        n += index.positions.size();
+    return n;
+}
+
+std::span<const uint32_t> capturedPositions(const TsSource& source, SectionIndex& index, uint32_t word)
 {
     const CaptureWord w = CaptureWord::decode(word);
     if (!w.enabled())
@@ -258,7 +275,7 @@ PsiCaptureModel::PsiCaptureModel(std::map<int, std::unique_ptr<TsSource>> fileSo
 {
     for (auto& [input, src] : sources_) {
         src->setCcDamage(ccDamage_.count(input) != 0);
-        indexOf(input, *src);
+        indexes_.try_emplace(input, *src, true);
     }
 }
 
@@ -272,12 +289,9 @@ TsSource& PsiCaptureModel::sourceOf(int input) const
     return *src;
 }
 
-const SectionIndex& PsiCaptureModel::indexOf(int input, const TsSource& src) const
+SectionIndex& PsiCaptureModel::indexOf(int input, const TsSource& src) const
 {
-    auto it = indexes_.find(input);
-    if (it == indexes_.end())
-        it = indexes_.emplace(input, SectionIndex(src)).first;
-    return it->second;
+    return indexes_.try_emplace(input, src, false).first->second;
 }
 
 size_t PsiCaptureModel::indexEntries() const
@@ -297,7 +311,7 @@ void PsiCaptureModel::fillPsiCapture(int input, const std::array<uint32_t, kPsiS
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     const TsSource& src = sourceOf(input);
-    const SectionIndex& index = indexOf(input, src);
+    SectionIndex& index = indexOf(input, src);
     uint64_t before = src.packetsBefore(deviceTicks);
     for (size_t k = 0; k < captureWords.size(); ++k)
         fillSlot(src, input, capturedPositions(src, index, captureWords[k]), before, out + k * kSlotBytes);

@@ -74,33 +74,42 @@ private:
 
 // Where a source's sections lie: for each PID and each table id and
 // table_id_extension, the positions in the pass of the packets that carry
-// bytes of a section with it. It holds one entry per such packet and key,
-// and takes two walks over the pass to build.
+// bytes of a section with it. It holds one entry per such packet and key;
+// a PID takes two walks over its packets to index.
 class SectionIndex {
 public:
-    explicit SectionIndex(const TsSource& source);
+    // Every PID at once, or each PID when it is first asked for. The index
+    // reads the source, which must outlive it.
+    SectionIndex(const TsSource& source, bool everyPidNow);
     // Ascending positions; tableId chooses the table id (low 8 bits of id)
     // or the table_id_extension.
-    std::span<const uint32_t> positions(uint16_t pid, bool tableId, uint16_t id) const;
-    size_t entries() const { return positions_.size(); }
+    std::span<const uint32_t> positions(uint16_t pid, bool tableId, uint16_t id);
+    size_t entries() const;
 
 private:
-    std::vector<uint32_t> keys_;   // ascending
-    std::vector<uint32_t> starts_; // first entry of each key, then the end
-    std::vector<uint32_t> positions_;
+    struct PidIndex {
+        std::vector<uint32_t> buckets; // ascending: table_id_extensions, then 0x10000 + table ids
+        std::vector<uint32_t> starts;  // first entry of each bucket, then the end
+        std::vector<uint32_t> positions;
+    };
+    const PidIndex& ofPid(uint16_t pid);
+
+    const TsSource& source_;
+    std::map<uint16_t, PidIndex> pids_;
 };
 
 // Positions in the source's pass of the packets a slot following `word`
 // captures: every packet of the PID, or with an id filter the packets that
 // carry bytes of a section whose table id (or table_id_extension) matches.
-std::span<const uint32_t> capturedPositions(const TsSource& source, const SectionIndex& index, uint32_t word);
+std::span<const uint32_t> capturedPositions(const TsSource& source, SectionIndex& index, uint32_t word);
 
 // Program entries of the PAT that a source carries on PID 0.
 std::vector<PatEntry> patProgramsOf(const TsSource& source);
 
-// Built-in sources and their section indexes are built on first use, the
-// indexes of file sources with the model, so that the answer to a read
-// never walks a long file. Callers on several threads take turns.
+// Built-in sources are built on first use and their PIDs indexed when a
+// capture word first asks for them; file sources are indexed whole with the
+// model, so that the answer to a read never walks a long file. Callers on
+// several threads take turns.
 class PsiCaptureModel : public StreamModel {
 public:
     // Inputs without a file source carry the built-in stream.
@@ -115,7 +124,7 @@ public:
 
 private:
     TsSource& sourceOf(int input) const;
-    const SectionIndex& indexOf(int input, const TsSource& src) const;
+    SectionIndex& indexOf(int input, const TsSource& src) const;
 
     mutable std::mutex mutex_;
     mutable std::map<int, std::unique_ptr<TsSource>> sources_;

@@ -499,7 +499,7 @@ TEST(PsiCapture, SectionIndexGivesThePacketsOfEachFilter)
     for (unsigned seed = 1; seed <= 10; ++seed) {
         const auto source = sourceOf(damagedPackets(seed, 400));
         ASSERT_TRUE(source);
-        const SectionIndex index(*source);
+        SectionIndex index(*source, seed % 2 == 0); // every PID at once, or each when asked for
         size_t entries = 0;
         for (uint16_t pid = 0x20; pid <= 0x22; ++pid) {
             const std::vector<uint32_t>& at = source->positionsOfPid(pid);
@@ -552,7 +552,7 @@ TEST(PsiCapture, SectionIndexHoldsOneEntryPerPacketAndKey)
         }
         const auto source = sourceOf(packets);
         ASSERT_TRUE(source);
-        EXPECT_EQ(SectionIndex(*source).entries(), 50 * c.entriesPerPacket) << c.tableIds << "/" << c.extensions;
+        EXPECT_EQ(SectionIndex(*source, true).entries(), 50 * c.entriesPerPacket) << c.tableIds << "/" << c.extensions;
     }
 }
 
