@@ -351,8 +351,7 @@ void ConfigPage::showStatusAnswer(const StatusAnswer& s)
 {
     TKXnet& k = rd_.KXnet;
     VerLabel->setText("Software Version: \t" + qs(versionText(s.swMajor, s.swMinor)));
-    std::string name;
-    GetDeviceName(s.deviceType, k.SettingsFile, name);
+    const std::string name = rd_.deviceNames.nameOf(s.deviceType);
     deviceType = s.deviceType;
     TypeLabel->setText("Type: \t\t\tKX-" + QString::number(s.deviceType));
     NameLabel->setText("Name: \t" + QString::fromLatin1(name.c_str()));

@@ -45,9 +45,12 @@ void TFormRd::FormCreate()
     CreateKXnetBuffers(KXnet);
     KXnet.ProgramDir = QDir::currentPath().toStdString();
     KXnet.SettingsFile = KXnet.ProgramDir + "/Settings/RQ6203a.ini";
+    LoadDeviceNames();
     for (auto& load : startupLoads)
         load();
 }
+
+void TFormRd::LoadDeviceNames() { deviceNames = DeviceNames(KXnet.SettingsFile); }
 
 void TFormRd::AnswerTimerTimer()
 {

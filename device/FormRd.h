@@ -17,6 +17,7 @@
 #include "device/KXmainR.h"
 #include "device/Link.h"
 #include "device/PollLoop.h"
+#include "device/Routines.h"
 #include "device/WindowNames.h"
 
 class QTimer;
@@ -49,8 +50,13 @@ public:
     // connection list, alarm limits, automatic query), run by FormCreate in order.
     std::vector<std::function<void()>> startupLoads;
 
-    // Builds the record with its buffers and runs the start-up loads.
+    // Builds the record with its buffers, reads the device names and runs the start-up loads.
     void FormCreate();
+
+    // The settings file's device names, read at start and again by every
+    // settings load, so that the status answer each poll second reads no file.
+    DeviceNames deviceNames;
+    void LoadDeviceNames();
 
     // The AnswerTimer tick: switch it off, then process the answer.
     void AnswerTimerTimer();

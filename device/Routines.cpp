@@ -145,10 +145,26 @@ int64_t StreamReadInt(int64_t pos, int32_t& value, MemStream& s)
 
 void StreamZeroFill(MemStream& s) { s.zeroFill(); }
 
+namespace {
+const char* const kDeviceNameSection = "Device Name";
+} // namespace
+
+DeviceNames::DeviceNames(const std::string& iniFile)
+{
+    const IniFile ini(iniFile);
+    for (const std::string& key : ini.readSection(kDeviceNameSection))
+        byKey_.emplace(IniFile::foldName(key), ini.readString(kDeviceNameSection, key, ""));
+}
+
+std::string DeviceNames::nameOf(int deviceType) const
+{
+    auto it = byKey_.find(IniFile::foldName("KX-" + std::to_string(deviceType)));
+    return it == byKey_.end() ? "Unknown Device" : it->second;
+}
+
 void GetDeviceName(int deviceType, const std::string& iniFile, std::string& name)
 {
-    IniFile ini(iniFile);
-    name = ini.readString("Device Name", "KX-" + std::to_string(deviceType), "Unknown Device");
+    name = DeviceNames(iniFile).nameOf(deviceType);
 }
 
 bool ClearFile(const std::string& fileName)

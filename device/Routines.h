@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "platform/DateTime.h"
 #include "platform/MemStream.h"
@@ -30,6 +31,19 @@ void StreamWriteInt(int64_t pos, int32_t value, MemStream& s);
 // Returns the bytes read; value keeps its old bytes where fewer than 4 could be read.
 int64_t StreamReadInt(int64_t pos, int32_t& value, MemStream& s);
 void StreamZeroFill(MemStream& s);
+
+// The device names of the settings file, section "Device Name", key "KX-" +
+// device type, read in one go so that a status answer needs no file access.
+class DeviceNames {
+public:
+    DeviceNames() = default;
+    explicit DeviceNames(const std::string& iniFile);
+    // "Unknown Device" for a type the file does not name.
+    std::string nameOf(int deviceType) const;
+
+private:
+    std::unordered_map<std::string, std::string> byKey_; // key in IniFile::foldName form
+};
 
 // Name of a device type from the settings file: section "Device Name", key "KX-" + type.
 void GetDeviceName(int deviceType, const std::string& iniFile, std::string& name);

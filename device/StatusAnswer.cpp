@@ -39,7 +39,13 @@ int CollectorSetting::mode() const
 
 bool readStatusAnswer(const uint8_t* answer, size_t size, StatusAnswer& s)
 {
-    if (!isFullStatusAnswer(answer, size))
+    return readStatusAnswer(std::span<const uint8_t>(answer, size), s);
+}
+
+bool readStatusAnswer(std::span<const uint8_t> bytes, StatusAnswer& s)
+{
+    const uint8_t* answer = bytes.data();
+    if (!isFullStatusAnswer(answer, bytes.size()))
         return false;
     Reader r{answer};
     s.swMajor = r.u8(26);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct GatewayBlock {
@@ -73,6 +74,7 @@ struct StatusAnswer {
 
 // Decodes a full status answer; false (and nothing read) when the answer is
 // shorter than its last field or its head is not 02 0F 00 02.
+bool readStatusAnswer(std::span<const uint8_t> answer, StatusAnswer& out);
 bool readStatusAnswer(const uint8_t* answer, size_t size, StatusAnswer& out);
 
 // "2.05" style version text: ".0" instead of "." when the minor number is below 10.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -18,16 +18,6 @@ std::string trim(const std::string& s)
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
         --e;
     return s.substr(b, e - b);
-}
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // "[name]" lines open a section; returns false for other lines.
@@ -78,12 +68,17 @@ IniFile::IniFile(std::string path) : path_(std::move(path))
     std::ifstream in(path_, std::ios::binary);
     if (!in)
         return;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    parse(bytes);
+}
+
+IniFile::IniFile(std::string path, std::span<const uint8_t> bytes) : path_(std::move(path)) { parse(bytes); }
+
+void IniFile::parse(std::span<const uint8_t> text)
+{
     std::string line;
     for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+        const char c = static_cast<char>(text[i]);
         if (c == '\r' || c == '\n') {
             lines_.push_back(line);
             line.clear();
@@ -95,29 +90,55 @@ IniFile::IniFile(std::string path) : path_(std::move(path))
     }
     if (!line.empty())
         lines_.push_back(line);
+    reindex();
+}
+
+std::string IniFile::foldName(const std::string& name)
+{
+    std::string folded = trim(name);
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// One walk over the lines: keys of every section of a name count, the first
+// match of a key wins, and a new key goes behind the last non-blank line of
+// the first section of its name.
+void IniFile::reindex()
+{
+    sections_.clear();
+    Section* current = nullptr;
+    bool first = false;
+    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+        std::string name, k, v;
+        if (sectionName(lines_[i], name)) {
+            auto [it, added] = sections_.try_emplace(foldName(name));
+            current = &it->second;
+            first = added;
+            if (first)
+                current->end = i + 1;
+            continue;
+        }
+        if (!current)
+            continue;
+        if (first && !trim(lines_[i]).empty())
+            current->end = i + 1;
+        if (keyValue(lines_[i], k, v) && current->keys.try_emplace(foldName(k), i).second)
+            current->keyOrder.push_back(k);
+    }
 }
 
 IniFile::Found IniFile::find(const std::string& section, const std::string& key) const
 {
     Found f;
-    const std::string wantSection = trim(section), wantKey = trim(key);
-    bool inSection = false, firstSection = false;
-    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
-        std::string name, k, v;
-        if (sectionName(lines_[i], name)) {
-            inSection = equalNoCase(name, wantSection);
-            firstSection = inSection && f.sectionEnd < 0;
-            if (firstSection)
-                f.sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (firstSection && !trim(lines_[i]).empty())
-            f.sectionEnd = i + 1;
-        if (!wantKey.empty() && keyValue(lines_[i], k, v) && equalNoCase(k, wantKey) && f.line < 0)
-            f.line = i;
-    }
+    auto s = sections_.find(foldName(section));
+    if (s == sections_.end())
+        return f;
+    f.sectionEnd = s->second.end;
+    const std::string wantKey = foldName(key);
+    auto k = s->second.keys.find(wantKey);
+    if (!wantKey.empty() && k != s->second.keys.end())
+        f.line = k->second;
     return f;
 }
 
@@ -190,23 +211,8 @@ bool IniFile::valueExists(const std::string& section, const std::string& key) co
 
 std::vector<std::string> IniFile::readSection(const std::string& section) const
 {
-    std::vector<std::string> keys;
-    bool inSection = false;
-    for (const auto& line : lines_) {
-        std::string name, k, v;
-        if (sectionName(line, name)) {
-            inSection = equalNoCase(name, trim(section));
-            continue;
-        }
-        if (inSection && keyValue(line, k, v)) {
-            bool seen = false;
-            for (const auto& have : keys)
-                seen = seen || equalNoCase(have, k);
-            if (!seen)
-                keys.push_back(k);
-        }
-    }
-    return keys;
+    auto s = sections_.find(foldName(section));
+    return s == sections_.end() ? std::vector<std::string>{} : s->second.keyOrder;
 }
 
 bool IniFile::writeString(const std::string& section, const std::string& key, const std::string& value)
@@ -225,6 +231,7 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
         lines_.push_back(std::string("[").append(trim(section)).append("]"));
         lines_.push_back(trim(key) + "=" + v);
     }
+    reindex();
     return save();
 }
 
@@ -244,21 +251,24 @@ bool IniFile::deleteKey(const std::string& section, const std::string& key)
     if (f.line < 0)
         return true;
     lines_.erase(lines_.begin() + f.line);
+    reindex();
     return save();
 }
 
 bool IniFile::eraseSection(const std::string& section)
 {
     std::vector<std::string> kept;
+    const std::string wanted = foldName(section);
     bool inSection = false;
     for (const auto& line : lines_) {
         std::string name;
         if (sectionName(line, name))
-            inSection = equalNoCase(name, trim(section));
+            inSection = foldName(name) == wanted;
         if (!inSection)
             kept.push_back(line);
     }
     lines_ = std::move(kept);
+    reindex();
     return save();
 }
 

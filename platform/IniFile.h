@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Ini file with the semantics of the Windows private-profile functions, so
@@ -8,10 +11,15 @@
 // and one pair of surrounding quotes are trimmed from values, an empty value
 // is a value (not the default). Text is Latin-1 bytes; CRLF or LF is read,
 // CRLF is written. Every write updates the one line in place, keeps every
-// other line and comment, and replaces the file atomically.
+// other line and comment, and replaces the file atomically. Lookups go
+// through an index of sections and keys, so reading a file of many keys
+// takes time in proportion to its size.
 class IniFile {
 public:
+    // A missing or unreadable file reads as empty; the first write creates it.
     explicit IniFile(std::string path);
+    // The file's bytes given directly; writes go to path.
+    IniFile(std::string path, std::span<const uint8_t> bytes);
 
     const std::string& fileName() const { return path_; }
 
@@ -35,15 +43,27 @@ public:
     // Parses an integer as Windows profile files hold them: optional sign,
     // decimal digits, or hexadecimal after "$" or "0x"; nothing else.
     static bool parseInteger(const std::string& text, int& value);
+    // The form in which section and key names are compared: blanks trimmed,
+    // ASCII letters lower-cased.
+    static std::string foldName(const std::string& name);
 
 private:
     struct Found {
         int line = -1;       // line of the key, -1 when missing
-        int sectionEnd = -1; // line after the last key line of the first matching section
+        int sectionEnd = -1; // line after the last non-blank line of the first matching section
     };
+    // Every section of one name (a name may head several sections).
+    struct Section {
+        int end = -1;
+        std::vector<std::string> keyOrder;        // distinct keys as first written, in file order
+        std::unordered_map<std::string, int> keys; // folded key -> line of its first match
+    };
+    void parse(std::span<const uint8_t> bytes);
+    void reindex();
     Found find(const std::string& section, const std::string& key) const;
     bool save() const;
 
     std::string path_;
     std::vector<std::string> lines_;
+    std::unordered_map<std::string, Section> sections_; // by folded name
 };

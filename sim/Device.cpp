@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sim/Clock.h"
+#include "sim/InputProfile.h"
 
 namespace sim {
 
@@ -97,6 +98,9 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     }
     st_.psiConfig.fill(defaultPsiConfig());
     st_.measStartTime = clockAt(poweredAt_);
+    // The inputs' profiles are built once for all devices: here, by whoever
+    // powers the device on, rather than by the first answer.
+    inputProfile(1);
 }
 
 Device::~Device() = default;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace sim {
 
@@ -14,16 +15,8 @@ constexpr size_t kSlotBytes = static_cast<size_t>(kRecordsPerSlot) * kRecordSize
 constexpr int kStampOffset = 192;
 constexpr size_t kFirstPmtSlot = 8;
 constexpr size_t kLastPmtSlot = 117;
-// Filtered position lists kept before the cache starts afresh.
-constexpr size_t kMaxCachedFilters = 4096;
-
-bool sectionMatches(const SectionSpan& s, const CaptureWord& w)
-{
-    const Bytes& b = s.bytes;
-    if (w.tableIdFilter())
-        return !b.empty() && b[0] == (w.id & 0xFF);
-    return b.size() >= 5 && ((b[3] << 8) | b[4]) == w.id;
-}
+// Bytes of a section up to its table_id_extension.
+constexpr size_t kHeadBytes = 5;
 
 void putBigEndian64(uint8_t* at, uint64_t v)
 {
@@ -41,7 +34,7 @@ constexpr uint32_t kDefaultTail[10] = {0x40020000, 0x40130000, 0x401C0000, 0x401
 
 // The last 32 packets a slot captured among the first `before` packets of
 // the stream; the ring's next record to write is the captured count mod 32.
-void fillSlot(const TsSource& source, int input, const std::vector<uint32_t>& positions, uint64_t before, uint8_t* slot)
+void fillSlot(const TsSource& source, int input, std::span<const uint32_t> positions, uint64_t before, uint8_t* slot)
 {
     const uint64_t m = positions.size();
     if (m == 0)
@@ -61,54 +54,216 @@ void fillSlot(const TsSource& source, int input, const std::vector<uint32_t>& po
     }
 }
 
-// The packets at the given positions of the stream's first pass.
-struct PassPackets {
-    std::vector<TsPacket> packets;
-    std::vector<const uint8_t*> pointers;
+} // namespace
 
-    PassPackets(const TsSource& source, const std::vector<uint32_t>& positions) : packets(positions.size())
-    {
-        for (size_t i = 0; i < positions.size(); ++i) {
-            source.packet(positions[i], packets[i].data());
-            pointers.push_back(packets[i].data());
+SectionWalk::SectionWalk(size_t keepBytes) : keep_(std::max(keepBytes, kHeadBytes)) {}
+
+void SectionWalk::close(const Done& done)
+{
+    if (open_)
+        done(s_);
+    open_ = false;
+}
+
+// Adds payload bytes to the open section, ends it once its section_length
+// is met, and returns how many bytes it took.
+size_t SectionWalk::take(size_t rank, const uint8_t* data, size_t n, const Done& done)
+{
+    // Until its first three bytes are in, a section is taken to be three bytes long.
+    auto total = [this] { return s_.size < 3 ? size_t{3} : 3 + (((s_.head[1] & 0x0Fu) << 8) | s_.head[2]); };
+    size_t used = 0;
+    while (open_ && used < n) {
+        s_.lastPacket = rank;
+        const size_t k = std::min(n - used, total() - s_.size);
+        const size_t kept = std::min(k, keep_ - std::min(keep_, s_.size));
+        s_.head.insert(s_.head.end(), data + used, data + used + kept);
+        s_.size += k;
+        used += k;
+        if (s_.size == total()) {
+            s_.complete = true;
+            close(done);
         }
     }
-};
+    return used;
+}
+
+void SectionWalk::feed(const uint8_t* p, const Done& done)
+{
+    const size_t rank = rank_++;
+    const int off = payloadOffset(p);
+    if (off >= kTsPacketSize)
+        return;
+    const uint8_t* payload = p + off;
+    const auto n = static_cast<size_t>(kTsPacketSize - off);
+    if (!packetUnitStart(p)) {
+        take(rank, payload, n, done);
+        return;
+    }
+    const size_t pointer = payload[0];
+    if (1 + pointer > n) {
+        close(done);
+        return;
+    }
+    take(rank, payload + 1, pointer, done);
+    close(done);
+    size_t pos = 1 + pointer;
+    while (pos < n && payload[pos] != 0xFF) {
+        s_.firstPacket = s_.lastPacket = rank;
+        s_.size = 0;
+        s_.head.clear(); // keeps its room for the next section
+        s_.complete = false;
+        open_ = true;
+        pos += take(rank, payload + pos, n - pos, done);
+    }
+}
+
+void SectionWalk::finish(const Done& done) { close(done); }
+
+namespace {
+
+// Index buckets of one PID: the table_id_extensions, then the table ids.
+constexpr uint32_t kTableBuckets = 0x10000;
+constexpr uint32_t kBuckets = kTableBuckets + 0x100;
+
+// visit(bucket, position) for every packet of the PID that carries bytes
+// of a section: once for its table id, once for its table_id_extension
+// (when the section has one). A section's packets run from its first to
+// its last, those between that carry none of its bytes included.
+template <class Visit> void walkSectionsOfPid(const TsSource& source, uint16_t pid, Visit&& visit)
+{
+    const std::vector<uint32_t>& at = source.positionsOfPid(pid);
+    const SectionWalk::Done done = [&](const WalkedSection& s) {
+        const uint32_t table = kTableBuckets + s.head[0];
+        const bool withExtension = s.size >= kHeadBytes;
+        const uint32_t extension = withExtension ? uint32_t{s.head[3]} << 8 | s.head[4] : 0;
+        for (size_t r = s.firstPacket; r <= s.lastPacket; ++r) {
+            visit(table, at[r]);
+            if (withExtension)
+                visit(extension, at[r]);
+        }
+    };
+    SectionWalk walk(kHeadBytes);
+    TsPacket packet;
+    for (uint32_t pos : at) {
+        source.packet(pos, packet.data());
+        walk.feed(packet.data(), done);
+    }
+    walk.finish(done);
+}
 
 } // namespace
 
-std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word)
+SectionIndex::SectionIndex(const TsSource& source, bool everyPidNow) : source_(source)
 {
-    CaptureWord w = CaptureWord::decode(word);
+    if (everyPidNow)
+        for (uint32_t pid = 0; pid <= kNullPid; ++pid)
+            if (!source.positionsOfPid(static_cast<uint16_t>(pid)).empty())
+                ofPid(static_cast<uint16_t>(pid));
+}
+
+// Two walks over the PID's packets: the first counts the entries of each
+// bucket, the second writes them where the counts put them, so the index
+// takes no more memory than its entries.
+const SectionIndex::PidIndex& SectionIndex::ofPid(uint16_t pid)
+{
+    auto [it, added] = pids_.try_emplace(pid);
+    PidIndex& index = it->second;
+    if (!added)
+        return index;
+    // Counts and last entries by bucket, kept by the thread from one build to
+    // the next; a build clears the buckets it touched.
+    struct Scratch {
+        std::vector<uint32_t> count = std::vector<uint32_t>(kBuckets, 0);
+        std::vector<uint32_t> last = std::vector<uint32_t>(kBuckets, 0); // position + 1 of the last entry
+        std::vector<uint32_t> touched;
+    };
+    static thread_local Scratch scratch;
+    std::vector<uint32_t>& count = scratch.count;
+    std::vector<uint32_t>& last = scratch.last;
+    std::vector<uint32_t>& touched = scratch.touched;
+    // A packet counts once for a bucket, however many of its sections share it.
+    auto once = [&](uint32_t bucket, uint32_t position) {
+        if (last[bucket] == position + 1)
+            return false;
+        if (last[bucket] == 0)
+            touched.push_back(bucket);
+        last[bucket] = position + 1;
+        return true;
+    };
+    walkSectionsOfPid(source_, pid, [&](uint32_t bucket, uint32_t position) {
+        if (once(bucket, position))
+            ++count[bucket];
+    });
+    std::sort(touched.begin(), touched.end());
+    uint32_t total = 0;
+    for (uint32_t bucket : touched) {
+        index.buckets.push_back(bucket);
+        index.starts.push_back(total);
+        total += std::exchange(count[bucket], total);
+        last[bucket] = 0;
+    }
+    index.starts.push_back(total);
+    index.positions.resize(total);
+    walkSectionsOfPid(source_, pid, [&](uint32_t bucket, uint32_t position) {
+        if (once(bucket, position))
+            index.positions[count[bucket]++] = position;
+    });
+    for (uint32_t bucket : touched)
+        count[bucket] = last[bucket] = 0;
+    touched.clear();
+    return index;
+}
+
+std::span<const uint32_t> SectionIndex::positions(uint16_t pid, bool tableId, uint16_t id)
+{
+    const PidIndex& index = ofPid(pid);
+    const uint32_t bucket = tableId ? kTableBuckets + (id & 0xFF) : id;
+    auto it = std::lower_bound(index.buckets.begin(), index.buckets.end(), bucket);
+    if (it == index.buckets.end() || *it != bucket)
+        return {};
+    const auto k = static_cast<size_t>(it - index.buckets.begin());
+    return std::span<const uint32_t>(index.positions).subspan(index.starts[k], index.starts[k + 1] - index.starts[k]);
+}
+
+size_t SectionIndex::entries() const
+{
+    size_t n = 0;
+    for (const auto& [pid, index] : pids_)
+        n += index.positions.size();
+    return n;
+}
+
+std::span<const uint32_t> capturedPositions(const TsSource& source, SectionIndex& index, uint32_t word)
+{
+    const CaptureWord w = CaptureWord::decode(word);
     if (!w.enabled())
         return {};
-    const std::vector<uint32_t>& all = source.positionsOfPid(w.pid);
     if (!w.idFilter())
-        return all;
-    std::vector<bool> taken(all.size(), false);
-    for (const auto& s : sectionSpans(PassPackets(source, all).pointers))
-        if (sectionMatches(s, w))
-            std::fill(taken.begin() + static_cast<std::ptrdiff_t>(s.firstPacket),
-                      taken.begin() + static_cast<std::ptrdiff_t>(s.lastPacket + 1), true);
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (taken[i])
-            out.push_back(all[i]);
-    return out;
+        return source.positionsOfPid(w.pid);
+    return index.positions(w.pid, w.tableIdFilter(), w.id);
 }
 
 std::vector<PatEntry> patProgramsOf(const TsSource& source)
 {
     // The first sound copy of each current section, in section order.
     std::map<uint8_t, std::vector<PatEntry>> bySection;
-    for (const Bytes& s : sectionsOfPackets(PassPackets(source, source.positionsOfPid(0)).pointers)) {
-        if (s.size() < 12 || s[0] != 0x00 || (s[5] & 0x01) == 0 || crc32Mpeg2(s) != 0 || bySection.count(s[6]))
-            continue;
+    const SectionWalk::Done take = [&](const WalkedSection& w) {
+        const Bytes& s = w.head;
+        if (!w.complete || s.size() < 12 || s[0] != 0x00 || (s[5] & 0x01) == 0 || crc32Mpeg2(s) != 0 ||
+            bySection.count(s[6]))
+            return;
         auto& entries = bySection[s[6]];
         for (size_t i = 8; i + 4 <= s.size() - 4; i += 4)
             entries.push_back({static_cast<uint16_t>((s[i] << 8) | s[i + 1]),
                                static_cast<uint16_t>(((s[i + 2] & 0x1F) << 8) | s[i + 3])});
+    };
+    SectionWalk walk(SIZE_MAX);
+    TsPacket packet;
+    for (uint32_t pos : source.positionsOfPid(0)) {
+        source.packet(pos, packet.data());
+        walk.feed(packet.data(), take);
     }
+    walk.finish(take);
     std::vector<PatEntry> out;
     for (const auto& [n, entries] : bySection)
         out.insert(out.end(), entries.begin(), entries.end());
@@ -118,8 +273,10 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source)
 PsiCaptureModel::PsiCaptureModel(std::map<int, std::unique_ptr<TsSource>> fileSources, std::set<int> ccDamageInputs)
     : sources_(std::move(fileSources)), ccDamage_(std::move(ccDamageInputs))
 {
-    for (auto& [input, src] : sources_)
+    for (auto& [input, src] : sources_) {
         src->setCcDamage(ccDamage_.count(input) != 0);
+        indexes_.try_emplace(input, *src, true);
+    }
 }
 
 TsSource& PsiCaptureModel::sourceOf(int input) const
@@ -132,19 +289,18 @@ TsSource& PsiCaptureModel::sourceOf(int input) const
     return *src;
 }
 
-const std::vector<uint32_t>& PsiCaptureModel::positionsFor(int input, const TsSource& src, uint32_t word) const
+SectionIndex& PsiCaptureModel::indexOf(int input, const TsSource& src) const
 {
-    CaptureWord w = CaptureWord::decode(word);
-    if (w.enabled() && !w.idFilter())
-        return src.positionsOfPid(w.pid);
-    auto key = std::make_pair(input, word);
-    auto it = filtered_.find(key);
-    if (it == filtered_.end()) {
-        if (filtered_.size() >= kMaxCachedFilters)
-            filtered_.clear();
-        it = filtered_.emplace(key, capturedPositions(src, word)).first;
-    }
-    return it->second;
+    return indexes_.try_emplace(input, src, false).first->second;
+}
+
+size_t PsiCaptureModel::indexEntries() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (const auto& [input, index] : indexes_)
+        n += index.entries();
+    return n;
 }
 
 void PsiCaptureModel::fillPsiCapture(int input, const std::array<uint32_t, kPsiSlots>& captureWords,
@@ -155,9 +311,10 @@ void PsiCaptureModel::fillPsiCapture(int input, const std::array<uint32_t, kPsiS
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     const TsSource& src = sourceOf(input);
+    SectionIndex& index = indexOf(input, src);
     uint64_t before = src.packetsBefore(deviceTicks);
     for (size_t k = 0; k < captureWords.size(); ++k)
-        fillSlot(src, input, positionsFor(input, src, captureWords[k]), before, out + k * kSlotBytes);
+        fillSlot(src, input, capturedPositions(src, index, captureWords[k]), before, out + k * kSlotBytes);
 }
 
 std::vector<PatEntry> PsiCaptureModel::programsOf(int input) const

@@ -8,12 +8,13 @@
 #include "sim/TsSource.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace sim {
@@ -36,16 +37,79 @@ struct CaptureWord {
     bool tableIdFilter() const { return (code & 4) != 0; }
 };
 
+// A section met while the packets of one PID are walked one by one: the
+// ranks (among the PID's packets) of the first and the last packet that
+// carry its bytes, the bytes met, and the first of them.
+struct WalkedSection {
+    size_t firstPacket = 0;
+    size_t lastPacket = 0;
+    size_t size = 0;
+    Bytes head; // the first bytes, as many as the walk keeps
+    bool complete = false;
+};
+
+// Reassembles the sections of one PID packet by packet, holding only the
+// section still open, so that a stream of any length takes little memory.
+// Sections begin where a pointer_field or the end of the section before
+// them says, up to stuffing (0xFF) or the end of the payload.
+class SectionWalk {
+public:
+    using Done = std::function<void(const WalkedSection&)>;
+    // keepBytes: how many of each section's first bytes to hold (at least 5).
+    explicit SectionWalk(size_t keepBytes);
+    // The PID's next packet; done() for every section that ends in it.
+    void feed(const uint8_t* packet, const Done& done);
+    // After the last packet: the section still open ends there.
+    void finish(const Done& done);
+
+private:
+    size_t take(size_t rank, const uint8_t* data, size_t n, const Done& done);
+    void close(const Done& done);
+
+    size_t keep_;
+    size_t rank_ = 0;
+    bool open_ = false;
+    WalkedSection s_;
+};
+
+// Where a source's sections lie: for each PID and each table id and
+// table_id_extension, the positions in the pass of the packets that carry
+// bytes of a section with it. It holds one entry per such packet and key;
+// a PID takes two walks over its packets to index.
+class SectionIndex {
+public:
+    // Every PID at once, or each PID when it is first asked for. The index
+    // reads the source, which must outlive it.
+    SectionIndex(const TsSource& source, bool everyPidNow);
+    // Ascending positions; tableId chooses the table id (low 8 bits of id)
+    // or the table_id_extension.
+    std::span<const uint32_t> positions(uint16_t pid, bool tableId, uint16_t id);
+    size_t entries() const;
+
+private:
+    struct PidIndex {
+        std::vector<uint32_t> buckets; // ascending: table_id_extensions, then 0x10000 + table ids
+        std::vector<uint32_t> starts;  // first entry of each bucket, then the end
+        std::vector<uint32_t> positions;
+    };
+    const PidIndex& ofPid(uint16_t pid);
+
+    const TsSource& source_;
+    std::map<uint16_t, PidIndex> pids_;
+};
+
 // Positions in the source's pass of the packets a slot following `word`
 // captures: every packet of the PID, or with an id filter the packets that
 // carry bytes of a section whose table id (or table_id_extension) matches.
-std::vector<uint32_t> capturedPositions(const TsSource& source, uint32_t word);
+std::span<const uint32_t> capturedPositions(const TsSource& source, SectionIndex& index, uint32_t word);
 
 // Program entries of the PAT that a source carries on PID 0.
 std::vector<PatEntry> patProgramsOf(const TsSource& source);
 
-// Sources and filters are built on first use; callers on several threads
-// take turns.
+// Built-in sources are built on first use and their PIDs indexed when a
+// capture word first asks for them; file sources are indexed whole with the
+// model, so that the answer to a read never walks a long file. Callers on
+// several threads take turns.
 class PsiCaptureModel : public StreamModel {
 public:
     // Inputs without a file source carry the built-in stream.
@@ -55,13 +119,16 @@ public:
                         uint8_t* out) override;
     std::vector<PatEntry> programsOf(int input) const;
 
+    // Entries of the section indexes built so far.
+    size_t indexEntries() const;
+
 private:
     TsSource& sourceOf(int input) const;
-    const std::vector<uint32_t>& positionsFor(int input, const TsSource& src, uint32_t word) const;
+    SectionIndex& indexOf(int input, const TsSource& src) const;
 
     mutable std::mutex mutex_;
     mutable std::map<int, std::unique_ptr<TsSource>> sources_;
-    mutable std::map<std::pair<int, uint32_t>, std::vector<uint32_t>> filtered_;
+    mutable std::map<int, SectionIndex> indexes_;
     std::set<int> ccDamage_;
 };
 

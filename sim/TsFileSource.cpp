@@ -66,21 +66,26 @@ std::unique_ptr<TsFileSource> TsFileSource::open(const std::string& path, std::s
         return nullptr;
     }
     std::string why;
-    auto src = fromBytes(bytes, &why);
+    auto src = fromBuffer(std::move(bytes), &why);
     if (!src)
         setError(error, path + ": " + why);
     return src;
 }
 
-std::unique_ptr<TsFileSource> TsFileSource::fromBytes(const std::vector<uint8_t>& bytes, std::string* error)
+std::unique_ptr<TsFileSource> TsFileSource::fromBytes(std::span<const uint8_t> bytes, std::string* error)
+{
+    return fromBuffer(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+}
+
+std::unique_ptr<TsFileSource> TsFileSource::fromBuffer(std::vector<uint8_t> bytes, std::string* error)
 {
     std::unique_ptr<TsFileSource> src(new TsFileSource);
-    if (!src->load(bytes, error))
+    if (!src->load(std::move(bytes), error))
         return nullptr;
     return src;
 }
 
-bool TsFileSource::load(const std::vector<uint8_t>& bytes, std::string* error)
+bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
 {
     if (bytes.empty()) {
         setError(error, "the file is empty");
@@ -91,13 +96,15 @@ bool TsFileSource::load(const std::vector<uint8_t>& bytes, std::string* error)
         return false;
     }
     // Whole packets only; garbage between them is skipped up to the next run
-    // of sync bytes, and a cut-off packet at the end is left out.
-    size_t pos = 0;
+    // of sync bytes, and a cut-off packet at the end is left out. Packets
+    // move down over the skipped bytes, so the file is held once.
+    size_t pos = 0, kept = 0;
     bool synced = false;
     while (pos + kPacket <= bytes.size()) {
         if (bytes[pos] == kSyncByte && (synced || syncRunAt(bytes, pos))) {
-            packets_.insert(packets_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                            bytes.begin() + static_cast<std::ptrdiff_t>(pos + kPacket));
+            if (kept != pos)
+                std::memmove(&bytes[kept], &bytes[pos], kPacket);
+            kept += kPacket;
             pos += kPacket;
             synced = true;
         } else {
@@ -107,6 +114,8 @@ bool TsFileSource::load(const std::vector<uint8_t>& bytes, std::string* error)
         }
     }
     skippedBytes_ += bytes.size() - pos;
+    bytes.resize(kept);
+    packets_ = std::move(bytes);
     if (packets_.empty()) {
         setError(error, "no transport stream packets found (no sync byte 0x47 every 188 bytes)");
         return false;

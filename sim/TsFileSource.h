@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     // nullptr with a message in *error when the file cannot be read or holds
     // no transport stream packets.
     static std::unique_ptr<TsFileSource> open(const std::string& path, std::string* error);
-    static std::unique_ptr<TsFileSource> fromBytes(const std::vector<uint8_t>& bytes, std::string* error);
+    static std::unique_ptr<TsFileSource> fromBytes(std::span<const uint8_t> bytes, std::string* error);
 
     uint64_t skippedBytes() const { return skippedBytes_; }
     bool rateFromPcr() const { return rateFromPcr_; }
@@ -30,7 +31,9 @@ protected:
 
 private:
     TsFileSource() = default;
-    bool load(const std::vector<uint8_t>& bytes, std::string* error);
+    // Takes the file's bytes and keeps its packets in the same buffer.
+    static std::unique_ptr<TsFileSource> fromBuffer(std::vector<uint8_t> bytes, std::string* error);
+    bool load(std::vector<uint8_t> bytes, std::string* error);
     uint64_t packetTicksFromPcr() const;
 
     std::vector<uint8_t> packets_; // whole packets, 188 bytes each

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QLabel>
+
 #include "TestUtil.h"
+#include "device/ConfigPage.h"
+#include "device/FormRd.h"
 #include "device/Frames.h"
 #include "device/Routines.h"
+#include "device/StatusAnswer.h"
 #include "platform/DateTime.h"
 
 namespace {
@@ -213,9 +219,55 @@ TEST(Routines, DeviceNameAndClearFile)
     GetDeviceName(6203, dir.file("missing.ini"), name);
     EXPECT_EQ(name, "Unknown Device");
 
+    // Keys match without regard to case, the first of two wins, and a key
+    // of another form ("KX-06203") is another key.
+    testutil::writeFile(ini, "[device name]\nkx-6203=First\nKX-6203=Second\nKX-06204=Padded\n"
+                             "[Other]\nKX-7=Elsewhere\n[Device Name]\nKX-7=Later section\n");
+    const DeviceNames names(ini);
+    struct Case {
+        int type;
+        const char* want;
+    } cases[] = {{6203, "First"}, {6204, "Unknown Device"}, {7, "Later section"}, {-1, "Unknown Device"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(names.nameOf(c.type), c.want) << c.type;
+        GetDeviceName(c.type, ini, name);
+        EXPECT_EQ(name, c.want) << c.type;
+    }
+    EXPECT_EQ(DeviceNames().nameOf(6203), "Unknown Device");
+
     testutil::writeFile(dir.file("data.dat"), "some bytes");
     EXPECT_TRUE(ClearFile(dir.file("data.dat")));
     EXPECT_EQ(testutil::readFile(dir.file("data.dat")), "");
     EXPECT_FALSE(ClearFile(dir.file("never.dat")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("never.dat")));
+}
+
+// The status answer names the device from the names read with the settings,
+// not from the file as it is at the moment of the answer.
+TEST(Routines, StatusAnswerTakesTheDeviceNameReadWithTheSettings)
+{
+    testutil::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Settings");
+    const std::string ini = dir.file("Settings/RQ6203a.ini");
+    testutil::writeFile(ini, "[Device Name]\r\nKX-6203=Studio analyzer\r\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+    TFormRd rd;
+    rd.FormCreate();
+    QDir::setCurrent(before);
+    ConfigPage page(rd);
+    StatusAnswer s;
+    s.deviceType = 6203;
+
+    page.showStatusAnswer(s);
+    EXPECT_EQ(page.NameLabel->text(), "Name: \tStudio analyzer");
+    testutil::writeFile(ini, "[Device Name]\r\nKX-6203=Renamed\r\n");
+    page.showStatusAnswer(s);
+    EXPECT_EQ(page.NameLabel->text(), "Name: \tStudio analyzer");
+    rd.LoadDeviceNames(); // as a settings load does
+    page.showStatusAnswer(s);
+    EXPECT_EQ(page.NameLabel->text(), "Name: \tRenamed");
+    s.deviceType = 1;
+    page.showStatusAnswer(s);
+    EXPECT_EQ(page.NameLabel->text(), "Name: \tUnknown Device");
 }

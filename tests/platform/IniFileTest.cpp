@@ -145,3 +145,48 @@ TEST(IniFile, DeleteKeyAndEraseSection)
     ASSERT_TRUE(ini.eraseSection("b"));
     EXPECT_EQ(testutil::readFile(path), "[A]\r\ny=2\r\n");
 }
+
+// Reads after writes see the file as it now stands: keys of a later section
+// of the same name, lines moved by an insert, sections gone.
+TEST(IniFile, ReadsFollowEveryWrite)
+{
+    TempDir dir;
+    const std::string path = dir.file("d.ini");
+    testutil::writeFile(path, "[A]\r\nk=1\r\n[B]\r\nk=2\r\n[a]\r\nK=3\r\nm=4\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readSection("a"), (std::vector<std::string>{"k", "m"}));
+    ASSERT_TRUE(ini.deleteKey("A", "k"));
+    ASSERT_TRUE(ini.writeString("B", "n", "5"));
+    struct Case {
+        const char *section, *key, *want;
+    } cases[] = {{"A", "k", "3"}, {"a", "M", "4"}, {"B", "n", "5"}, {"B", "k", "2"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.readString(c.section, c.key, "-"), c.want) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.readSection("A"), (std::vector<std::string>{"K", "m"}));
+    ASSERT_TRUE(ini.eraseSection("b"));
+    EXPECT_FALSE(ini.sectionExists("B"));
+    EXPECT_EQ(ini.readString("B", "k", "-"), "-");
+    EXPECT_EQ(ini.readString("A", "m", "-"), "4");
+    ASSERT_TRUE(ini.writeString("A", "new", "6")); // behind the first [A] section's last line
+    EXPECT_EQ(testutil::readFile(path), "[A]\r\nnew=6\r\n[a]\r\nK=3\r\nm=4\r\n");
+}
+
+// Bytes given directly read as the same bytes from a file, and a write
+// puts the whole text in the named file.
+TEST(IniFile, ReadsFromBytes)
+{
+    TempDir dir;
+    const std::string text(kWindowsFile);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    testutil::writeFile(dir.file("a.ini"), text);
+    IniFile fromFile(dir.file("a.ini"));
+    IniFile fromBytes(dir.file("b.ini"), bytes);
+    for (const char* section : {"Project", "IP Address", "ip address", "Nowhere"}) {
+        EXPECT_EQ(fromBytes.readSection(section), fromFile.readSection(section)) << section;
+        for (const auto& key : fromFile.readSection(section))
+            EXPECT_EQ(fromBytes.readString(section, key, "-"), fromFile.readString(section, key, "-")) << key;
+    }
+    ASSERT_TRUE(fromBytes.writeString("Project", "Name", "x"));
+    EXPECT_EQ(IniFile(dir.file("b.ini")).readSection("IP Address"), fromFile.readSection("IP Address"));
+    EXPECT_EQ(IniFile("", std::vector<uint8_t>{}).readString("A", "B", "d"), "d");
+}

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <thread>
 
 using namespace sim;
@@ -405,4 +407,208 @@ TEST(PsiCapture, CallersOnSeveralThreadsGetWhatOneCallerGets)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(together, alone);
+}
+
+namespace {
+
+// Damaged packets of PIDs 0x20..0x22: random unit starts, pointer fields
+// (some past the payload), adaptation fields (some filling the packet) and
+// payload bytes from a small set, so that section lengths, table ids and
+// table_id_extensions repeat and sections end anywhere.
+std::vector<TsPacket> damagedPackets(unsigned seed, int count)
+{
+    std::mt19937 rng(seed);
+    const uint8_t alphabet[] = {0x00, 0x01, 0x02, 0x10, 0x40, 0x41, 0xB0, 0xFF};
+    auto pick = [&] { return alphabet[rng() % sizeof alphabet]; };
+    std::vector<TsPacket> out;
+    for (int i = 0; i < count; ++i) {
+        TsPacket p;
+        for (auto& b : p)
+            b = pick();
+        writePacketHeader(p.data(), static_cast<uint16_t>(0x20 + rng() % 3), rng() % 3 == 0, 0);
+        const unsigned kind = rng() % 10;
+        if (kind == 0) {
+            p[3] = static_cast<uint8_t>((p[3] & 0xCF) | 0x20); // adaptation only
+            p[4] = 183;
+        } else if (kind <= 2) {
+            p[3] = static_cast<uint8_t>(p[3] | 0x30); // adaptation and payload
+            p[4] = static_cast<uint8_t>(rng() % 190);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::unique_ptr<TsSource> sourceOf(const std::vector<TsPacket>& packets)
+{
+    std::vector<uint8_t> bytes;
+    for (const auto& p : packets)
+        bytes.insert(bytes.end(), p.begin(), p.end());
+    return TsFileSource::fromBytes(bytes, nullptr);
+}
+
+std::vector<const uint8_t*> pointersTo(const std::vector<TsPacket>& packets)
+{
+    std::vector<const uint8_t*> ptrs;
+    for (const auto& p : packets)
+        ptrs.push_back(p.data());
+    return ptrs;
+}
+
+} // namespace
+
+// Walking the packets one by one meets the same sections, with the same
+// packets, as assembling the PID's whole stream at once.
+TEST(PsiCapture, SectionWalkMeetsTheSectionsOfTheWholeStream)
+{
+    size_t complete = 0, cut = 0, short5 = 0, spread = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const auto packets = damagedPackets(seed, 300);
+        const auto whole = sectionSpans(pointersTo(packets));
+        std::vector<WalkedSection> walked;
+        SectionWalk walk(8);
+        const SectionWalk::Done keep = [&](const WalkedSection& s) { walked.push_back(s); };
+        for (const auto& p : packets)
+            walk.feed(p.data(), keep);
+        walk.finish(keep);
+        ASSERT_EQ(walked.size(), whole.size()) << seed;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            const SectionSpan& w = whole[i];
+            const WalkedSection& s = walked[i];
+            EXPECT_EQ(s.firstPacket, w.firstPacket) << seed << " " << i;
+            EXPECT_EQ(s.lastPacket, w.lastPacket) << seed << " " << i;
+            EXPECT_EQ(s.complete, w.complete) << seed << " " << i;
+            EXPECT_EQ(s.size, w.bytes.size()) << seed << " " << i;
+            EXPECT_EQ(s.head, Bytes(w.bytes.begin(), w.bytes.begin() + std::min<size_t>(8, w.bytes.size())));
+            (w.complete ? complete : cut) += 1;
+            short5 += w.bytes.size() < 5 ? 1 : 0;
+            spread += w.lastPacket > w.firstPacket + 1 ? 1 : 0;
+        }
+    }
+    // The streams hold every kind of section the walk must handle.
+    EXPECT_GT(complete, 100u);
+    EXPECT_GT(cut, 100u);
+    EXPECT_GT(short5, 20u);
+    EXPECT_GT(spread, 20u);
+}
+
+// The index of a damaged stream gives each filter the packets that carry
+// bytes of its sections, as found from the PID's whole stream.
+TEST(PsiCapture, SectionIndexGivesThePacketsOfEachFilter)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        const auto source = sourceOf(damagedPackets(seed, 400));
+        ASSERT_TRUE(source);
+        SectionIndex index(*source, seed % 2 == 0); // every PID at once, or each when asked for
+        size_t entries = 0;
+        for (uint16_t pid = 0x20; pid <= 0x22; ++pid) {
+            const std::vector<uint32_t>& at = source->positionsOfPid(pid);
+            std::vector<TsPacket> packets(at.size());
+            for (size_t i = 0; i < at.size(); ++i)
+                source->packet(at[i], packets[i].data());
+            std::map<std::pair<bool, uint16_t>, std::set<uint32_t>> want;
+            for (const SectionSpan& s : sectionSpans(pointersTo(packets)))
+                for (size_t r = s.firstPacket; r <= s.lastPacket; ++r) {
+                    want[{true, s.bytes[0]}].insert(at[r]);
+                    if (s.bytes.size() >= 5)
+                        want[{false, static_cast<uint16_t>(s.bytes[3] << 8 | s.bytes[4])}].insert(at[r]);
+                }
+            want[{true, 0x99}];      // a table id no section has
+            want[{false, 0x9999}];   // nor this extension
+            for (const auto& [key, positions] : want) {
+                const auto got = index.positions(pid, key.first, key.second);
+                EXPECT_EQ(std::vector<uint32_t>(got.begin(), got.end()),
+                          std::vector<uint32_t>(positions.begin(), positions.end()))
+                    << seed << " PID " << pid << (key.first ? " table " : " extension ") << key.second;
+                entries += positions.size();
+            }
+        }
+        EXPECT_EQ(index.entries(), entries) << seed;
+    }
+}
+
+// Packets packed with 36 five-byte sections cost one index entry per packet
+// and table id or extension, however many sections share it.
+TEST(PsiCapture, SectionIndexHoldsOneEntryPerPacketAndKey)
+{
+    struct Case {
+        int tableIds;   // distinct table ids in a packet
+        int extensions; // distinct extensions
+        size_t entriesPerPacket;
+    } cases[] = {{1, 1, 2}, {36, 1, 37}, {1, 36, 37}, {36, 36, 72}};
+    for (const auto& c : cases) {
+        std::vector<TsPacket> packets;
+        for (int k = 0; k < 50; ++k) {
+            TsPacket p;
+            p.fill(0xFF);
+            writePacketHeader(p.data(), 0x30, true, static_cast<uint8_t>(k));
+            p[4] = 0;
+            for (int s = 0; s < 36; ++s) {
+                const uint8_t section[] = {static_cast<uint8_t>(0x40 + s % c.tableIds), 0x00, 0x02, 0x00,
+                                           static_cast<uint8_t>(s % c.extensions)};
+                std::copy(std::begin(section), std::end(section), p.begin() + 5 + 5 * s);
+            }
+            packets.push_back(p);
+        }
+        const auto source = sourceOf(packets);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(SectionIndex(*source, true).entries(), 50 * c.entriesPerPacket) << c.tableIds << "/" << c.extensions;
+    }
+}
+
+namespace {
+
+// A stream that counts the packets read from it.
+class CountingSource : public TsSource {
+public:
+    explicit CountingSource(std::vector<TsPacket> packets) : packets_(std::move(packets))
+    {
+        std::vector<uint16_t> pids;
+        for (const auto& p : packets_)
+            pids.push_back(packetPid(p.data()));
+        setPass(std::move(pids), std::vector<bool>(packets_.size(), true), {}, TsGenerator::kPacketTicks);
+    }
+    mutable size_t reads = 0;
+
+protected:
+    void fillPacket(uint64_t, uint64_t pos, uint8_t cc, uint8_t* out) const override
+    {
+        ++reads;
+        std::copy(packets_[pos].begin(), packets_[pos].end(), out);
+        setPacketCc(out, cc);
+    }
+
+private:
+    std::vector<TsPacket> packets_;
+};
+
+} // namespace
+
+// Filling a capture reads no more packets than the slots keep, whatever the
+// stream's length and the filters: the sections are found with the model.
+TEST(PsiCapture, CaptureReadsOnlyThePacketsItKeeps)
+{
+    std::vector<Bytes> sections;
+    for (int repeat = 0; repeat < 15; ++repeat)
+        for (uint16_t service = 1; service <= 40; ++service)
+            for (uint8_t table : {0x50, 0x51, 0x52})
+                sections.push_back(longSection({table, service, 0}, Bytes(500, 0x11), true));
+    auto packets = packetizeSections(0x12, sections);
+    const size_t passPackets = packets.size();
+    auto counting = std::make_unique<CountingSource>(std::move(packets));
+    CountingSource& source = *counting;
+    std::map<int, std::unique_ptr<TsSource>> files;
+    files[1] = std::move(counting);
+    PsiCaptureModel model(std::move(files), {});
+    const uint64_t later = kNoon;
+    for (uint32_t base : {0x60120000u, 0xE0120000u}) {
+        Words words{};
+        for (uint32_t k = 0; k < kPsiSlots; ++k)
+            words[k] = base | (base == 0x60120000u ? k % 40 + 1 : 0x50 + k % 3);
+        source.reads = 0;
+        Capture c = fill(model, 1, words, later);
+        EXPECT_LE(source.reads, size_t{kPsiSlots} * kRecordsPerSlot) << std::hex << base;
+        EXPECT_EQ(filledRecords(c, 0), 32);
+    }
+    EXPECT_GT(passPackets, 4000u);
 }
