@@ -253,6 +253,7 @@ protected:
         const std::string ini = dir.file("RQ6203a.ini");
         testutil::writeFile(ini, "[Device Name]\r\nKX-6203=Test Analyzer\r\n");
         rd->KXnet.SettingsFile = ini;
+        rd->LoadDeviceNames();
         rd->KXnet.IPaddress = "10.1.2.3";
     }
     // The answer arrives for the status query and is processed.
