@@ -4,7 +4,6 @@
 
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
-#include "device/Routines.h"
 
 namespace {
 
@@ -13,8 +12,7 @@ const SectionHeaderLabels kPatLabels{" Zero Bit (0) \t\t\t", " Reversed Bits \t\
 
 std::string programLine(size_t index, const PatEntry& e)
 {
-    std::string line = " " + std::to_string(index) + "\t" + std::to_string(e.programNumber) + "\t 0x" +
-                       HexDigits(e.programNumber, 4) + "\t\t" + std::to_string(e.pid) + "\t 0x" + HexDigits(e.pid, 4);
+    std::string line = " " + std::to_string(index) + "\t" + DecHex(e.programNumber, 4) + "\t\t" + DecHex(e.pid, 4);
     if (e.programNumber == 0)
         line += "\t Network PID";
     return line;

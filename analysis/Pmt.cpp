@@ -4,7 +4,6 @@
 #include "analysis/Names.h"
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
-#include "device/Routines.h"
 
 namespace {
 
@@ -59,8 +58,8 @@ void addPidAndLoop(const PidAndLoop& f, ReportLineList& lines)
 
 void addStreamLines(size_t index, const PmtStream& es, ReportLineList& lines)
 {
-    lines.push_back(" #" + std::to_string(index) + " Stream Type \t\t\t" + std::to_string(es.streamType) + "\t 0x" +
-                    HexDigits(es.streamType, 2) + "\t" + StreamTypeText(es.streamType));
+    lines.push_back(" #" + std::to_string(index) + " Stream Type \t\t\t" + DecHex(es.streamType, 2) + "\t" +
+                    StreamTypeText(es.streamType));
     addPidAndLoop({" Elementary Stream PID \t\t", es.reserved1, es.pid, es.reserved2, " ES Info Length \t\t\t",
                    es.esInfoLength, es.descriptors, es.lengthPastLoop},
                   lines);

@@ -1,14 +1,35 @@
 #include "ReportFormat.h"
 
-#include "device/Routines.h"
+#include <algorithm>
 
-std::string DecHex(uint64_t value, int digits) { return std::to_string(value) + "\t 0x" + HexDigits(value, digits); }
+void AppendHex(std::string& out, uint64_t value, int digits)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    int n = 1;
+    while (n < 16 && (value >> (4 * n)) != 0)
+        ++n;
+    const int width = std::max(n, digits);
+    out.append(static_cast<size_t>(width), '0');
+    char* end = out.data() + out.size();
+    for (int i = 0; i < n; ++i)
+        end[-1 - i] = kDigits[(value >> (4 * i)) & 0x0F];
+}
+
+std::string DecHex(uint64_t value, int digits)
+{
+    std::string s = std::to_string(value);
+    s += "\t 0x";
+    AppendHex(s, value, digits);
+    return s;
+}
 
 std::string HexBytes(std::span<const uint8_t> bytes, const char* separator)
 {
     std::string s;
-    for (uint8_t b : bytes)
-        s += HexDigits(b, 2) + separator;
+    for (uint8_t b : bytes) {
+        AppendHex(s, b, 2);
+        s += separator;
+    }
     return s;
 }
 

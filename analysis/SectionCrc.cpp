@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "analysis/PsiCapture.h"
+#include "analysis/ReportFormat.h"
 #include "device/Routines.h"
 
 namespace {
@@ -12,8 +13,11 @@ constexpr int kDumpBytesPerLine = 8;
 std::string hexBytes(const uint8_t* b, int n, const char* separator)
 {
     std::string s;
-    for (int i = 0; i < n; ++i)
-        s += (i ? separator : "") + HexDigits(b[i], 2);
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            s += separator;
+        AppendHex(s, b[i], 2);
+    }
     return s;
 }
 
@@ -51,7 +55,7 @@ void SectionCrcReport(const MemStream& img, MemStream& work, int s, std::vector<
         lines.push_back(std::string(kCrcLabel) + "Not checked - Section too short for a CRC 32 !");
     } else {
         const uint32_t stored = work.u32be(total - 4);
-        const uint32_t computed = Crc32Mpeg2(work.data(), static_cast<size_t>(total - 4));
+        const uint32_t computed = Crc32Mpeg2(section.bytes.data(), static_cast<size_t>(total - 4));
         if (stored == computed) {
             lines.push_back(kCrcLabel + crcBytes(stored) + "   Correct");
         } else {

@@ -88,6 +88,8 @@ void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, i
 
 void AddSectionCrc(const MemStream& img, int s, ReportLineList& lines)
 {
-    MemStream work;
+    // One scratch stream per thread, cleared by the report as far as it was written:
+    // a fresh 64 KB stream for every section of a capture would cost more than the report.
+    thread_local MemStream work;
     SectionCrcReport(img, work, s, lines);
 }

@@ -173,6 +173,39 @@ TEST(AssembleSections, SingleSectionPatInOnePacket)
     EXPECT_EQ(word(img, 4096), 9216u + 1024u - 4096u);
 }
 
+TEST(AssembleSections, ReusedImageEqualsAFreshOneAndKeepsItsClearingSmall)
+{
+    const auto threeLong = packetize(0x11, {longSection(0x42, 1000, 0, 2), longSection(0x42, 900, 1, 2),
+                                            longSection(0x42, 800, 2, 2)});
+    struct Case {
+        const char* name;
+        std::vector<Packet> packets;
+        int64_t size;
+        int64_t writtenUpTo; // what the next reset has to clear
+    } cases[] = {
+        {"three long sections", threeLong, 9216 + 3 * 1024, 8192 + 2 * 1024 + 1000},
+        {"empty slot", {}, 271360, 5136},
+        {"one PAT", packetize(0, {patSection()}), 9216 + 1024, 8192 + 17},
+        {"second of two sections only", packetize(0x11, {longSection(0x42, 500, 1, 1)}), 9216 + 2 * 1024,
+         8192 + 1024 + 500},
+        {"three long sections again", threeLong, 9216 + 3 * 1024, 8192 + 2 * 1024 + 1000},
+        {"empty slot again", {}, 271360, 5136},
+    };
+    // The image held other bytes before (a loaded data base, another view).
+    MemStream reused(320 * 1024);
+    std::fill(reused.data(), reused.data() + reused.size(), 0xEE);
+    for (const auto& c : cases) {
+        const MemStream sample = sampleOf(c.packets);
+        AssembleSections(sample, reused, 0, 9, psi::kSlotBytes);
+        MemStream fresh;
+        AssembleSections(sample, fresh, 0, 9, psi::kSlotBytes);
+        EXPECT_EQ(reused.size(), c.size) << c.name;
+        EXPECT_EQ(word(reused, 0), static_cast<uint32_t>(c.size)) << c.name;
+        EXPECT_TRUE(reused.bytes(0, reused.size()) == fresh.bytes(0, fresh.size())) << c.name;
+        EXPECT_LE(reused.nonZeroExtent(), c.writtenUpTo) << c.name;
+    }
+}
+
 TEST(AssembleSections, MissingSectionsKeepTheLaterOnes)
 {
     struct Case {
