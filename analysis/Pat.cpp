@@ -36,22 +36,26 @@ PatSection DecodePatSection(std::span<const uint8_t> section)
     return pat;
 }
 
+void PatSectionReport(const AssembledSection& section, int s, ReportLineList& lines)
+{
+    AddSectionHeaderBlock(section, s, kPatLabels, lines);
+    lines.emplace_back(" ");
+    lines.emplace_back(" \tProgram Number \t\tPMT PID");
+    const PatSection pat = DecodePatSection(section.bytes);
+    for (size_t i = 0; i < pat.programs.size(); ++i)
+        lines.push_back(programLine(i + 1, pat.programs[i]));
+    lines.emplace_back(" ");
+    AddSectionCrc(section, lines);
+    lines.emplace_back(" ");
+}
+
 void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tPAT - Program Association Table Analyzer", "\t\t\t----------------------- ",
                   " -----------------------", k.Channel);
-    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
-        AddSectionHeaderBlock(k.SectionImage, s, kPatLabels, lines);
-        lines.emplace_back(" ");
-        lines.emplace_back(" \tProgram Number \t\tPMT PID");
-        const PatSection pat = DecodePatSection(SectionOfImage(k.SectionImage, s).bytes);
-        for (size_t i = 0; i < pat.programs.size(); ++i)
-            lines.push_back(programLine(i + 1, pat.programs[i]));
-        lines.emplace_back(" ");
-        AddSectionCrc(k.SectionImage, s, lines);
-        lines.emplace_back(" ");
-    });
+    AddSectionReports(k, lines, startPos, endPos,
+                      [&](int s) { PatSectionReport(SectionOfImage(k.SectionImage, s), s, lines); });
     lines.emplace_back(" ");
     AddRepetitionLines(k, "PAT", startPos, endPos, lines);
     lines.emplace_back(" ");

@@ -66,10 +66,12 @@ void addStreamLines(size_t index, const PmtStream& es, ReportLineList& lines)
     lines.emplace_back(" ");
 }
 
-void addSection(const MemStream& img, int s, ReportLineList& lines)
+} // namespace
+
+void PmtSectionReport(const AssembledSection& section, int s, ReportLineList& lines)
 {
-    AddSectionHeaderBlock(img, s, kPmtLabels, lines);
-    const PmtSection pmt = DecodePmtSection(SectionOfImage(img, s).bytes);
+    AddSectionHeaderBlock(section, s, kPmtLabels, lines);
+    const PmtSection pmt = DecodePmtSection(section.bytes);
     addPidAndLoop({" PCR PID \t\t\t", pmt.reserved1, pmt.pcrPid, pmt.reserved2, " Program Info Length \t\t",
                    pmt.programInfoLength, pmt.programDescriptors, pmt.programInfoPastSection},
                   lines);
@@ -77,11 +79,9 @@ void addSection(const MemStream& img, int s, ReportLineList& lines)
     for (size_t i = 0; i < pmt.streams.size(); ++i)
         addStreamLines(i + 1, pmt.streams[i], lines);
     lines.emplace_back(" ");
-    AddSectionCrc(img, s, lines);
+    AddSectionCrc(section, lines);
     lines.emplace_back();
 }
-
-} // namespace
 
 PmtSection DecodePmtSection(std::span<const uint8_t> section)
 {
@@ -119,7 +119,8 @@ void PmtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
         const int64_t slotEnd = slotStart + psi::kSlotBytes;
         lines.push_back("\t\t\t<<<<< PMT - " + std::to_string(n) + " >>>>>");
         lines.emplace_back(" ");
-        AddSectionReports(k, lines, slotStart, slotEnd, [&](int s) { addSection(k.SectionImage, s, lines); });
+        AddSectionReports(k, lines, slotStart, slotEnd,
+                          [&](int s) { PmtSectionReport(SectionOfImage(k.SectionImage, s), s, lines); });
         lines.emplace_back(" ");
         AddRepetitionLines(k, "PMT", slotStart, slotEnd, lines);
         lines.emplace_back(" ");

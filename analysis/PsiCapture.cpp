@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "analysis/TsPacket.h"
 #include "device/KXmainR.h"
@@ -15,15 +16,21 @@ using namespace psi;
 
 // ---- unpacking -------------------------------------------------------------
 
-int64_t readStampBE(const MemStream& s, int64_t pos) { return static_cast<int64_t>(s.u64be(pos)); }
+int64_t readStampBE(const uint8_t* at)
+{
+    uint64_t v = 0;
+    for (int b = 0; b < 8; ++b)
+        v = v << 8 | at[b];
+    return static_cast<int64_t>(v);
+}
 
-// The ring's oldest record: the smallest stamp, the lower record on a tie.
-int oldestRecord(const MemStream& sdram, int64_t slotBase)
+// The ring's oldest record of a slot's 32 records: the smallest stamp, the lower record on a tie.
+int oldestRecord(const uint8_t* slot)
 {
     int oldest = 0;
-    int64_t best = readStampBE(sdram, slotBase + kStampInRecord);
+    int64_t best = readStampBE(slot + kStampInRecord);
     for (int r = 1; r < kSlotPackets; ++r) {
-        const int64_t t = readStampBE(sdram, slotBase + r * kRecordSize + kStampInRecord);
+        const int64_t t = readStampBE(slot + r * kRecordSize + kStampInRecord);
         if (t < best) {
             best = t;
             oldest = r;
@@ -32,16 +39,16 @@ int oldestRecord(const MemStream& sdram, int64_t slotBase)
     return oldest;
 }
 
-void unpackSlot(const MemStream& sdram, int slot, MemStream& sample, MemStream& info)
+void unpackSlot(std::span<const uint8_t> capture, int slot, MemStream& sample, MemStream& info)
 {
-    const int64_t base = slot * kSlotRecordBytes;
-    const int oldest = oldestRecord(sdram, base);
+    const uint8_t* records = capture.data() + slot * kSlotRecordBytes;
+    const int oldest = oldestRecord(records);
     int64_t packetPos = slot * kSlotBytes;
     int64_t infoPos = static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize;
     for (int n = 0; n < kSlotPackets; ++n) {
-        const int64_t record = base + ((oldest + n) % kSlotPackets) * kRecordSize;
-        std::copy_n(sdram.data() + record, kPacketSize, sample.data() + packetPos);
-        std::copy_n(sdram.data() + record + kPacketSize, kTrailerSize, info.data() + infoPos);
+        const uint8_t* record = records + ((oldest + n) % kSlotPackets) * kRecordSize;
+        std::copy_n(record, kPacketSize, sample.data() + packetPos);
+        std::copy_n(record + kPacketSize, kTrailerSize, info.data() + infoPos);
         sample.data()[packetPos] = kSyncByte;
         packetPos += kPacketSize;
         infoPos += kTrailerSize;
@@ -185,25 +192,31 @@ void writeSection(MemStream& img, int s, const Assembly& a)
 
 } // namespace
 
-void UnpackPsiSample(TKXnet& k)
+void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& out)
 {
-    const int64_t pages = k.SdramImage.position() / kPageSize;
-    const int64_t held = std::min<int64_t>(pages / kPagesPerSlot, kSlots);
-    const int slots = static_cast<int>(std::min<int64_t>(held, k.SdramImage.size() / kSlotRecordBytes));
-    ensureSize(k.PsiSample, kCaptureSampleBytes);
-    ensureSize(k.PsiSampleInfo, kCapturePackets * kTrailerSize);
+    const int slots = static_cast<int>(std::min<size_t>(capture.size() / kSlotRecordBytes, kSlots));
+    ensureSize(out.sample, kCaptureSampleBytes);
+    ensureSize(out.info, kCapturePackets * kTrailerSize);
     for (int slot = 0; slot < kSlots; ++slot) {
         if (slot < slots)
-            unpackSlot(k.SdramImage, slot, k.PsiSample, k.PsiSampleInfo);
+            unpackSlot(capture, slot, out.sample, out.info);
         else
-            clearSlot(slot, k.PsiSample, k.PsiSampleInfo);
+            clearSlot(slot, out.sample, out.info);
     }
-    k.PsiSample.seek(slots * kSlotBytes);
-    k.PsiSampleInfo.seek(static_cast<int64_t>(slots) * kSlotPackets * kTrailerSize);
+    out.sample.seek(slots * kSlotBytes);
+    out.info.seek(static_cast<int64_t>(slots) * kSlotPackets * kTrailerSize);
 
-    k.PsiSampleCopy.seek(0);
-    k.PsiSampleCopy.write(k.PsiSample.data(), kCaptureSampleBytes);
-    writeArrivalTimes(k.PsiSampleInfo, k.PsiArrivalTimes);
+    out.copy.seek(0);
+    out.copy.write(std::as_const(out.sample).data(), kCaptureSampleBytes);
+    writeArrivalTimes(out.info, out.arrivalTimes);
+}
+
+void UnpackPsiSample(TKXnet& k)
+{
+    // The read-back's data length is its position.
+    const int64_t length = std::clamp<int64_t>(k.SdramImage.position(), 0, k.SdramImage.size());
+    const std::span<const uint8_t> capture(std::as_const(k.SdramImage).data(), static_cast<size_t>(length));
+    UnpackPsiSample(capture, {k.PsiSample, k.PsiSampleInfo, k.PsiSampleCopy, k.PsiArrivalTimes});
 }
 
 void ResetSectionImage(MemStream& img, int32_t value)

@@ -40,7 +40,11 @@ void appendDump(const MemStream& work, int total, std::vector<std::string>& line
 
 void SectionCrcReport(const MemStream& img, MemStream& work, int s, std::vector<std::string>& lines)
 {
-    const AssembledSection section = SectionOfImage(img, s);
+    SectionCrcLines(SectionOfImage(img, s), work, lines);
+}
+
+void SectionCrcLines(const AssembledSection& section, MemStream& work, std::vector<std::string>& lines)
+{
     if (!section.found) {
         lines.push_back(std::string(kCrcLabel) + "Not checked - Section not found in the Sample !");
         return;
