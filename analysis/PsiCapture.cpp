@@ -57,8 +57,8 @@ void unpackSlot(std::span<const uint8_t> capture, int slot, MemStream& sample, M
 
 void clearSlot(int slot, MemStream& sample, MemStream& info)
 {
-    std::fill_n(sample.data() + slot * kSlotBytes, kSlotBytes, 0);
-    std::fill_n(info.data() + static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize, kSlotPackets * kTrailerSize, 0);
+    std::fill_n(sample.data() + slot * kSlotBytes, kSlotBytes, uint8_t{0});
+    std::fill_n(info.data() + static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize, kSlotPackets * kTrailerSize, uint8_t{0});
 }
 
 void ensureSize(MemStream& s, int64_t n)

@@ -10,7 +10,7 @@ void MemStream::setSize(int64_t n)
     if (n > size_ && size_ < dirty_) {
         // Bytes left behind by an earlier shrink come back as zeros.
         const int64_t end = std::min(n, dirty_);
-        std::fill(buf_.begin() + size_, buf_.begin() + end, 0);
+        std::fill(buf_.begin() + size_, buf_.begin() + end, uint8_t{0});
         if (end == dirty_)
             dirty_ = size_;
     }
@@ -75,7 +75,7 @@ int64_t MemStream::copyFrom(MemStream& src, int64_t count)
 
 void MemStream::zeroFill()
 {
-    std::fill(buf_.begin(), buf_.begin() + dirty_, 0);
+    std::fill(buf_.begin(), buf_.begin() + dirty_, uint8_t{0});
     dirty_ = 0;
     pos_ = 0;
 }
