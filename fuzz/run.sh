@@ -2,7 +2,7 @@
 # Runs every harness of a fuzz build side by side for the given seconds, each
 # seeded with a copy of its corpus. Fails when any harness finds a fault.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 secs=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
