@@ -1,18 +1,19 @@
 #include "ReportFormat.h"
 
-#include <algorithm>
+#include <cstring>
 
 void AppendHex(std::string& out, uint64_t value, int digits)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    int n = 1;
-    while (n < 16 && (value >> (4 * n)) != 0)
-        ++n;
-    const int width = std::max(n, digits);
-    out.append(static_cast<size_t>(width), '0');
-    char* end = out.data() + out.size();
-    for (int i = 0; i < n; ++i)
-        end[-1 - i] = kDigits[(value >> (4 * i)) & 0x0F];
+    char buf[16];
+    int n = 0;
+    do {
+        buf[15 - n++] = kDigits[value & 0x0F];
+        value >>= 4;
+    } while (value != 0);
+    if (digits > n)
+        out.append(static_cast<size_t>(digits - n), '0');
+    out.append(buf + 16 - n, static_cast<size_t>(n));
 }
 
 std::string DecHex(uint64_t value, int digits)
@@ -26,6 +27,7 @@ std::string DecHex(uint64_t value, int digits)
 std::string HexBytes(std::span<const uint8_t> bytes, const char* separator)
 {
     std::string s;
+    s.reserve(bytes.size() * (2 + std::strlen(separator)));
     for (uint8_t b : bytes) {
         AppendHex(s, b, 2);
         s += separator;

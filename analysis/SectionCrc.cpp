@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ constexpr int kDumpBytesPerLine = 8;
 std::string hexBytes(const uint8_t* b, int n, const char* separator)
 {
     std::string s;
+    s.reserve(static_cast<size_t>(n) * (2 + std::strlen(separator)));
     for (int i = 0; i < n; ++i) {
         if (i)
             s += separator;
