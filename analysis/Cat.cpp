@@ -22,19 +22,24 @@ CatSection DecodeCatSection(std::span<const uint8_t> section)
     return cat;
 }
 
+void CatSectionReport(const AssembledSection& section, int s, ReportLineList& lines)
+{
+    const CatSection cat = DecodeCatSection(section.bytes);
+    const bool isCat = cat.header.tableId == kCatTableId;
+    AddSectionHeaderBlock(section, s, kCatLabels, lines, isCat ? "CAT - Conditional Access Section" : "?");
+    lines.emplace_back(" ");
+    DecodeDescriptorLoop(cat.descriptors, lines);
+    lines.emplace_back(" ");
+    AddSectionCrc(section, lines);
+}
+
 void CatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tCAT - Conditional Access Table Analyzer", "\t\t\t---------------------- ",
                   " ----------------------", k.Channel);
     AddSectionReports(k, lines, startPos, endPos, [&](int s) {
-        const CatSection cat = DecodeCatSection(SectionOfImage(k.SectionImage, s).bytes);
-        const bool isCat = cat.header.tableId == kCatTableId;
-        AddSectionHeaderBlock(k.SectionImage, s, kCatLabels, lines, isCat ? "CAT - Conditional Access Section" : "?");
-        lines.emplace_back(" ");
-        DecodeDescriptorLoop(cat.descriptors, lines);
-        lines.emplace_back(" ");
-        AddSectionCrc(k.SectionImage, s, lines);
+        CatSectionReport(SectionOfImage(k.SectionImage, s), s, lines);
         lines.emplace_back(" ");
         AddRepetitionLines(k, "CAT", startPos, endPos, lines);
         lines.emplace_back(" ");

@@ -17,5 +17,8 @@ struct CatSection {
 
 CatSection DecodeCatSection(std::span<const uint8_t> section);
 
+// The report lines of one assembled CAT section, numbered s, up to its CRC lines.
+void CatSectionReport(const AssembledSection& section, int s, ReportLineList& lines);
+
 // The CAT report of the slot range into lines (cleared first).
 void CatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);

@@ -224,10 +224,8 @@ std::array<DescriptorKind, 256> buildKinds()
 void addHead(int index, int tag, int length, ReportLineList& lines)
 {
     lines.emplace_back(" ");
-    lines.push_back("   >D" + std::to_string(index) + "\tDescriptor Tag \t\t" + std::to_string(tag) + "\t 0x" +
-                    HexDigits(static_cast<uint64_t>(tag), 2));
-    lines.push_back(" \tDescriptor Length \t\t" + std::to_string(length) + "\t 0x" +
-                    HexDigits(static_cast<uint64_t>(length), 2));
+    lines.push_back("   >D" + std::to_string(index) + "\tDescriptor Tag \t\t" + DecHex(static_cast<uint64_t>(tag), 2));
+    lines.push_back(" \tDescriptor Length \t\t" + DecHex(static_cast<uint64_t>(length), 2));
 }
 
 void addBodyDump(std::span<const uint8_t> body, ReportLineList& lines)

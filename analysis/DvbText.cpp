@@ -156,13 +156,16 @@ const char* isoTablePart(unsigned part)
     return part < parts.size() ? parts[part] : nullptr;
 }
 
+// 0x14 is the Big5 subset of ISO/IEC 10646, coded in two bytes like 0x11, not Big5 bytes.
+bool isTwoByte10646(uint8_t selector) { return selector == 0x11 || selector == 0x14; }
+
 const char* multiByteTable(uint8_t selector)
 {
+    if (isTwoByte10646(selector))
+        return "UCS-2BE";
     switch (selector) {
-    case 0x11: return "UCS-2BE";
     case 0x12: return "EUC-KR";
     case 0x13: return "GB2312";
-    case 0x14: return "BIG5";
     case 0x15: return "UTF-8";
     default: return nullptr;
     }
@@ -186,7 +189,7 @@ CodePoints decode(std::span<const uint8_t> text)
     }
     if (const char* table = multiByteTable(selector)) {
         auto body = text.subspan(1);
-        if (selector == 0x11)
+        if (isTwoByte10646(selector))
             body = body.first(body.size() & ~size_t{1});
         return viaIconv(table, body);
     }

@@ -11,7 +11,10 @@ struct NamedType {
     int picture;
 };
 
-constexpr std::array<NamedType, 17> kServiceTypes{{
+// Service types up to the last one the DVB service information defines; the
+// reserved ones among them read "Reserved".
+constexpr int kOtherServicePicture = 17;
+constexpr std::array<NamedType, 0x21> kServiceTypes{{
     {"Unknown", 17},
     {"Digital Television Service", 9},
     {"Digital Radio Sound Service", 10},
@@ -29,6 +32,24 @@ constexpr std::array<NamedType, 17> kServiceTypes{{
     {"RCS Map", 17},
     {"RCS FLS", 17},
     {"DVB MHP Service", 17},
+    {"MPEG-2 HD Digital Television Service", kOtherServicePicture},
+    {"Reserved", kOtherServicePicture},
+    {"Reserved", kOtherServicePicture},
+    {"Reserved", kOtherServicePicture},
+    {"Reserved", kOtherServicePicture},
+    {"H.264/AVC SD Digital Television Service", kOtherServicePicture},
+    {"H.264/AVC SD NVOD Time-shifted Service", kOtherServicePicture},
+    {"H.264/AVC SD NVOD Reference Service", kOtherServicePicture},
+    {"H.264/AVC HD Digital Television Service", kOtherServicePicture},
+    {"H.264/AVC HD NVOD Time-shifted Service", kOtherServicePicture},
+    {"H.264/AVC HD NVOD Reference Service", kOtherServicePicture},
+    {"H.264/AVC Frame Compatible Plano-stereoscopic HD Digital Television Service", kOtherServicePicture},
+    {"H.264/AVC Frame Compatible Plano-stereoscopic HD NVOD Time-shifted Service", kOtherServicePicture},
+    {"H.264/AVC Frame Compatible Plano-stereoscopic HD NVOD Reference Service", kOtherServicePicture},
+    {"HEVC Digital Television Service", kOtherServicePicture},
+    {"HEVC UHD Digital Television Service with HDR and/or a Frame Rate of 100 Hz, 120 000/1 001 Hz, or 120 Hz, "
+     "or any Combination of HDR and these Frame Rates",
+     kOtherServicePicture},
 }};
 
 // Stream types 0x00..0x14 have fixed names (two blanks after the digits).
@@ -84,10 +105,10 @@ void ServiceTypeName(int serviceType, int& imageIndex, std::string& name)
         imageIndex = kServiceTypes[static_cast<size_t>(serviceType)].picture;
         return;
     }
-    imageIndex = 17;
-    // Values the standard keeps for itself are not the broadcaster's to define.
-    const bool reserved = serviceType > 0x10 && serviceType < 0x80;
-    name = reserved ? "Reserved" : "User Defined";
+    imageIndex = kOtherServicePicture;
+    // 0x80..0xFE are the broadcaster's to define; the rest the standard keeps for itself.
+    const bool userDefined = serviceType >= 0x80 && serviceType <= 0xFE;
+    name = userDefined ? "User Defined" : "Reserved";
 }
 
 void StreamTypeName(uint8_t streamType, int& imageIndex, std::string& name)

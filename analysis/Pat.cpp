@@ -4,7 +4,6 @@
 
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
-#include "device/Routines.h"
 
 namespace {
 
@@ -13,8 +12,7 @@ const SectionHeaderLabels kPatLabels{" Zero Bit (0) \t\t\t", " Reversed Bits \t\
 
 std::string programLine(size_t index, const PatEntry& e)
 {
-    std::string line = " " + std::to_string(index) + "\t" + std::to_string(e.programNumber) + "\t 0x" +
-                       HexDigits(e.programNumber, 4) + "\t\t" + std::to_string(e.pid) + "\t 0x" + HexDigits(e.pid, 4);
+    std::string line = " " + std::to_string(index) + "\t" + DecHex(e.programNumber, 4) + "\t\t" + DecHex(e.pid, 4);
     if (e.programNumber == 0)
         line += "\t Network PID";
     return line;
@@ -38,22 +36,26 @@ PatSection DecodePatSection(std::span<const uint8_t> section)
     return pat;
 }
 
+void PatSectionReport(const AssembledSection& section, int s, ReportLineList& lines)
+{
+    AddSectionHeaderBlock(section, s, kPatLabels, lines);
+    lines.emplace_back(" ");
+    lines.emplace_back(" \tProgram Number \t\tPMT PID");
+    const PatSection pat = DecodePatSection(section.bytes);
+    for (size_t i = 0; i < pat.programs.size(); ++i)
+        lines.push_back(programLine(i + 1, pat.programs[i]));
+    lines.emplace_back(" ");
+    AddSectionCrc(section, lines);
+    lines.emplace_back(" ");
+}
+
 void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tPAT - Program Association Table Analyzer", "\t\t\t----------------------- ",
                   " -----------------------", k.Channel);
-    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
-        AddSectionHeaderBlock(k.SectionImage, s, kPatLabels, lines);
-        lines.emplace_back(" ");
-        lines.emplace_back(" \tProgram Number \t\tPMT PID");
-        const PatSection pat = DecodePatSection(SectionOfImage(k.SectionImage, s).bytes);
-        for (size_t i = 0; i < pat.programs.size(); ++i)
-            lines.push_back(programLine(i + 1, pat.programs[i]));
-        lines.emplace_back(" ");
-        AddSectionCrc(k.SectionImage, s, lines);
-        lines.emplace_back(" ");
-    });
+    AddSectionReports(k, lines, startPos, endPos,
+                      [&](int s) { PatSectionReport(SectionOfImage(k.SectionImage, s), s, lines); });
     lines.emplace_back(" ");
     AddRepetitionLines(k, "PAT", startPos, endPos, lines);
     lines.emplace_back(" ");

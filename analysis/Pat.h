@@ -24,6 +24,9 @@ struct PatSection {
 // A section from table_id on.
 PatSection DecodePatSection(std::span<const uint8_t> section);
 
+// The report lines of one assembled PAT section, numbered s.
+void PatSectionReport(const AssembledSection& section, int s, ReportLineList& lines);
+
 // The PAT report of the slot range into lines (cleared first).
 void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
 

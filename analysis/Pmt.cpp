@@ -4,7 +4,6 @@
 #include "analysis/Names.h"
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
-#include "device/Routines.h"
 
 namespace {
 
@@ -59,18 +58,20 @@ void addPidAndLoop(const PidAndLoop& f, ReportLineList& lines)
 
 void addStreamLines(size_t index, const PmtStream& es, ReportLineList& lines)
 {
-    lines.push_back(" #" + std::to_string(index) + " Stream Type \t\t\t" + std::to_string(es.streamType) + "\t 0x" +
-                    HexDigits(es.streamType, 2) + "\t" + StreamTypeText(es.streamType));
+    lines.push_back(" #" + std::to_string(index) + " Stream Type \t\t\t" + DecHex(es.streamType, 2) + "\t" +
+                    StreamTypeText(es.streamType));
     addPidAndLoop({" Elementary Stream PID \t\t", es.reserved1, es.pid, es.reserved2, " ES Info Length \t\t\t",
                    es.esInfoLength, es.descriptors, es.lengthPastLoop},
                   lines);
     lines.emplace_back(" ");
 }
 
-void addSection(const MemStream& img, int s, ReportLineList& lines)
+} // namespace
+
+void PmtSectionReport(const AssembledSection& section, int s, ReportLineList& lines)
 {
-    AddSectionHeaderBlock(img, s, kPmtLabels, lines);
-    const PmtSection pmt = DecodePmtSection(SectionOfImage(img, s).bytes);
+    AddSectionHeaderBlock(section, s, kPmtLabels, lines);
+    const PmtSection pmt = DecodePmtSection(section.bytes);
     addPidAndLoop({" PCR PID \t\t\t", pmt.reserved1, pmt.pcrPid, pmt.reserved2, " Program Info Length \t\t",
                    pmt.programInfoLength, pmt.programDescriptors, pmt.programInfoPastSection},
                   lines);
@@ -78,11 +79,9 @@ void addSection(const MemStream& img, int s, ReportLineList& lines)
     for (size_t i = 0; i < pmt.streams.size(); ++i)
         addStreamLines(i + 1, pmt.streams[i], lines);
     lines.emplace_back(" ");
-    AddSectionCrc(img, s, lines);
+    AddSectionCrc(section, lines);
     lines.emplace_back();
 }
-
-} // namespace
 
 PmtSection DecodePmtSection(std::span<const uint8_t> section)
 {
@@ -120,7 +119,8 @@ void PmtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
         const int64_t slotEnd = slotStart + psi::kSlotBytes;
         lines.push_back("\t\t\t<<<<< PMT - " + std::to_string(n) + " >>>>>");
         lines.emplace_back(" ");
-        AddSectionReports(k, lines, slotStart, slotEnd, [&](int s) { addSection(k.SectionImage, s, lines); });
+        AddSectionReports(k, lines, slotStart, slotEnd,
+                          [&](int s) { PmtSectionReport(SectionOfImage(k.SectionImage, s), s, lines); });
         lines.emplace_back(" ");
         AddRepetitionLines(k, "PMT", slotStart, slotEnd, lines);
         lines.emplace_back(" ");

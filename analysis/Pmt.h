@@ -35,6 +35,9 @@ struct PmtSection {
 
 PmtSection DecodePmtSection(std::span<const uint8_t> section);
 
+// The report lines of one assembled PMT section, numbered s.
+void PmtSectionReport(const AssembledSection& section, int s, ReportLineList& lines);
+
 // Receives the status line texts of a running report ("working", then "Comment:").
 using ReportStatus = std::function<void(const std::string&)>;
 inline constexpr const char* kPmtWorking = "PMT Analyzer working.         Please wait ...";

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "analysis/TsPacket.h"
 #include "device/KXmainR.h"
@@ -15,15 +16,21 @@ using namespace psi;
 
 // ---- unpacking -------------------------------------------------------------
 
-int64_t readStampBE(const MemStream& s, int64_t pos) { return static_cast<int64_t>(s.u64be(pos)); }
+int64_t readStampBE(const uint8_t* at)
+{
+    uint64_t v = 0;
+    for (int b = 0; b < 8; ++b)
+        v = v << 8 | at[b];
+    return static_cast<int64_t>(v);
+}
 
-// The ring's oldest record: the smallest stamp, the lower record on a tie.
-int oldestRecord(const MemStream& sdram, int64_t slotBase)
+// The ring's oldest record of a slot's 32 records: the smallest stamp, the lower record on a tie.
+int oldestRecord(const uint8_t* slot)
 {
     int oldest = 0;
-    int64_t best = readStampBE(sdram, slotBase + kStampInRecord);
+    int64_t best = readStampBE(slot + kStampInRecord);
     for (int r = 1; r < kSlotPackets; ++r) {
-        const int64_t t = readStampBE(sdram, slotBase + r * kRecordSize + kStampInRecord);
+        const int64_t t = readStampBE(slot + r * kRecordSize + kStampInRecord);
         if (t < best) {
             best = t;
             oldest = r;
@@ -32,16 +39,16 @@ int oldestRecord(const MemStream& sdram, int64_t slotBase)
     return oldest;
 }
 
-void unpackSlot(const MemStream& sdram, int slot, MemStream& sample, MemStream& info)
+void unpackSlot(std::span<const uint8_t> capture, int slot, MemStream& sample, MemStream& info)
 {
-    const int64_t base = slot * kSlotRecordBytes;
-    const int oldest = oldestRecord(sdram, base);
+    const uint8_t* records = capture.data() + slot * kSlotRecordBytes;
+    const int oldest = oldestRecord(records);
     int64_t packetPos = slot * kSlotBytes;
     int64_t infoPos = static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize;
     for (int n = 0; n < kSlotPackets; ++n) {
-        const int64_t record = base + ((oldest + n) % kSlotPackets) * kRecordSize;
-        std::copy_n(sdram.data() + record, kPacketSize, sample.data() + packetPos);
-        std::copy_n(sdram.data() + record + kPacketSize, kTrailerSize, info.data() + infoPos);
+        const uint8_t* record = records + ((oldest + n) % kSlotPackets) * kRecordSize;
+        std::copy_n(record, kPacketSize, sample.data() + packetPos);
+        std::copy_n(record + kPacketSize, kTrailerSize, info.data() + infoPos);
         sample.data()[packetPos] = kSyncByte;
         packetPos += kPacketSize;
         infoPos += kTrailerSize;
@@ -50,8 +57,8 @@ void unpackSlot(const MemStream& sdram, int slot, MemStream& sample, MemStream& 
 
 void clearSlot(int slot, MemStream& sample, MemStream& info)
 {
-    std::fill_n(sample.data() + slot * kSlotBytes, kSlotBytes, 0);
-    std::fill_n(info.data() + static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize, kSlotPackets * kTrailerSize, 0);
+    std::fill_n(sample.data() + slot * kSlotBytes, kSlotBytes, uint8_t{0});
+    std::fill_n(info.data() + static_cast<int64_t>(slot) * kSlotPackets * kTrailerSize, kSlotPackets * kTrailerSize, uint8_t{0});
 }
 
 void ensureSize(MemStream& s, int64_t n)
@@ -97,57 +104,79 @@ private:
     size_t count_;
 };
 
-// The section that starts in packet i, found by its head.
+// A section that begins in packet `packet` of the slot, with its first 8 bytes
+// gathered from that packet and, when they run on, from the packets behind it.
 struct SectionStart {
     size_t packet = 0;
     int pointerField = 0;
-    std::span<const uint8_t> afterPointer; // the payload from the section's table_id on
+    std::span<const uint8_t> inPacket; // from table_id to the end of the start packet
+    std::array<uint8_t, TsPacket::kSectionHeadSize> head{};
 };
 
-uint8_t sectionNumberOf(const SectionStart& s) { return s.afterPointer[6]; }
-bool isCurrent(const SectionStart& s) { return (s.afterPointer[5] & 0x01) != 0; }
-int sectionLengthOf(const SectionStart& s) { return (s.afterPointer[1] & 0x0F) << 8 | s.afterPointer[2]; }
+uint8_t sectionNumberOf(const SectionStart& s) { return s.head[6]; }
+bool isCurrent(const SectionStart& s) { return (s.head[5] & 0x01) != 0; }
+int sectionLengthOf(const SectionStart& s) { return (s.head[1] & 0x0F) << 8 | s.head[2]; }
+uint8_t lastSectionNumberOf(const SectionStart& s) { return s.head[7]; }
 
-// The section bytes behind section_length, gathered from the start packet and
-// the packets that follow it in the slot, never from behind the slot.
-void gatherSection(const SlotPackets& packets, const SectionStart& start, int length, std::vector<uint8_t>& out)
+// Fills `out` with the bytes of a section from table_id on: the rest of its start
+// packet, then the payloads of the packets that follow it in the slot, never
+// from behind the slot. Returns how many bytes the slot held.
+size_t readSection(const SlotPackets& packets, size_t packet, std::span<const uint8_t> inPacket,
+                   std::span<uint8_t> out)
 {
-    out.clear();
-    const size_t want = static_cast<size_t>(length);
-    auto first = start.afterPointer.subspan(3);
-    out.insert(out.end(), first.begin(), first.begin() + static_cast<std::ptrdiff_t>(std::min(want, first.size())));
-    for (size_t i = start.packet + 1; out.size() < want && i < packets.count(); ++i) {
+    size_t n = std::min(out.size(), inPacket.size());
+    std::copy_n(inPacket.begin(), n, out.begin());
+    for (size_t i = packet + 1; n < out.size() && i < packets.count(); ++i) {
         const TsPacket p = packets.packet(i);
-        auto data = p.continuationData();
-        const size_t n = std::min(want - out.size(), data.size());
-        out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+        const auto data = p.continuationData();
+        const size_t take = std::min(out.size() - n, data.size());
+        std::copy_n(data.begin(), take, out.begin() + static_cast<std::ptrdiff_t>(n));
+        n += take;
     }
+    return n;
+}
+
+// The start of a section whose head the slot holds in full.
+std::optional<SectionStart> startOf(const SlotPackets& packets, size_t packet, const TsPacket::SectionHead& at)
+{
+    SectionStart s{packet, at.pointerField, at.section, {}};
+    if (readSection(packets, packet, at.section, s.head) < s.head.size())
+        return std::nullopt;
+    return s;
+}
+
+// The first section start of the slot, in stream order, that `wanted` accepts.
+template <class Wanted> std::optional<SectionStart> findStart(const SlotPackets& packets, Wanted wanted)
+{
+    for (size_t i = 0; i < packets.count(); ++i) {
+        const TsPacket p = packets.packet(i);
+        for (auto at = p.sectionStart(); at; at = p.sectionAfter(*at)) {
+            const auto start = startOf(packets, i, *at);
+            if (start && wanted(*start))
+                return start;
+        }
+    }
+    return std::nullopt;
 }
 
 struct Assembly {
     SectionStart start;
     int length = 0;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes; // from table_id on, as far as the slot holds the section
 };
 
 // The first start of section s; a section cut off by the slot end keeps what the slot holds.
 std::optional<Assembly> assembleSection(const SlotPackets& packets, int s)
 {
-    for (size_t i = 0; i < packets.count(); ++i) {
-        const TsPacket p = packets.packet(i);
-        for (auto head = p.sectionStart(); head; head = p.sectionAfter(*head)) {
-            const SectionStart start{i, head->pointerField, head->section};
-            if (sectionNumberOf(start) != s || !isCurrent(start))
-                continue;
-            const int length = sectionLengthOf(start);
-            if (length > image::kMaxSectionLength)
-                continue;
-            Assembly a{start, length, {}};
-            gatherSection(packets, start, length, a.bytes);
-            return a;
-        }
-    }
-    return std::nullopt;
+    const auto start = findStart(packets, [s](const SectionStart& st) {
+        return sectionNumberOf(st) == s && isCurrent(st) && sectionLengthOf(st) <= image::kMaxSectionLength;
+    });
+    if (!start)
+        return std::nullopt;
+    Assembly a{*start, sectionLengthOf(*start), {}};
+    a.bytes.resize(3 + static_cast<size_t>(a.length));
+    a.bytes.resize(readSection(packets, start->packet, start->inPacket, a.bytes));
+    return a;
 }
 
 void writeSection(MemStream& img, int s, const Assembly& a)
@@ -156,32 +185,38 @@ void writeSection(MemStream& img, int s, const Assembly& a)
                           static_cast<uint32_t>(a.length);
     img.putU32le(image::kSectionWordsAt + 4 * s, word);
     img.seek(image::kSectionHeadsAt + 4 * s);
-    img.write(a.start.afterPointer.data(), 4);
+    img.write(a.start.head.data(), 4);
     img.seek(image::kPlacesAt + image::kPlaceSize * s);
-    img.write(a.bytes.data(), static_cast<int64_t>(a.bytes.size()));
+    img.write(a.bytes.data() + 3, static_cast<int64_t>(a.bytes.size()) - 3);
 }
 
 } // namespace
 
-void UnpackPsiSample(TKXnet& k)
+void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& out)
 {
-    const int64_t pages = k.SdramImage.position() / kPageSize;
-    const int64_t held = std::min<int64_t>(pages / kPagesPerSlot, kSlots);
-    const int slots = static_cast<int>(std::min<int64_t>(held, k.SdramImage.size() / kSlotRecordBytes));
-    ensureSize(k.PsiSample, kCaptureSampleBytes);
-    ensureSize(k.PsiSampleInfo, kCapturePackets * kTrailerSize);
+    const int slots = static_cast<int>(std::min<size_t>(capture.size() / kSlotRecordBytes, kSlots));
+    ensureSize(out.sample, kCaptureSampleBytes);
+    ensureSize(out.info, kCapturePackets * kTrailerSize);
     for (int slot = 0; slot < kSlots; ++slot) {
         if (slot < slots)
-            unpackSlot(k.SdramImage, slot, k.PsiSample, k.PsiSampleInfo);
+            unpackSlot(capture, slot, out.sample, out.info);
         else
-            clearSlot(slot, k.PsiSample, k.PsiSampleInfo);
+            clearSlot(slot, out.sample, out.info);
     }
-    k.PsiSample.seek(slots * kSlotBytes);
-    k.PsiSampleInfo.seek(static_cast<int64_t>(slots) * kSlotPackets * kTrailerSize);
+    out.sample.seek(slots * kSlotBytes);
+    out.info.seek(static_cast<int64_t>(slots) * kSlotPackets * kTrailerSize);
 
-    k.PsiSampleCopy.seek(0);
-    k.PsiSampleCopy.write(k.PsiSample.data(), kCaptureSampleBytes);
-    writeArrivalTimes(k.PsiSampleInfo, k.PsiArrivalTimes);
+    out.copy.seek(0);
+    out.copy.write(std::as_const(out.sample).data(), kCaptureSampleBytes);
+    writeArrivalTimes(out.info, out.arrivalTimes);
+}
+
+void UnpackPsiSample(TKXnet& k)
+{
+    // The read-back's data length is its position.
+    const int64_t length = std::clamp<int64_t>(k.SdramImage.position(), 0, k.SdramImage.size());
+    const std::span<const uint8_t> capture(std::as_const(k.SdramImage).data(), static_cast<size_t>(length));
+    UnpackPsiSample(capture, {k.PsiSample, k.PsiSampleInfo, k.PsiSampleCopy, k.PsiArrivalTimes});
 }
 
 void ResetSectionImage(MemStream& img, int32_t value)
@@ -198,25 +233,16 @@ void AssembleSections(const MemStream& sample, MemStream& img, int64_t first, in
     ResetSectionImage(img, value);
     const SlotPackets packets(sample, first, last);
 
-    std::optional<SectionStart> firstCurrent;
-    for (size_t i = 0; i < packets.count() && !firstCurrent; ++i) {
-        const TsPacket p = packets.packet(i);
-        for (auto head = p.sectionStart(); head && !firstCurrent; head = p.sectionAfter(*head)) {
-            const SectionStart start{i, head->pointerField, head->section};
-            if (!isCurrent(start))
-                continue;
-            firstCurrent = start;
-            img.putU32le(image::kLastSectionAt, image::kFound | start.afterPointer[7]);
-            img.seek(image::kPacketHeaderAt);
-            img.write(p.bytes().data(), 4);
-        }
-    }
+    const auto firstCurrent = findStart(packets, isCurrent);
     if (!firstCurrent) {
         img.putU32le(image::kStatusAt, image::kNoSectionStart);
         return;
     }
+    img.putU32le(image::kLastSectionAt, image::kFound | lastSectionNumberOf(*firstCurrent));
+    img.seek(image::kPacketHeaderAt);
+    img.write(packets.packet(firstCurrent->packet).bytes().data(), 4);
 
-    const int last_section = firstCurrent->afterPointer[7];
+    const int last_section = lastSectionNumberOf(*firstCurrent);
     int found = 0;
     int highest = -1;
     for (int s = 0; s <= last_section; ++s) {
@@ -240,23 +266,22 @@ void MeasureRepetitionTime(const MemStream& sample, const MemStream& info, int64
     dateText.clear();
     ms = -1;
     const SlotPackets packets(sample, first, last);
-    std::optional<size_t> firstStart;
-    std::array<uint8_t, 8> reference{};
-    for (size_t i = 0; i < packets.count(); ++i) {
+    // Only the first section start of each packet counts, with the head it gathers.
+    auto headInPacket = [&packets](size_t i) -> std::optional<SectionStart> {
         const TsPacket p = packets.packet(i);
-        auto head = p.sectionStart();
-        if (!head)
+        const auto at = p.sectionStart();
+        return at ? startOf(packets, i, *at) : std::nullopt;
+    };
+    std::optional<SectionStart> reference;
+    for (size_t i = 0; i < packets.count() && !reference; ++i)
+        reference = headInPacket(i);
+    if (!reference)
+        return;
+    for (size_t i = reference->packet + 1; i < packets.count(); ++i) {
+        const auto start = headInPacket(i);
+        if (!start || start->head != reference->head)
             continue;
-        std::array<uint8_t, 8> key{};
-        std::copy_n(head->section.begin(), 8, key.begin());
-        if (!firstStart) {
-            firstStart = i;
-            reference = key;
-            continue;
-        }
-        if (key != reference)
-            continue;
-        const int64_t i1 = packets.offset(*firstStart) / kPacketSize;
+        const int64_t i1 = packets.offset(reference->packet) / kPacketSize;
         const int64_t i2 = packets.offset(i) / kPacketSize;
         const int64_t t1 = static_cast<int64_t>(info.u64be(i1 * kTrailerSize + kStampInTrailer));
         const int64_t t2 = static_cast<int64_t>(info.u64be(i2 * kTrailerSize + kStampInTrailer));

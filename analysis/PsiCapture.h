@@ -5,6 +5,7 @@
 // of one slot into the section image that every table report reads.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,20 @@ constexpr uint32_t kNoSectionStart = 0x10000;
 constexpr int kMaxSectionLength = 1023;
 } // namespace image
 
+// The streams an unpacking fills: packets in time order, their trailers, a copy
+// of the packets for the packet grid, arrival times relative to each slot's first packet.
+struct PsiSampleStreams {
+    MemStream& sample;
+    MemStream& info;
+    MemStream& copy;
+    MemStream& arrivalTimes;
+};
+
+// Unpacks a capture in device layout (its length div 8192 slots, at most 128).
+// Slots the capture does not hold in full are left empty (zero).
+void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& out);
 // Unpacks KXnet.SdramImage (data length = its position) into PsiSample,
-// PsiSampleInfo, PsiSampleCopy and PsiArrivalTimes. Slots the image does not
-// hold in full are left empty (zero).
+// PsiSampleInfo, PsiSampleCopy and PsiArrivalTimes.
 void UnpackPsiSample(TKXnet& k);
 
 void ResetSectionImage(MemStream& image, int32_t value);
@@ -71,9 +83,6 @@ void AssembleSections(const MemStream& sample, MemStream& image, int64_t first, 
 void MeasureRepetitionTime(const MemStream& sample, const MemStream& info, int64_t first, std::string& dateText,
                            int64_t& ms, int64_t last);
 
-// CRC lines and hexadecimal dump of section s of the image.
-void SectionCrcReport(const MemStream& image, MemStream& work, int s, std::vector<std::string>& lines);
-
 // Reading back the assembled image.
 struct AssembledSection {
     bool found = false;
@@ -82,6 +91,11 @@ struct AssembledSection {
     std::vector<uint8_t> bytes; // from table_id on: 3 head bytes and section_length bytes
 };
 AssembledSection SectionOfImage(const MemStream& image, int s);
+
+// CRC lines and hexadecimal dump of section s of the image.
+void SectionCrcReport(const MemStream& image, MemStream& work, int s, std::vector<std::string>& lines);
+// The same for one assembled section; work is a scratch stream of the caller.
+void SectionCrcLines(const AssembledSection& section, MemStream& work, std::vector<std::string>& lines);
 // last_section_number + 1 when a current section start was found, else 0.
 int SectionCountOfImage(const MemStream& image);
 uint32_t ImageStatus(const MemStream& image);

@@ -9,6 +9,10 @@
 
 using ReportLineList = std::vector<std::string>;
 
+// Upper-case hex zero-padded to at least `digits` digits (more when the value needs
+// them), appended without a formatted print: the reports of one capture hold tens
+// of thousands of hex values.
+void AppendHex(std::string& out, uint64_t value, int digits);
 // "decimal<TAB> 0xHEX", the hex part zero-padded to at least `digits` digits.
 std::string DecHex(uint64_t value, int digits);
 // Bytes as two-digit upper-case hex, each followed by `separator`.

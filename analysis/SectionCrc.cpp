@@ -1,7 +1,9 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "analysis/PsiCapture.h"
+#include "analysis/ReportFormat.h"
 #include "device/Routines.h"
 
 namespace {
@@ -12,8 +14,12 @@ constexpr int kDumpBytesPerLine = 8;
 std::string hexBytes(const uint8_t* b, int n, const char* separator)
 {
     std::string s;
-    for (int i = 0; i < n; ++i)
-        s += (i ? separator : "") + HexDigits(b[i], 2);
+    s.reserve(static_cast<size_t>(n) * (2 + std::strlen(separator)));
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            s += separator;
+        AppendHex(s, b[i], 2);
+    }
     return s;
 }
 
@@ -36,7 +42,11 @@ void appendDump(const MemStream& work, int total, std::vector<std::string>& line
 
 void SectionCrcReport(const MemStream& img, MemStream& work, int s, std::vector<std::string>& lines)
 {
-    const AssembledSection section = SectionOfImage(img, s);
+    SectionCrcLines(SectionOfImage(img, s), work, lines);
+}
+
+void SectionCrcLines(const AssembledSection& section, MemStream& work, std::vector<std::string>& lines)
+{
     if (!section.found) {
         lines.push_back(std::string(kCrcLabel) + "Not checked - Section not found in the Sample !");
         return;
@@ -51,7 +61,7 @@ void SectionCrcReport(const MemStream& img, MemStream& work, int s, std::vector<
         lines.push_back(std::string(kCrcLabel) + "Not checked - Section too short for a CRC 32 !");
     } else {
         const uint32_t stored = work.u32be(total - 4);
-        const uint32_t computed = Crc32Mpeg2(work.data(), static_cast<size_t>(total - 4));
+        const uint32_t computed = Crc32Mpeg2(section.bytes.data(), static_cast<size_t>(total - 4));
         if (stored == computed) {
             lines.push_back(kCrcLabel + crcBytes(stored) + "   Correct");
         } else {

@@ -50,10 +50,9 @@ void AddSectionReports(TKXnet& k, ReportLineList& lines, int64_t startPos, int64
         section(s);
 }
 
-void AddSectionHeaderBlock(const MemStream& img, int s, const SectionHeaderLabels& labels, ReportLineList& lines,
-                           const std::string& tableName)
+void AddSectionHeaderBlock(const AssembledSection& section, int s, const SectionHeaderLabels& labels,
+                           ReportLineList& lines, const std::string& tableName)
 {
-    const AssembledSection section = SectionOfImage(img, s);
     SectionReader r(section.bytes);
     const LongSectionHeader h = ReadLongSectionHeader(r);
     lines.push_back(" ____________________________ Section #" + std::to_string(s) + " ____________________________");
@@ -86,8 +85,10 @@ void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, i
     lines.push_back(" Section Arrivel Time \t\t" + arrival);
 }
 
-void AddSectionCrc(const MemStream& img, int s, ReportLineList& lines)
+void AddSectionCrc(const AssembledSection& section, ReportLineList& lines)
 {
-    MemStream work;
-    SectionCrcReport(img, work, s, lines);
+    // One scratch stream per thread, cleared by the report as far as it was written:
+    // a fresh 64 KB stream for every section of a capture would cost more than the report.
+    thread_local MemStream work;
+    SectionCrcLines(section, work, lines);
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "analysis/PsiCapture.h"
 #include "analysis/ReportFormat.h"
 #include "analysis/SectionReader.h"
 #include "platform/MemStream.h"
@@ -51,12 +52,12 @@ bool AddSectionNotFound(const MemStream& image, ReportLineList& lines);
 // unless the assembly found none.
 void AddSectionReports(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos,
                        const std::function<void(int)>& section);
-// The header block of section s of the image; tableName, when given, follows the table id.
-void AddSectionHeaderBlock(const MemStream& image, int s, const SectionHeaderLabels& labels, ReportLineList& lines,
-                           const std::string& tableName = {});
+// The header block of section s; tableName, when given, follows the table id.
+void AddSectionHeaderBlock(const AssembledSection& section, int s, const SectionHeaderLabels& labels,
+                           ReportLineList& lines, const std::string& tableName = {});
 // "<table> Repetition Time" and the arrival time of the first section of the range.
 void AddRepetitionLines(TKXnet& k, const std::string& table, int64_t startPos, int64_t endPos, ReportLineList& lines);
-// The CRC lines and dump of section s, through a scratch stream of its own.
-void AddSectionCrc(const MemStream& image, int s, ReportLineList& lines);
+// The CRC lines and dump of a section, through a scratch stream of its own.
+void AddSectionCrc(const AssembledSection& section, ReportLineList& lines);
 // A loop length that runs past the end of its section.
 extern const char* const kLoopPastSection;

@@ -19,8 +19,9 @@ void addPacketHeaderLines(const uint8_t* h, ReportLineList& lines)
     lines.emplace_back((h[1] & 0x40) ? " Payload Unit Start Indicator \t\t1 - OK"
                                      : " Payload Unit Start Indicator \t\t0 - False");
     lines.emplace_back((h[1] & 0x20) ? " Transport Priority \t\t\t1" : " Transport Priority \t\t\t0");
-    lines.push_back(" Packet Identifier - PID \t\t" + std::to_string(pid) + "\t  0x" +
-                    HexDigits(static_cast<uint64_t>(pid), 4));
+    std::string pidLine = " Packet Identifier - PID \t\t" + std::to_string(pid) + "\t  0x";
+    AppendHex(pidLine, static_cast<uint64_t>(pid), 4);
+    lines.push_back(std::move(pidLine));
     lines.push_back(" Transport Scrambling Control \t\t" + std::to_string(scrambling) +
                     (scrambling == 0 ? " - Not Scrambled" : " - Scrambled"));
     lines.push_back(" Adaptation Field Control \t\t" + std::to_string((h[3] >> 4) & 3));
@@ -36,12 +37,16 @@ ContinuityCheck checkContinuity(const MemStream& sample, int64_t startPos, int64
     ContinuityCheck cc;
     const TsPacket first = TsPacket::at(sample, startPos);
     int expected = first.continuityCounter();
-    cc.text = "\tCC: " + HexDigits(static_cast<uint64_t>(expected), 1) + " ";
+    cc.text = "\tCC: ";
+    AppendHex(cc.text, static_cast<uint64_t>(expected), 1);
+    cc.text += ' ';
     for (int64_t pos = startPos + psi::kPacketSize; pos < endPos; pos += psi::kPacketSize) {
         const TsPacket p = TsPacket::at(sample, pos);
         const int counter = p.continuityCounter();
-        if (cc.text.size() < kCcTextLimit)
-            cc.text += HexDigits(static_cast<uint64_t>(counter), 1) + " ";
+        if (cc.text.size() < kCcTextLimit) {
+            AppendHex(cc.text, static_cast<uint64_t>(counter), 1);
+            cc.text += ' ';
+        }
         if (p.hasPayload())
             ++expected;
         if (counter != expected % 16) {

@@ -31,15 +31,17 @@ std::optional<TsPacket::SectionHead> TsPacket::sectionStart() const
     if (data.empty())
         return std::nullopt;
     const size_t pointer = data[0];
-    if (1 + pointer + kSectionHeadSize > data.size())
+    if (1 + pointer >= data.size())
         return std::nullopt;
     return SectionHead{static_cast<int>(pointer), data.subspan(1 + pointer)};
 }
 
 std::optional<TsPacket::SectionHead> TsPacket::sectionAfter(const SectionHead& previous) const
 {
+    if (previous.section.size() < 3)
+        return std::nullopt;
     const size_t length = 3 + static_cast<size_t>((previous.section[1] & 0x0F) << 8 | previous.section[2]);
-    if (length + kSectionHeadSize > previous.section.size())
+    if (length >= previous.section.size())
         return std::nullopt;
     auto next = previous.section.subspan(length);
     if (next[0] == 0xFF)

@@ -11,7 +11,8 @@
 class TsPacket {
 public:
     static constexpr size_t kSize = 188;
-    // A section start must hold the section's first 8 bytes (table_id .. last_section_number).
+    // The first 8 bytes of a long section (table_id .. last_section_number), which may run on
+    // into the next packets of the PID.
     static constexpr size_t kSectionHeadSize = 8;
 
     explicit TsPacket(const uint8_t* bytes) : p_(bytes) {}
@@ -33,13 +34,13 @@ public:
 
     struct SectionHead {
         int pointerField; // where the section begins behind the pointer field
-        std::span<const uint8_t> section; // from table_id to the packet end, at least 8 bytes
+        std::span<const uint8_t> section; // from table_id to the packet end, at least 1 byte
     };
     // The section that the pointer field points to, when the packet starts one
-    // and its head fits in the packet.
+    // and the pointer stays inside the payload.
     std::optional<SectionHead> sectionStart() const;
-    // The section that follows `previous` in this packet, when one begins behind
-    // it (not stuffing) and its head fits in the packet.
+    // The section that follows `previous` in this packet, when `previous` ends in
+    // this packet and another one (not stuffing) begins behind it.
     std::optional<SectionHead> sectionAfter(const SectionHead& previous) const;
     // Payload bytes that continue a section: a start packet's pointer byte is not among them.
     std::span<const uint8_t> continuationData() const;

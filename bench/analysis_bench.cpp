@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int kPrograms = 110;
-constexpr int kRuns = 20;
+constexpr int kRuns = 50;
+constexpr double kGoalMs = 1.0;
 
 size_t decodeCapture(TKXnet& k)
 {
@@ -54,7 +55,7 @@ int main()
         total += took.count();
     }
     std::printf("analysis: full 1 MB PSI capture (128 slots, %d PMTs, %zu report lines) decoded in %.2f ms "
-                "(best of %d, mean %.2f ms; goal < 10 ms)\n",
-                kPrograms, lines, best, kRuns, total / kRuns);
-    return best < 10.0 ? 0 : 1;
+                "(best of %d, mean %.2f ms; goal < %.0f ms: %s)\n",
+                kPrograms, lines, best, kRuns, total / kRuns, kGoalMs, best < kGoalMs ? "met" : "missed");
+    return best < kGoalMs ? 0 : 1;
 }

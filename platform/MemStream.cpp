@@ -6,7 +6,25 @@
 
 void MemStream::setSize(int64_t n)
 {
-    buf_.resize(static_cast<size_t>(n < 0 ? 0 : n), 0);
+    n = std::max<int64_t>(n, 0);
+    if (n > size_ && size_ < dirty_) {
+        // Bytes left behind by an earlier shrink come back as zeros.
+        const int64_t end = std::min(n, dirty_);
+        std::fill(buf_.begin() + size_, buf_.begin() + end, uint8_t{0});
+        if (end == dirty_)
+            dirty_ = size_;
+    }
+    if (n > static_cast<int64_t>(buf_.size()))
+        buf_.resize(static_cast<size_t>(n), 0);
+    size_ = n;
+}
+
+void MemStream::clear()
+{
+    buf_.clear();
+    size_ = 0;
+    dirty_ = 0;
+    pos_ = 0;
 }
 
 int64_t MemStream::read(void* dst, int64_t n)
@@ -32,10 +50,11 @@ void MemStream::write(const void* src, int64_t n)
 {
     if (n <= 0)
         return;
-    if (pos_ + n > size())
-        buf_.resize(static_cast<size_t>(pos_ + n), 0);
+    if (pos_ + n > size_)
+        setSize(pos_ + n);
     std::memmove(buf_.data() + pos_, src, static_cast<size_t>(n));
     pos_ += n;
+    dirty_ = std::max(dirty_, pos_);
 }
 
 int64_t MemStream::copyFrom(MemStream& src, int64_t count)
@@ -56,7 +75,8 @@ int64_t MemStream::copyFrom(MemStream& src, int64_t count)
 
 void MemStream::zeroFill()
 {
-    std::fill(buf_.begin(), buf_.end(), 0);
+    std::fill(buf_.begin(), buf_.begin() + dirty_, uint8_t{0});
+    dirty_ = 0;
     pos_ = 0;
 }
 
@@ -65,20 +85,26 @@ uint8_t MemStream::byteAt(int64_t pos) const
     return (pos >= 0 && pos < size()) ? buf_[static_cast<size_t>(pos)] : 0;
 }
 
-uint16_t MemStream::u16be(int64_t pos) const
+// Big-endian N bytes at pos; bytes outside the stream read as zero.
+template <int N> uint64_t MemStream::beAt(int64_t pos) const
 {
-    return static_cast<uint16_t>(byteAt(pos) << 8 | byteAt(pos + 1));
+    uint64_t v = 0;
+    if (pos >= 0 && pos + N <= size_) {
+        const uint8_t* p = buf_.data() + pos;
+        for (int i = 0; i < N; ++i)
+            v = v << 8 | p[i];
+        return v;
+    }
+    for (int i = 0; i < N; ++i)
+        v = v << 8 | byteAt(pos + i);
+    return v;
 }
 
-uint32_t MemStream::u32be(int64_t pos) const
-{
-    return static_cast<uint32_t>(u16be(pos)) << 16 | u16be(pos + 2);
-}
+uint16_t MemStream::u16be(int64_t pos) const { return static_cast<uint16_t>(beAt<2>(pos)); }
 
-uint64_t MemStream::u64be(int64_t pos) const
-{
-    return static_cast<uint64_t>(u32be(pos)) << 32 | u32be(pos + 4);
-}
+uint32_t MemStream::u32be(int64_t pos) const { return static_cast<uint32_t>(beAt<4>(pos)); }
+
+uint64_t MemStream::u64be(int64_t pos) const { return beAt<8>(pos); }
 
 uint32_t MemStream::u32le(int64_t pos) const
 {
@@ -107,7 +133,7 @@ bool MemStream::saveToFile(const std::string& path) const
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    out.write(reinterpret_cast<const char*>(buf_.data()), static_cast<std::streamsize>(buf_.size()));
+    out.write(reinterpret_cast<const char*>(buf_.data()), static_cast<std::streamsize>(size_));
     return static_cast<bool>(out);
 }
 
@@ -125,6 +151,8 @@ bool MemStream::loadFromFile(const std::string& path)
     if (len > 0 && !in.read(reinterpret_cast<char*>(data.data()), len))
         return false;
     buf_ = std::move(data);
+    size_ = static_cast<int64_t>(buf_.size());
+    dirty_ = size_;
     pos_ = 0;
     return true;
 }

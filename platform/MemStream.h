@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,12 +8,14 @@
 // A growable in-memory byte stream with a Size and a Position. Reads never
 // touch memory outside the buffer: they return what lies inside it and
 // report how much that was. Writes grow the stream.
+// The stream remembers how far its bytes may be non-zero, so clearing a large
+// preset stream of which little was written costs only what was written.
 class MemStream {
 public:
     MemStream() = default;
     explicit MemStream(int64_t presetSize) { setSize(presetSize); }
 
-    int64_t size() const { return static_cast<int64_t>(buf_.size()); }
+    int64_t size() const { return size_; }
     int64_t position() const { return pos_; }
 
     // New bytes of a grown stream are zero; the position is kept (it may lie past the end).
@@ -20,7 +23,7 @@ public:
     // A negative position is taken as 0.
     void seek(int64_t pos) { pos_ = pos < 0 ? 0 : pos; }
     void rewind() { pos_ = 0; }
-    void clear() { buf_.clear(); pos_ = 0; }
+    void clear();
 
     // Reads up to n bytes from the position; returns the count read and moves the position by it.
     int64_t read(void* dst, int64_t n);
@@ -34,6 +37,8 @@ public:
 
     // Overwrites the whole stream with zero bytes, keeps the size, rewinds.
     void zeroFill();
+    // Every byte from here on reads as zero (also after the stream grows again).
+    int64_t nonZeroExtent() const { return std::min(dirty_, size_); }
 
     // Byte access that reads 0 outside the stream.
     uint8_t byteAt(int64_t pos) const;
@@ -50,9 +55,19 @@ public:
     bool loadFromFile(const std::string& path);
 
     const uint8_t* data() const { return buf_.data(); }
-    uint8_t* data() { return buf_.data(); }
+    // Writable bytes: the whole stream may be non-zero afterwards.
+    uint8_t* data()
+    {
+        dirty_ = std::max(dirty_, size_);
+        return buf_.data();
+    }
 
 private:
+    template <int N> uint64_t beAt(int64_t pos) const;
+
+    // Storage never shrinks with the size; every byte of it from dirty_ on is zero.
     std::vector<uint8_t> buf_;
+    int64_t size_ = 0;
+    int64_t dirty_ = 0;
     int64_t pos_ = 0;
 };

@@ -73,7 +73,9 @@ TEST(DvbText, SelectorsAndTables)
         {"UCS-2 odd byte left", {0x11, 0x00, 0x41, 0x00}, "A"},
         {"KS X 1001", {0x12, 0xC7, 0xD1}, utf8(u8"한")},
         {"GB-2312", {0x13, 0xD6, 0xD0}, utf8(u8"中")},
-        {"Big5", {0x14, 0xA4, 0xA4}, utf8(u8"中")},
+        {"Big5 subset of ISO 10646 in two bytes", {0x14, 0x4E, 0x2D, 0x65, 0x87}, utf8(u8"中文")},
+        {"Big5 subset is no Big5 byte code", {0x14, 0xA4, 0xA4}, utf8(u8"\uA4A4")},
+        {"Big5 subset odd byte left", {0x14, 0x00, 0x41, 0xA4}, "A"},
         {"UTF-8", {0x15, 'c', 'a', 'f', 0xC3, 0xA9}, utf8(u8"café")},
         {"invalid UTF-8 replaced", {0x15, 'a', 0xFF, 'b'}, utf8(u8"a\uFFFDb")},
         {"reserved selector read with default table", {0x0C, 'a', 'b'}, "ab"},
@@ -96,6 +98,7 @@ TEST(DvbText, ControlCodesAreMappedNeverPassedRaw)
         {"C0 bytes dropped", {'A', 0x00, 0x1B, 0x7F, 'B'}, "AB"},
         {"controls in ISO 8859 tables", {0x05, 'A', 0x86, 0x8A, 'B'}, "A\nB"},
         {"two-byte controls in UCS-2", {0x11, 0x00, 0x41, 0xE0, 0x86, 0xE0, 0x8A, 0x00, 0x42}, "A\nB"},
+        {"two-byte controls in the Big5 subset", {0x14, 0x00, 0x41, 0xE0, 0x8A, 0x4E, 0x2D}, utf8(u8"A\n中")},
         {"two-byte controls in UTF-8", {0x15, 'A', 0xEE, 0x82, 0x86, 0xEE, 0x82, 0x8A, 'B'}, "A\nB"},
     };
     for (const auto& c : cases)

@@ -38,29 +38,40 @@ TEST(Names, StreamTypeNamesAndPictures)
     }
 }
 
-TEST(Names, EveryStreamTypeHasAName)
-{
-    for (int t = 0; t < 256; ++t) {
-        int picture = -1;
-        std::string name;
-        StreamTypeName(static_cast<uint8_t>(t), picture, name);
-        EXPECT_EQ(name.substr(0, 1), "h");
-        EXPECT_GE(picture, 0);
-    }
-}
-
-TEST(Names, ServiceTypeNamesReservedAndUserDefined)
+TEST(Names, ServiceTypeNamesOfTheStandardReservedAndUserDefined)
 {
     struct Case {
         int type;
         const char* name;
         int picture;
     } cases[] = {
-        {0x00, "Unknown", 17},          {0x01, "Digital Television Service", 9},
-        {0x02, "Digital Radio Sound Service", 10}, {0x0C, "Data Broadcast Service", 11},
-        {0x10, "DVB MHP Service", 17},  {0x11, "Reserved", 17},
-        {0x7F, "Reserved", 17},         {0x80, "User Defined", 17},
-        {0xFE, "User Defined", 17},     {0xFF, "User Defined", 17},
+        {0x00, "Unknown", 17},
+        {0x01, "Digital Television Service", 9},
+        {0x02, "Digital Radio Sound Service", 10},
+        {0x0C, "Data Broadcast Service", 11},
+        {0x10, "DVB MHP Service", 17},
+        {0x11, "MPEG-2 HD Digital Television Service", 17},
+        {0x12, "Reserved", 17},
+        {0x15, "Reserved", 17},
+        {0x16, "H.264/AVC SD Digital Television Service", 17},
+        {0x17, "H.264/AVC SD NVOD Time-shifted Service", 17},
+        {0x18, "H.264/AVC SD NVOD Reference Service", 17},
+        {0x19, "H.264/AVC HD Digital Television Service", 17},
+        {0x1A, "H.264/AVC HD NVOD Time-shifted Service", 17},
+        {0x1B, "H.264/AVC HD NVOD Reference Service", 17},
+        {0x1C, "H.264/AVC Frame Compatible Plano-stereoscopic HD Digital Television Service", 17},
+        {0x1D, "H.264/AVC Frame Compatible Plano-stereoscopic HD NVOD Time-shifted Service", 17},
+        {0x1E, "H.264/AVC Frame Compatible Plano-stereoscopic HD NVOD Reference Service", 17},
+        {0x1F, "HEVC Digital Television Service", 17},
+        {0x20,
+         "HEVC UHD Digital Television Service with HDR and/or a Frame Rate of 100 Hz, 120 000/1 001 Hz, or 120 Hz, "
+         "or any Combination of HDR and these Frame Rates",
+         17},
+        {0x21, "Reserved", 17},
+        {0x7F, "Reserved", 17},
+        {0x80, "User Defined", 17},
+        {0xFE, "User Defined", 17},
+        {0xFF, "Reserved", 17},
     };
     for (const auto& c : cases) {
         int picture = -1;

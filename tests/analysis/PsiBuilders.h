@@ -132,7 +132,9 @@ inline std::vector<Packet> packetize(uint16_t pid, const std::vector<Bytes>& sec
                 nextStart = s;
                 break;
             }
-        const bool unitStart = nextStart < at + 184;
+        // The packet that carries a section's first byte sets payload_unit_start_indicator;
+        // behind the pointer_field 183 payload bytes remain.
+        const bool unitStart = nextStart < at + 183;
         Packet p = packetHeader(pid, unitStart, cc++);
         size_t pos = 4;
         if (unitStart)

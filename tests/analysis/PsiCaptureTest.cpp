@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "PsiBuilders.h"
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
@@ -75,6 +77,32 @@ std::vector<Packet> packetsWithLead(const Bytes& lead, const std::vector<Bytes>&
     return packets;
 }
 
+
+// One transport packet packed by hand: payload_unit_start_indicator and the
+// pointer_field only when `pointer` is given (a section's first byte lies in the
+// packet), then the data, then 0xFF stuffing; `adaptation` bytes of adaptation
+// field (length byte included) before the payload when not zero.
+Packet handPacket(uint16_t pid, uint8_t cc, std::optional<int> pointer, const Bytes& data, int adaptation = 0)
+{
+    Packet p = packetHeader(pid, pointer.has_value(), cc, adaptation ? 3 : 1);
+    size_t pos = 4;
+    if (adaptation) {
+        p[pos] = static_cast<uint8_t>(adaptation - 1);
+        p[pos + 1] = 0x00;
+        pos += static_cast<size_t>(adaptation);
+    }
+    if (pointer)
+        p[pos++] = static_cast<uint8_t>(*pointer);
+    EXPECT_LE(pos + data.size(), 188u);
+    std::copy(data.begin(), data.end(), p.begin() + static_cast<std::ptrdiff_t>(pos));
+    return p;
+}
+
+Bytes slice(const Bytes& b, size_t from, size_t n = std::string::npos)
+{
+    const size_t end = n == std::string::npos ? b.size() : std::min(b.size(), from + n);
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(end));
+}
 } // namespace
 
 TEST(PsiCapture, CrcOfTheTestBuilderMatchesTheKnownVector)
@@ -173,6 +201,39 @@ TEST(AssembleSections, SingleSectionPatInOnePacket)
     EXPECT_EQ(word(img, 4096), 9216u + 1024u - 4096u);
 }
 
+TEST(AssembleSections, ReusedImageEqualsAFreshOneAndKeepsItsClearingSmall)
+{
+    const auto threeLong = packetize(0x11, {longSection(0x42, 1000, 0, 2), longSection(0x42, 900, 1, 2),
+                                            longSection(0x42, 800, 2, 2)});
+    struct Case {
+        const char* name;
+        std::vector<Packet> packets;
+        int64_t size;
+        int64_t writtenUpTo; // what the next reset has to clear
+    } cases[] = {
+        {"three long sections", threeLong, 9216 + 3 * 1024, 8192 + 2 * 1024 + 1000},
+        {"empty slot", {}, 271360, 5136},
+        {"one PAT", packetize(0, {patSection()}), 9216 + 1024, 8192 + 17},
+        {"second of two sections only", packetize(0x11, {longSection(0x42, 500, 1, 1)}), 9216 + 2 * 1024,
+         8192 + 1024 + 500},
+        {"three long sections again", threeLong, 9216 + 3 * 1024, 8192 + 2 * 1024 + 1000},
+        {"empty slot again", {}, 271360, 5136},
+    };
+    // The image held other bytes before (a loaded data base, another view).
+    MemStream reused(320 * 1024);
+    std::fill(reused.data(), reused.data() + reused.size(), 0xEE);
+    for (const auto& c : cases) {
+        const MemStream sample = sampleOf(c.packets);
+        AssembleSections(sample, reused, 0, 9, psi::kSlotBytes);
+        MemStream fresh;
+        AssembleSections(sample, fresh, 0, 9, psi::kSlotBytes);
+        EXPECT_EQ(reused.size(), c.size) << c.name;
+        EXPECT_EQ(word(reused, 0), static_cast<uint32_t>(c.size)) << c.name;
+        EXPECT_TRUE(reused.bytes(0, reused.size()) == fresh.bytes(0, fresh.size())) << c.name;
+        EXPECT_LE(reused.nonZeroExtent(), c.writtenUpTo) << c.name;
+    }
+}
+
 TEST(AssembleSections, MissingSectionsKeepTheLaterOnes)
 {
     struct Case {
@@ -243,29 +304,88 @@ TEST(AssembleSections, SectionWhoseLastPacketStartsTheNextOne)
     EXPECT_NE(lines[0].find("   Correct"), std::string::npos) << lines[0];
 }
 
-TEST(AssembleSections, PointerFieldsWhoseHeadDoesNotFitStartNoSection)
+TEST(AssembleSections, SectionHeadsThatRunOnIntoTheNextPacket)
 {
+    // k bytes of the second section's head lie in the start packet, the rest in the next packet of the PID.
+    struct Case {
+        const char* name;
+        int k;                 // head bytes in the start packet
+        bool behindAnother;    // the section begins behind another one in the same packet
+        bool nextStartsAgain;  // the continuation packet starts a third section too
+        int adaptation;        // adaptation field bytes in the continuation packet
+    } cases[] = {
+        {"one head byte behind a section", 1, true, false, 0},
+        {"two head bytes behind a section", 2, true, false, 0},
+        {"three head bytes behind a section", 3, true, false, 0},
+        {"seven head bytes behind a section", 7, true, false, 0},
+        {"whole head behind a section", 8, true, false, 0},
+        {"one head byte by the pointer field", 1, false, false, 0},
+        {"five head bytes by the pointer field", 5, false, false, 0},
+        {"continuation packet starts the next section", 4, false, true, 0},
+        {"continuation behind an adaptation field", 6, true, false, 12},
+        {"continuation starts a section behind an adaptation field", 2, true, true, 20},
+    };
+    for (const auto& c : cases) {
+        const uint8_t last = c.nextStartsAgain ? 2 : 1;
+        const Bytes lead = longSection(0x4E, 183 - 3 - c.k, 0, last); // ends k bytes before the packet end
+        const Bytes split = longSection(0x4E, 60, 1, last);
+        const Bytes third = longSection(0x4E, 30, 2, last);
+        std::vector<Packet> packets;
+        if (c.behindAnother)
+            packets.push_back(handPacket(0x12, 0, 0, cat(lead, slice(split, 0, static_cast<size_t>(c.k)))));
+        else // behind the pointer_field the tail of a section whose start the slot missed
+            packets.push_back(handPacket(0x12, 0, 183 - c.k,
+                                         cat(Bytes(static_cast<size_t>(183 - c.k), 0x33),
+                                             slice(split, 0, static_cast<size_t>(c.k)))));
+        const Bytes rest = slice(split, static_cast<size_t>(c.k));
+        if (c.nextStartsAgain)
+            packets.push_back(handPacket(0x12, 1, static_cast<int>(rest.size()), cat(rest, third), c.adaptation));
+        else
+            packets.push_back(handPacket(0x12, 1, std::nullopt, rest, c.adaptation));
+        if (!c.behindAnother) // the slot still holds the lead section, later
+            for (const auto& p : packetize(0x12, {lead}, 2))
+                packets.push_back(p);
+
+        const MemStream img = assemble(packets);
+        EXPECT_EQ(word(img, 5132), 1u) << c.name;
+        EXPECT_EQ(word(img, 5128), 0x80000000u | last) << c.name;
+        EXPECT_EQ(word(img, 6144 + 4), 0x80000000u | static_cast<uint32_t>(183 - c.k) << 16 | 60u) << c.name;
+        EXPECT_EQ(img.bytes(7168 + 4, 4), slice(split, 0, 4)) << c.name;
+        EXPECT_EQ(placeOf(img, 1, 60), tail(split)) << c.name;
+        EXPECT_EQ(placeOf(img, 0, static_cast<int>(lead.size()) - 3), tail(lead)) << c.name;
+        if (c.nextStartsAgain) {
+            EXPECT_EQ(word(img, 6144 + 8), 0x80000000u | static_cast<uint32_t>(rest.size()) << 16 | 30u) << c.name;
+            EXPECT_EQ(placeOf(img, 2, 30), tail(third)) << c.name;
+        }
+        std::vector<std::string> lines;
+        MemStream work;
+        SectionCrcReport(img, work, 1, lines);
+        EXPECT_NE(lines[0].find("   Correct"), std::string::npos) << c.name << ": " << lines[0];
+    }
+}
+
+TEST(AssembleSections, HeadsTheSlotCannotCompleteStartNoSection)
+{
+    // The slot's last packet points at a PAT; the rest of it lies in the first packet of the next slot.
     struct Case {
         int pointer;
-        bool usable;
-    } cases[] = {{175, true}, {176, false}, {181, false}, {182, false}, {255, false}};
+        bool started; // the whole head lies inside the slot
+    } cases[] = {{175, true}, {176, false}, {181, false}, {182, false}, {183, false}, {255, false}};
     for (const auto& c : cases) {
         const Bytes pat = patSection();
-        std::vector<Packet> packets;
-        if (c.usable) {
-            packets = packetsWithLead(Bytes(static_cast<size_t>(c.pointer), 0x55), {pat});
-        } else {
-            Packet p = packetHeader(0, true, 0);
-            p[4] = static_cast<uint8_t>(c.pointer);
-            std::fill(p.begin() + 5, p.end(), 0x00); // zeros read as a current section 0 if misread
-            p[187] = 0x01;
-            packets.push_back(p);
-        }
-        const MemStream img = assemble(packets);
-        if (c.usable) {
+        const size_t inSlot = c.pointer < 183 ? static_cast<size_t>(183 - c.pointer) : 0;
+        std::vector<Packet> packets(31, packetHeader(0, false, 0));
+        packets.push_back(handPacket(0, 15, c.pointer,
+                                     cat(Bytes(static_cast<size_t>(std::min(c.pointer, 183)), 0x55),
+                                         slice(pat, 0, inSlot))));
+        packets.push_back(handPacket(0, 0, std::nullopt, slice(pat, inSlot)));
+        MemStream sample = sampleOf(packets);
+        MemStream img;
+        AssembleSections(sample, img, 0, 1, psi::kSlotBytes);
+        if (c.started) {
             EXPECT_EQ(word(img, 5132), 1u) << c.pointer;
             EXPECT_EQ(word(img, 6144), 0x80000000u | (175u << 16) | 17u) << c.pointer;
-            EXPECT_EQ(placeOf(img, 0, 17), tail(pat)) << c.pointer;
+            EXPECT_EQ(placeOf(img, 0, 17), cat(slice(pat, 3, 5), Bytes(12, 0))) << c.pointer;
         } else {
             EXPECT_EQ(word(img, 5132), 0x10000u) << c.pointer;
             EXPECT_EQ(word(img, 5128), 0u) << c.pointer;
@@ -367,6 +487,44 @@ TEST(MeasureRepetitionTime, TimeBetweenTwoStartsOfTheSameSection)
     MeasureRepetitionTime(other, info, 0, date, ms, 6016);
     EXPECT_EQ(ms, -1);
     EXPECT_EQ(date, "");
+}
+
+TEST(MeasureRepetitionTime, HeadsSplitAcrossPacketsAreComparedWhole)
+{
+    // A PAT whose first 3 bytes end a packet, its other 5 head bytes in the next one.
+    struct Case {
+        const char* name;
+        uint8_t repeatVersion; // 3 repeats the first start
+        size_t repeatAt;
+        int64_t ms;
+    } cases[] = {
+        {"same head", 3, 13, 37},
+        {"version differs behind the split", 4, 13, -1},
+        {"repeat cut off by the slot end", 3, 31, -1},
+    };
+    for (const auto& c : cases) {
+        std::vector<Packet> packets(32, packetHeader(0, false, 0));
+        auto place = [&packets](size_t at, const Bytes& pat) {
+            packets[at] = handPacket(0, 0, 180, cat(Bytes(180, 0x44), slice(pat, 0, 3)));
+            if (at + 1 < packets.size())
+                packets[at + 1] = handPacket(0, 0, std::nullopt, slice(pat, 3));
+        };
+        place(3, patSection());
+        place(c.repeatAt, patSection(1, 0, 0, c.repeatVersion));
+        packets.push_back(handPacket(0, 0, std::nullopt, slice(patSection(), 3))); // first packet of the next slot
+        MemStream sample = sampleOf(packets);
+        MemStream info(33 * 68);
+        const int64_t t1 = int64_t{45000} * 86400000 * 200000;
+        for (auto [index, t] : {std::pair<size_t, int64_t>{3, t1}, {c.repeatAt, t1 + 37 * 200000}})
+            for (int b = 0; b < 8; ++b)
+                info.data()[index * 68 + 4 + static_cast<size_t>(b)] =
+                    static_cast<uint8_t>(static_cast<uint64_t>(t) >> (56 - 8 * b));
+        std::string date;
+        int64_t ms = 0;
+        MeasureRepetitionTime(sample, info, 0, date, ms, psi::kSlotBytes);
+        EXPECT_EQ(ms, c.ms) << c.name;
+        EXPECT_EQ(date.empty(), c.ms < 0) << c.name;
+    }
 }
 
 TEST(MeasureRepetitionTime, EmptySlotHasNoTime)

@@ -8,6 +8,7 @@
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/ReportFormat.h"
 #include "device/KXmainR.h"
 #include "device/Routines.h"
 
@@ -411,4 +412,32 @@ TEST(Reports, DamagedCapturesNeverCrash)
         }
         EXPECT_FALSE(lines.empty());
     }
+}
+
+TEST(ReportFormat, HexValuesArePaddedAndGrowWithTheValue)
+{
+    struct Case {
+        uint64_t value;
+        int digits;
+        const char* hex;
+    } cases[] = {
+        {0, 1, "0"},
+        {0, 2, "00"},
+        {0x0A, 2, "0A"},
+        {0x1FFF, 4, "1FFF"},
+        {0x12345, 4, "12345"},
+        {0x10, 0, "10"},
+        {0xF, 3, "00F"},
+        {UINT64_MAX, 2, "FFFFFFFFFFFFFFFF"},
+        {0x8000000000000000u, 1, "8000000000000000"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        AppendHex(out, c.value, c.digits);
+        EXPECT_EQ(out, std::string("x") + c.hex) << c.value;
+        EXPECT_EQ(DecHex(c.value, c.digits), std::to_string(c.value) + "\t 0x" + c.hex) << c.value;
+    }
+    const std::vector<uint8_t> bytes{0x00, 0xAB, 0x7F};
+    EXPECT_EQ(HexBytes(bytes), "00 AB 7F ");
+    EXPECT_EQ(HexBytes(bytes, "\t"), "00\tAB\t7F\t");
 }

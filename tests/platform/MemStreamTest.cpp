@@ -69,6 +69,110 @@ TEST(MemStream, CopyFromAndFiles)
     EXPECT_EQ(c.size(), 0);
 }
 
+namespace {
+
+// One step on a stream and on a plain byte vector that models it.
+struct StreamStep {
+    enum Kind { SetSize, WriteAt, PokeData, ZeroFill, Clear, CopySelf } kind;
+    int64_t a = 0;
+    int64_t b = 0;
+};
+
+void applyStep(const StreamStep& st, MemStream& s, std::vector<uint8_t>& model)
+{
+    switch (st.kind) {
+    case StreamStep::SetSize:
+        s.setSize(st.a);
+        model.resize(static_cast<size_t>(st.a), 0);
+        break;
+    case StreamStep::WriteAt: {
+        const std::vector<uint8_t> bytes(static_cast<size_t>(st.b), static_cast<uint8_t>(0xA0 + st.b % 16));
+        s.seek(st.a);
+        s.write(bytes);
+        if (model.size() < static_cast<size_t>(st.a + st.b))
+            model.resize(static_cast<size_t>(st.a + st.b), 0);
+        std::copy(bytes.begin(), bytes.end(), model.begin() + st.a);
+        break;
+    }
+    case StreamStep::PokeData:
+        s.data()[st.a] = static_cast<uint8_t>(st.b);
+        model[static_cast<size_t>(st.a)] = static_cast<uint8_t>(st.b);
+        break;
+    case StreamStep::ZeroFill:
+        s.zeroFill();
+        std::fill(model.begin(), model.end(), 0);
+        break;
+    case StreamStep::Clear:
+        s.clear();
+        model.clear();
+        break;
+    case StreamStep::CopySelf: {
+        // The one position is read from and then written at, behind what was read.
+        const std::vector<uint8_t> src(model.begin() + st.a, model.begin() + st.a + st.b);
+        s.seek(st.a);
+        s.copyFrom(s, st.b);
+        if (model.size() < static_cast<size_t>(st.a + 2 * st.b))
+            model.resize(static_cast<size_t>(st.a + 2 * st.b), 0);
+        std::copy(src.begin(), src.end(), model.begin() + st.a + st.b);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+TEST(MemStream, ClearingCostsOnlyWhatWasWrittenAndEveryByteStaysRight)
+{
+    using S = StreamStep;
+    struct Case {
+        const char* name;
+        std::vector<StreamStep> steps;
+        int64_t extent; // how far bytes may be non-zero at the end
+    } cases[] = {
+        {"write, shrink, grow", {{S::WriteAt, 0, 100}, {S::SetSize, 10}, {S::SetSize, 300}}, 10},
+        {"preset, small write, zero fill", {{S::SetSize, 271360}, {S::WriteAt, 5120, 4}, {S::ZeroFill}}, 0},
+        {"poke through data, zero fill", {{S::SetSize, 1000}, {S::PokeData, 900, 7}, {S::ZeroFill}}, 0},
+        {"poke marks the whole stream", {{S::SetSize, 1000}, {S::PokeData, 3, 7}}, 1000},
+        {"write behind a gap over stale bytes",
+         {{S::WriteAt, 0, 40}, {S::SetSize, 10}, {S::WriteAt, 50, 2}}, 52},
+        {"shrink below a write, zero fill, grow",
+         {{S::WriteAt, 200, 50}, {S::SetSize, 100}, {S::ZeroFill}, {S::SetSize, 400}}, 0},
+        {"clear and grow", {{S::WriteAt, 0, 64}, {S::Clear}, {S::SetSize, 64}}, 0},
+        {"copy within the stream", {{S::WriteAt, 0, 16}, {S::CopySelf, 4, 8}, {S::SetSize, 8}, {S::SetSize, 30}},
+         8},
+        {"section image cycle",
+         {{S::SetSize, 271360}, {S::ZeroFill}, {S::WriteAt, 8192, 200}, {S::SetSize, 10240},
+          {S::SetSize, 271360}, {S::ZeroFill}, {S::WriteAt, 6144, 4}},
+         6148},
+    };
+    for (const auto& c : cases) {
+        MemStream s;
+        std::vector<uint8_t> model;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            applyStep(c.steps[i], s, model);
+            ASSERT_EQ(s.size(), static_cast<int64_t>(model.size())) << c.name << " step " << i;
+            EXPECT_EQ(s.bytes(0, s.size()), model) << c.name << " step " << i;
+        }
+        EXPECT_EQ(s.nonZeroExtent(), c.extent) << c.name;
+        for (int64_t at = s.nonZeroExtent(); at < s.size(); ++at)
+            ASSERT_EQ(s.byteAt(at), 0) << c.name << " at " << at;
+    }
+}
+
+TEST(MemStream, LoadedStreamIsClearedWhole)
+{
+    testutil::TempDir dir;
+    testutil::writeFile(dir.file("x.bin"), "abcdef");
+    MemStream s;
+    ASSERT_TRUE(s.loadFromFile(dir.file("x.bin")));
+    EXPECT_EQ(s.nonZeroExtent(), 6);
+    s.setSize(3);
+    s.setSize(6);
+    EXPECT_EQ(s.bytes(0, 6), (std::vector<uint8_t>{'a', 'b', 'c', 0, 0, 0}));
+    s.zeroFill();
+    EXPECT_EQ(s.bytes(0, 6), std::vector<uint8_t>(6, 0));
+}
+
 TEST(DateTime, DayZeroAndRange)
 {
     DateParts p;
