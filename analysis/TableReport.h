@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "analysis/PsiCapture.h"
 #include "analysis/ReportFormat.h"
@@ -42,6 +43,19 @@ struct SectionHeaderLabels {
     const char* tableIdExtension;
     const char* versionReservedBits; // the two bits before version_number
 };
+
+// The header lines of one transport packet (its first four bytes): error
+// indicator, unit start, priority, PID, scrambling, adaptation field control.
+void AddPacketHeaderLines(const uint8_t* header, ReportLineList& lines);
+// The continuity counters of a run of whole packets, counted from the first:
+// the errors and the first counters as text ("\tCC: 3 4 5 ...").
+struct ContinuityCheck {
+    int errors = 0;
+    std::string text;
+};
+ContinuityCheck CheckContinuity(std::span<const uint8_t> packets);
+// The whole packets of a sample range; what lies outside the sample reads as zeros.
+std::vector<uint8_t> SampleRangeBytes(const MemStream& sample, int64_t startPos, int64_t endPos);
 
 // Sample size, section count, stored packet header and continuity check of the
 // slot range (the sections of the range are assembled into the image first).

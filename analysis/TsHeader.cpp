@@ -1,5 +1,7 @@
 // The transport packet header block that heads every table report.
 
+#include <algorithm>
+
 #include "analysis/PsiCapture.h"
 #include "analysis/TableReport.h"
 #include "analysis/TsPacket.h"
@@ -7,10 +9,10 @@
 #include "device/Routines.h"
 
 namespace {
-
 constexpr size_t kCcTextLimit = 50;
+} // namespace
 
-void addPacketHeaderLines(const uint8_t* h, ReportLineList& lines)
+void AddPacketHeaderLines(const uint8_t* h, ReportLineList& lines)
 {
     const int pid = (h[1] & 0x1F) << 8 | h[2];
     const int scrambling = h[3] >> 6;
@@ -27,21 +29,17 @@ void addPacketHeaderLines(const uint8_t* h, ReportLineList& lines)
     lines.push_back(" Adaptation Field Control \t\t" + std::to_string((h[3] >> 4) & 3));
 }
 
-struct ContinuityCheck {
-    int errors = 0;
-    std::string text;
-};
-
-ContinuityCheck checkContinuity(const MemStream& sample, int64_t startPos, int64_t endPos)
+ContinuityCheck CheckContinuity(std::span<const uint8_t> packets)
 {
     ContinuityCheck cc;
-    const TsPacket first = TsPacket::at(sample, startPos);
-    int expected = first.continuityCounter();
+    const size_t count = packets.size() / TsPacket::kSize;
+    const int first = count > 0 ? TsPacket(packets.data()).continuityCounter() : 0;
+    int expected = first;
     cc.text = "\tCC: ";
     AppendHex(cc.text, static_cast<uint64_t>(expected), 1);
     cc.text += ' ';
-    for (int64_t pos = startPos + psi::kPacketSize; pos < endPos; pos += psi::kPacketSize) {
-        const TsPacket p = TsPacket::at(sample, pos);
+    for (size_t i = 1; i < count; ++i) {
+        const TsPacket p(packets.data() + i * TsPacket::kSize);
         const int counter = p.continuityCounter();
         if (cc.text.size() < kCcTextLimit) {
             AppendHex(cc.text, static_cast<uint64_t>(counter), 1);
@@ -58,7 +56,16 @@ ContinuityCheck checkContinuity(const MemStream& sample, int64_t startPos, int64
     return cc;
 }
 
-} // namespace
+std::vector<uint8_t> SampleRangeBytes(const MemStream& sample, int64_t startPos, int64_t endPos)
+{
+    const int64_t packets = std::max<int64_t>(0, endPos - startPos) / psi::kPacketSize;
+    std::vector<uint8_t> out(static_cast<size_t>(packets * psi::kPacketSize), 0);
+    const int64_t from = std::max<int64_t>(0, startPos);
+    const int64_t to = std::min<int64_t>(sample.size(), startPos + packets * psi::kPacketSize);
+    if (to > from)
+        std::copy(sample.data() + from, sample.data() + to, out.begin() + (from - startPos));
+    return out;
+}
 
 void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
@@ -77,9 +84,9 @@ void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t 
     uint8_t header[4];
     for (int i = 0; i < 4; ++i)
         header[i] = k.SectionImage.byteAt(image::kPacketHeaderAt + i);
-    addPacketHeaderLines(header, lines);
+    AddPacketHeaderLines(header, lines);
 
-    const ContinuityCheck cc = checkContinuity(k.PsiSample, startPos, endPos);
+    const ContinuityCheck cc = CheckContinuity(SampleRangeBytes(k.PsiSample, startPos, endPos));
     const int pid = (header[1] & 0x1F) << 8 | header[2];
     if (cc.errors != 0 && (pid == 16 || pid == 17)) {
         // NIT, SDT and BAT sections of several tables share these PIDs, each with its own counter run.

@@ -1,0 +1,11 @@
+#pragma once
+// Time and Date Table and Time Offset Table: the report of their shared slot.
+
+#include <cstdint>
+
+#include "analysis/ReportFormat.h"
+
+struct TKXnet;
+
+// The TDT/TOT report of the slot range into lines (cleared first).
+void TdtTotReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
