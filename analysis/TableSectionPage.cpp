@@ -2,15 +2,23 @@
 
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <iterator>
+#include <utility>
 
 #include "analysis/Cat.h"
+#include "analysis/Eit.h"
+#include "analysis/Mip.h"
+#include "analysis/Nit.h"
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
+#include "analysis/Sdt.h"
+#include "analysis/TdtTot.h"
 #include "analysis/PsiCapture.h"
 #include "device/FormRd.h"
 #include "platform/Seams.h"
@@ -21,10 +29,22 @@
 
 namespace {
 
-// Capture slots of the tables: PAT 0, CAT 1, PMTs from 8.
-constexpr int64_t kPatStart = 0;
-constexpr int64_t kCatStart = psi::kSlotBytes;
-constexpr int64_t kPmtStart = 8 * psi::kSlotBytes;
+// Capture slots of the tables.
+enum Slot : int {
+    kPatSlot = 0,
+    kCatSlot = 1,
+    kNitSlot = 2,
+    kSdtSlot = 3,
+    kBatSlot = 4,
+    kTdtTotSlot = 5,
+    kEitSlot = 6,
+    kMipSlot = 7,
+    kFirstPmtSlot = 8,
+    kNitOtherSlot = 124,
+    kSdtOtherSlot = 125,
+    kEitOtherSlot = 126,
+};
+constexpr int64_t kPmtStart = kFirstPmtSlot * psi::kSlotBytes;
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
 {
@@ -40,7 +60,18 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
       Label3(new QLabel("PSI Analyzer", this)),
       ViewPATButton8(makeButton(this, "ViewPATButton8", "View Program Association Table - PAT")),
       ViewPMTButton8(makeButton(this, "ViewPMTButton8", "View Program Map Table - PMT")),
-      ViewCATButton8(makeButton(this, "ViewCATButton8", "View Conditional Association T... - CAT")), rd_(rd)
+      ViewCATButton8(makeButton(this, "ViewCATButton8", "View Conditional Association T... - CAT")),
+      ViewSDTButton8(makeButton(this, "ViewSDTButton8", "View Service Description Table - SDT")),
+      ViewNITButton8(makeButton(this, "ViewNITButton8", "View Network Information Table - NIT")),
+      ViewTDT_TOTButton8(makeButton(this, "ViewTDT_TOTButton8", "View  Time - Date Table - TDT/TOT")),
+      ViewBATButton8(makeButton(this, "ViewBATButton8", "View Bouquet Association Table - BAT")),
+      ViewEITButton8(makeButton(this, "ViewEITButton8", "View  Event Information Table - EIT")),
+      ViewMIPButton8(makeButton(this, "ViewMIPButton8", "View Mega-frame Init... Packet - MIP")),
+      Panel24(new QWidget(this)),
+      ViewNITotherButton8(makeButton(Panel24, "ViewNITotherButton8", "View NIT / Other Network")),
+      ViewSDTotherButton8(makeButton(Panel24, "ViewSDTotherButton8", "View SDT / Other TS")),
+      ViewEITotherButton8(makeButton(Panel24, "ViewEITotherButton8", "View EIT / Other TS Present-F.")),
+      ViewDITButton8(makeButton(Panel24, "ViewDITButton8", "View Discontinuty Information - DIT")), rd_(rd)
 {
     setObjectName("TabSheet14");
     Memo9->setObjectName("Memo9");
@@ -52,78 +83,163 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     auto* buttons = new QGridLayout;
     buttons->addWidget(Label3, 0, 0, 1, 2);
     buttons->addWidget(Panel25, 0, 2, Qt::AlignRight);
-    buttons->addWidget(ViewPATButton8, 1, 0);
-    buttons->addWidget(ViewPMTButton8, 1, 1);
-    buttons->addWidget(ViewCATButton8, 1, 2);
+    QPushButton* const order[] = {ViewPATButton8,     ViewPMTButton8, ViewSDTButton8, ViewNITButton8, ViewCATButton8,
+                                  ViewTDT_TOTButton8, ViewBATButton8, ViewEITButton8, ViewMIPButton8};
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
+        buttons->addWidget(order[i], 1 + i / 3, i % 3);
+
+    Panel24->setObjectName("Panel24");
+    auto* others = new QHBoxLayout(Panel24);
+    others->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {ViewNITotherButton8, ViewSDTotherButton8, ViewEITotherButton8, ViewDITButton8})
+        others->addWidget(b);
+    ViewDITButton8->hide();
+    buttons->addWidget(Panel24, 4, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
     layout->addWidget(Memo9, 1);
 
-    connect(ViewPATButton8, &QPushButton::clicked, this, &TableSectionPage::ViewPATButton8Click);
-    connect(ViewPMTButton8, &QPushButton::clicked, this, &TableSectionPage::ViewPMTButton8Click);
-    connect(ViewCATButton8, &QPushButton::clicked, this, &TableSectionPage::ViewCATButton8Click);
+    const std::pair<QPushButton*, void (TableSectionPage::*)()> handlers[] = {
+        {ViewPATButton8, &TableSectionPage::ViewPATButton8Click},
+        {ViewPMTButton8, &TableSectionPage::ViewPMTButton8Click},
+        {ViewSDTButton8, &TableSectionPage::ViewSDTButton8Click},
+        {ViewNITButton8, &TableSectionPage::ViewNITButton8Click},
+        {ViewCATButton8, &TableSectionPage::ViewCATButton8Click},
+        {ViewTDT_TOTButton8, &TableSectionPage::ViewTDT_TOTButton8Click},
+        {ViewBATButton8, &TableSectionPage::ViewBATButton8Click},
+        {ViewEITButton8, &TableSectionPage::ViewEITButton8Click},
+        {ViewEITotherButton8, &TableSectionPage::ViewEITotherButton8Click},
+        {ViewMIPButton8, &TableSectionPage::ViewMIPButton8Click},
+        {ViewNITotherButton8, &TableSectionPage::ViewNITotherButton8Click},
+        {ViewSDTotherButton8, &TableSectionPage::ViewSDTotherButton8Click},
+        {ViewDITButton8, &TableSectionPage::ViewDITButton8Click},
+    };
+    for (const auto& [button, handler] : handlers)
+        connect(button, &QPushButton::clicked, this, handler);
 }
 
-template <class Report> void TableSectionPage::showReport(int code, const char* errorText, Report report)
+template <class Run>
+void TableSectionPage::showReportWith(int code, bool otherTables, Run run)
 {
     TKXnet& k = rd_.KXnet;
     rd_.setStatus("Comment:");
     tableShown = code;
-    try {
-        report(k);
-    } catch (const std::exception&) {
-        rd_.setStatus(errorText);
-    }
+    run(k);
     QStringList lines;
-    for (const std::string& line : k.ReportLines)
+    for (const std::string& line : otherTables ? k.ReportLines2 : k.ReportLines)
         lines << QString::fromStdString(line);
     Memo9->setPlainText(lines.join('\n'));
 }
 
+void TableSectionPage::showReport(int code, const char* errorText, std::initializer_list<TableRun> runs)
+{
+    const bool otherTables = runs.begin()->otherTables;
+    showReportWith(code, otherTables, [&](TKXnet& k) {
+        // Each run is guarded on its own: the lines a failing report wrote stay.
+        for (const TableRun& r : runs) {
+            try {
+                const int64_t start = r.slot * psi::kSlotBytes;
+                r.report(k, r.otherTables ? k.ReportLines2 : k.ReportLines, start, start + psi::kSlotBytes);
+            } catch (const std::exception&) {
+                rd_.setStatus(errorText);
+            }
+        }
+    });
+}
+
 void TableSectionPage::ViewPATButton8Click()
 {
-    showReport(1, "Data Error found in the PAT Sample !", [](TKXnet& k) {
-        PatReport(k, k.ReportLines, kPatStart, kPatStart + psi::kSlotBytes);
-    });
+    showReport(1, "Data Error found in the PAT Sample !", {{PatReport, kPatSlot, false}});
 }
 
 void TableSectionPage::ViewPMTButton8Click()
 {
-    showReport(2, "Data Error found in the PMT Sample !", [this](TKXnet& k) {
-        const int n = PatProgramCount(k.PsiSample);
-        PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
-            // The status line shows the report's progress while it runs.
-            rd_.setStatus(text);
-            if (rd_.ComLab)
-                rd_.ComLab->repaint();
-        });
+    showReportWith(2, false, [this](TKXnet& k) {
+        try {
+            const int n = PatProgramCount(k.PsiSample);
+            PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
+                // The status line shows the report's progress while it runs.
+                rd_.setStatus(text);
+                if (rd_.ComLab)
+                    rd_.ComLab->repaint();
+            });
+        } catch (const std::exception&) {
+            rd_.setStatus("Data Error found in the PMT Sample !");
+        }
     });
+}
+
+void TableSectionPage::ViewSDTButton8Click()
+{
+    showReport(3, "Data Error found in the CDT Sample !", {{SdtReport, kSdtSlot, false}});
+}
+
+void TableSectionPage::ViewNITButton8Click()
+{
+    showReport(4, "Data Error found in the NIT Sample !", {{NitReport, kNitSlot, false}});
 }
 
 void TableSectionPage::ViewCATButton8Click()
 {
-    showReport(5, "Data Error found in the CAT Sample !", [](TKXnet& k) {
-        CatReport(k, k.ReportLines, kCatStart, kCatStart + psi::kSlotBytes);
-    });
+    showReport(5, "Data Error found in the CAT Sample !", {{CatReport, kCatSlot, false}});
+}
+
+void TableSectionPage::ViewTDT_TOTButton8Click()
+{
+    showReport(6, "Data Error found in the TDT - TOT Sample !", {{TdtTotReport, kTdtTotSlot, false}});
+}
+
+void TableSectionPage::ViewBATButton8Click()
+{
+    showReport(7, "Data Error found in the BAT Sample !", {{BatReport, kBatSlot, false}});
+}
+
+void TableSectionPage::ViewEITButton8Click()
+{
+    // The section list replaces the event report in the list: the memo shows the list.
+    showReport(8, "Data Error found in the EIT Sample !", {{EitReport, kEitSlot, false}, {EitSectionList, kEitSlot, false}});
+}
+
+void TableSectionPage::ViewEITotherButton8Click()
+{
+    showReport(9, "Data Error found in the EIT Sample !", {{EitReport, kEitOtherSlot, true}});
+}
+
+void TableSectionPage::ViewMIPButton8Click()
+{
+    showReport(10, "Data Error found in the MIP Sample !", {{MipReport, kMipSlot, false}});
+}
+
+void TableSectionPage::ViewNITotherButton8Click()
+{
+    showReport(11, "Data Error found in the NIT Sample !", {{NitReport, kNitOtherSlot, true}});
+}
+
+void TableSectionPage::ViewSDTotherButton8Click()
+{
+    showReport(12, "Data Error found in the SDT Sample !", {{SdtReport, kSdtOtherSlot, true}});
+}
+
+void TableSectionPage::ViewDITButton8Click()
+{
+    Memo9->setPlainText(" \n Under development.\n ");
 }
 
 void TableSectionPage::showTableAgain()
 {
-    switch (tableShown) {
-    case 1:
-        ViewPATButton8Click();
-        break;
-    case 2:
-        ViewPMTButton8Click();
-        break;
-    case 5:
-        ViewCATButton8Click();
-        break;
-    default:
-        break;
-    }
+    using Handler = void (TableSectionPage::*)();
+    static constexpr Handler kByCode[] = {
+        &TableSectionPage::ViewPATButton8Click,      &TableSectionPage::ViewPMTButton8Click,
+        &TableSectionPage::ViewSDTButton8Click,      &TableSectionPage::ViewNITButton8Click,
+        &TableSectionPage::ViewCATButton8Click,      &TableSectionPage::ViewTDT_TOTButton8Click,
+        &TableSectionPage::ViewBATButton8Click,      &TableSectionPage::ViewEITButton8Click,
+        &TableSectionPage::ViewEITotherButton8Click, &TableSectionPage::ViewMIPButton8Click,
+        &TableSectionPage::ViewNITotherButton8Click, &TableSectionPage::ViewSDTotherButton8Click,
+    };
+    if (tableShown >= 1 && tableShown <= static_cast<int>(std::size(kByCode)))
+        (this->*kByCode[tableShown - 1])();
 }
 
 void TableSectionPage::SaveTableReportastxt1Click()
