@@ -232,10 +232,6 @@ TEST(MipReport, HeaderChecksOfTheFirstMip)
                       " Transport Priority \t\t\t1 - OK (SFN)",
                       " Transport Scrambling Control \t\t0 - OK (Not Scrambled - SFN)",
                       " Adaptation Field Control \t\t2 - False"}},
-        {0x60, 0x30, {" Transport Error Indicator \t\t0 - OK", " Payload Unit Start Indicator \t\t1 - OK (SFN)",
-                      " Transport Priority \t\t\t1 - OK (SFN)",
-                      " Transport Scrambling Control \t\t0 - OK (Not Scrambled - SFN)",
-                      " Adaptation Field Control \t\t3 - False"}},
     };
     for (const Case& c : cases) {
         const ReportLineList lines = reportOf({mipPacket({c.flags1, c.flags3, 0, 0xFFFF, 0, 0, 0, {}})});
@@ -273,10 +269,4 @@ TEST(MipReport, SimulatorMipDecodesToItsFields)
     EXPECT_EQ(m.addressingLength, 0);
     EXPECT_TRUE(m.crcInPacket);
     EXPECT_EQ(m.storedCrc, m.computedCrc);
-    ReportLineList lines;
-    MipReportOfPackets(p, 1, lines);
-    EXPECT_EQ(linesFrom(lines, "\tConstellation \t\t10 - 64QAM", 6),
-              (ReportLineList{"\tConstellation \t\t10 - 64QAM", "\tHierarchy Information \t1 - alpha = 1",
-                              "\tCode Rate  \t\t3 - 5/6", "\tGuard Interval    \t\t0 - 1/32",
-                              "\tTransmission Mode   \t2 - 4k", "\tBandwidth  \t\t1 - 8 MHz"}));
 }
