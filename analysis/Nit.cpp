@@ -74,12 +74,6 @@ void nitOrBatSectionReport(const NitKind& kind, const AssembledSection& section,
     lines.emplace_back(" ");
 }
 
-void addTitle(TKXnet& k, const char* title, const char* rightDashes, ReportLineList& lines)
-{
-    lines.clear();
-    AddTitleBlock(lines, title, "\t\t\t----------------------- ", rightDashes, k.Channel);
-}
-
 } // namespace
 
 void AddSiSectionHeaderBlock(const AssembledSection& section, int s, const char* extensionLabel,
@@ -131,28 +125,36 @@ void BatSectionReport(const AssembledSection& section, int s, ReportLineList& li
     nitOrBatSectionReport(kBat, section, s, lines);
 }
 
+void SiTableReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos, const SiReportForm& form)
+{
+    lines.clear();
+    AddTitleBlock(lines, form.title, "\t\t\t----------------------- ", form.rightDashes, k.Channel);
+    bool found = false;
+    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
+        form.sectionReport(SectionOfImage(k.SectionImage, s), s, lines);
+        if (form.repetitionPerSection) {
+            AddRepetitionLines(k, form.table, startPos, endPos, lines);
+            lines.emplace_back(" ");
+        }
+        found = true;
+    });
+    if (found && !form.repetitionPerSection) {
+        AddRepetitionLines(k, form.table, startPos, endPos, lines);
+        lines.emplace_back(" ");
+    }
+    lines.emplace_back(" Comment:");
+}
+
 void NitReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    addTitle(k, "\t\t\tNIT - Network Information Table Analyzer", " ----------------------", lines);
-    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
-        NitSectionReport(SectionOfImage(k.SectionImage, s), s, lines);
-        AddRepetitionLines(k, "NIT", startPos, endPos, lines);
-        lines.emplace_back(" ");
-    });
-    lines.emplace_back(" Comment:");
+    SiTableReport(k, lines, startPos, endPos,
+                  {"\t\t\tNIT - Network Information Table Analyzer", " ----------------------", "NIT",
+                   NitSectionReport, true});
 }
 
 void BatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    addTitle(k, "\t\t\tBAT - Bouquet Association Table Analyzer", " -----------------------", lines);
-    bool found = false;
-    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
-        BatSectionReport(SectionOfImage(k.SectionImage, s), s, lines);
-        found = true;
-    });
-    if (found) {
-        AddRepetitionLines(k, "BAT", startPos, endPos, lines);
-        lines.emplace_back(" ");
-    }
-    lines.emplace_back(" Comment:");
+    SiTableReport(k, lines, startPos, endPos,
+                  {"\t\t\tBAT - Bouquet Association Table Analyzer", " -----------------------", "BAT",
+                   BatSectionReport, false});
 }

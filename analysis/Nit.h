@@ -50,6 +50,17 @@ struct TableName {
 void AddSiSectionHeaderBlock(const AssembledSection& section, int s, const char* extensionLabel,
                              std::span<const TableName> names, ReportLineList& lines);
 
+// What tells the NIT, BAT and SDT reports apart around their sections.
+struct SiReportForm {
+    const char* title;
+    const char* rightDashes;
+    const char* table; // in the repetition lines
+    void (*sectionReport)(const AssembledSection& section, int s, ReportLineList& lines);
+    bool repetitionPerSection; // else once behind the last section, none when none was found
+};
+// A whole NIT, BAT or SDT report of the slot range into lines (cleared first).
+void SiTableReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos, const SiReportForm& form);
+
 // The NIT report (actual or other network) of the slot range into lines (cleared first).
 void NitReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
 // The BAT report of the slot range into lines (cleared first).

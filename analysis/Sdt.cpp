@@ -6,8 +6,6 @@
 
 #include "analysis/Descriptors.h"
 #include "analysis/Nit.h"
-#include "analysis/PsiCapture.h"
-#include "device/KXmainR.h"
 
 namespace {
 
@@ -107,17 +105,7 @@ void SdtSectionReport(const AssembledSection& section, int s, ReportLineList& li
 
 void SdtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    lines.clear();
-    AddTitleBlock(lines, "\t\t\tSDT - Service Description Table Analyzer", "\t\t\t----------------------- ",
-                  " ----------------------", k.Channel);
-    bool found = false;
-    AddSectionReports(k, lines, startPos, endPos, [&](int s) {
-        SdtSectionReport(SectionOfImage(k.SectionImage, s), s, lines);
-        found = true;
-    });
-    if (found) {
-        AddRepetitionLines(k, "SDT", startPos, endPos, lines);
-        lines.emplace_back(" ");
-    }
-    lines.emplace_back(" Comment:");
+    SiTableReport(k, lines, startPos, endPos,
+                  {"\t\t\tSDT - Service Description Table Analyzer", " ----------------------", "SDT",
+                   SdtSectionReport, false});
 }
