@@ -270,4 +270,55 @@ inline Bytes fromHex(const std::string& hex)
     return b;
 }
 
+// ---- NIT, BAT and SDT bodies (EN 300 468 layouts) ----
+
+// Four reserved bits (1111) and a 12-bit length.
+inline Bytes length12(size_t n) { return u16(static_cast<uint16_t>(0xF000 | (n & 0x0FFF))); }
+
+// A NIT or BAT transport stream entry: transport_stream_id, original_network_id, descriptors.
+inline Bytes nitStream(uint16_t tsid, uint16_t onid, const Bytes& descriptors)
+{
+    return cat(cat(cat(u16(tsid), u16(onid)), length12(descriptors.size())), descriptors);
+}
+
+// A NIT or BAT body: network (bouquet) descriptors, then the transport stream loop.
+inline Bytes nitBody(const Bytes& firstLoop, const std::vector<Bytes>& streams)
+{
+    Bytes loop;
+    for (const auto& s : streams)
+        loop = cat(loop, s);
+    return cat(cat(cat(length12(firstLoop.size()), firstLoop), length12(loop.size())), loop);
+}
+
+// An SDT service entry: reserved 111111, EIT flags, running status, free CA mode, descriptors.
+inline Bytes sdtService(uint16_t serviceId, bool schedule, bool presentFollowing, uint8_t running, bool freeCa,
+                        const Bytes& descriptors)
+{
+    const size_t n = descriptors.size();
+    Bytes e = u16(serviceId);
+    e.push_back(static_cast<uint8_t>(0xFC | (schedule ? 2 : 0) | (presentFollowing ? 1 : 0)));
+    e.push_back(static_cast<uint8_t>(running << 5 | (freeCa ? 0x10 : 0) | ((n >> 8) & 0x0F)));
+    e.push_back(static_cast<uint8_t>(n));
+    return cat(e, descriptors);
+}
+
+// An SDT body: original_network_id, reserved byte 0xFF, the services.
+inline Bytes sdtBody(uint16_t onid, const std::vector<Bytes>& services)
+{
+    Bytes b = u16(onid);
+    b.push_back(0xFF);
+    for (const auto& s : services)
+        b = cat(b, s);
+    return b;
+}
+
+// service_descriptor: service type, provider name, service name.
+inline Bytes serviceDescriptor(uint8_t type, const std::string& provider, const std::string& name)
+{
+    Bytes body{type, static_cast<uint8_t>(provider.size())};
+    body = cat(body, text(provider));
+    body.push_back(static_cast<uint8_t>(name.size()));
+    return descriptor(0x48, cat(body, text(name)));
+}
+
 } // namespace build
