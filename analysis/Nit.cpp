@@ -22,21 +22,6 @@ struct NitKind {
 const NitKind kNit{" Network Identifier \t\t\t", kNitNames, " Network Descriptors Length \t\t"};
 const NitKind kBat{" Bouquet Identifier \t\t\t", kBatNames, " Bouquet Descriptors Length \t\t"};
 
-// Four reserved bits and a 12-bit loop length.
-void readLength(SectionReader& r, uint8_t& reserved, uint16_t& length)
-{
-    const uint16_t field = r.u16();
-    reserved = static_cast<uint8_t>(field >> 12);
-    length = field & 0x0FFF;
-}
-
-// A descriptor loop behind its length field, clamped to what the section holds before its CRC.
-std::vector<uint8_t> readLoop(SectionReader& r, uint16_t length, bool& pastSection)
-{
-    pastSection = !r.canRead(length);
-    return r.bytes(std::min<size_t>(length, r.remaining()));
-}
-
 void addLengthLines(uint8_t reserved, const char* label, uint16_t length, bool pastSection, ReportLineList& lines)
 {
     lines.push_back(" Reversed Bits (1111) \t\t" + DecHex(reserved, 1));
@@ -96,9 +81,9 @@ NitSection DecodeNitSection(std::span<const uint8_t> section)
     SectionReader r(section);
     nit.header = ReadLongSectionHeader(r);
     r.pushRange(LoopBytesBeforeCrc(nit.header, 0));
-    readLength(r, nit.reserved1, nit.firstLoopLength);
-    nit.firstLoop = readLoop(r, nit.firstLoopLength, nit.firstLoopPastSection);
-    readLength(r, nit.reserved2, nit.transportStreamLoopLength);
+    ReadLoopLength(r, nit.reserved1, nit.firstLoopLength);
+    nit.firstLoop = ReadDescriptorBytes(r, nit.firstLoopLength, nit.firstLoopPastSection);
+    ReadLoopLength(r, nit.reserved2, nit.transportStreamLoopLength);
     nit.transportStreamLoopPastSection = !r.canRead(nit.transportStreamLoopLength);
     // An entry needs more than its 6 fixed bytes left; a descriptors length past the loop ends it.
     int64_t remaining = std::min<int64_t>(nit.transportStreamLoopLength, static_cast<int64_t>(r.remaining()));
@@ -106,8 +91,8 @@ NitSection DecodeNitSection(std::span<const uint8_t> section)
         NitTransportStream ts;
         ts.transportStreamId = r.u16();
         ts.originalNetworkId = r.u16();
-        readLength(r, ts.reserved, ts.descriptorsLength);
-        ts.descriptors = readLoop(r, ts.descriptorsLength, ts.descriptorsPastSection);
+        ReadLoopLength(r, ts.reserved, ts.descriptorsLength);
+        ts.descriptors = ReadDescriptorBytes(r, ts.descriptorsLength, ts.descriptorsPastSection);
         remaining -= 6 + ts.descriptorsLength;
         nit.transportStreams.push_back(std::move(ts));
     }

@@ -18,21 +18,6 @@ void readPid(SectionReader& r, uint8_t& reserved, uint16_t& pid)
     pid = field & 0x1FFF;
 }
 
-// Four reserved bits and a 12-bit loop length.
-void readLength(SectionReader& r, uint8_t& reserved, uint16_t& length)
-{
-    const uint16_t field = r.u16();
-    reserved = static_cast<uint8_t>(field >> 12);
-    length = field & 0x0FFF;
-}
-
-// A descriptor loop behind its 12-bit length field, clamped to what the reader's range holds.
-std::vector<uint8_t> readLoop(SectionReader& r, uint16_t length, bool& pastEnd)
-{
-    pastEnd = !r.canRead(length);
-    return r.bytes(std::min<size_t>(length, r.remaining()));
-}
-
 // A PID and a descriptor loop, each behind its reserved bits, then the loop decoded.
 struct PidAndLoop {
     const char* pidLabel;
@@ -90,14 +75,14 @@ PmtSection DecodePmtSection(std::span<const uint8_t> section)
     pmt.header = ReadLongSectionHeader(r);
     r.pushRange(LoopBytesBeforeCrc(pmt.header, 0));
     readPid(r, pmt.reserved1, pmt.pcrPid);
-    readLength(r, pmt.reserved2, pmt.programInfoLength);
-    pmt.programDescriptors = readLoop(r, pmt.programInfoLength, pmt.programInfoPastSection);
+    ReadLoopLength(r, pmt.reserved2, pmt.programInfoLength);
+    pmt.programDescriptors = ReadDescriptorBytes(r, pmt.programInfoLength, pmt.programInfoPastSection);
     while (r.canRead(5)) {
         PmtStream es;
         es.streamType = r.u8();
         readPid(r, es.reserved1, es.pid);
-        readLength(r, es.reserved2, es.esInfoLength);
-        es.descriptors = readLoop(r, es.esInfoLength, es.lengthPastLoop);
+        ReadLoopLength(r, es.reserved2, es.esInfoLength);
+        es.descriptors = ReadDescriptorBytes(r, es.esInfoLength, es.lengthPastLoop);
         pmt.streams.push_back(std::move(es));
     }
     r.popRange();

@@ -1,5 +1,7 @@
 #include "TableReport.h"
 
+#include <algorithm>
+
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
 
@@ -22,6 +24,19 @@ LongSectionHeader ReadLongSectionHeader(SectionReader& r)
     h.sectionNumber = r.u8();
     h.lastSectionNumber = r.u8();
     return h;
+}
+
+void ReadLoopLength(SectionReader& r, uint8_t& reserved, uint16_t& length)
+{
+    const uint16_t field = r.u16();
+    reserved = static_cast<uint8_t>(field >> 12);
+    length = field & 0x0FFF;
+}
+
+std::vector<uint8_t> ReadDescriptorBytes(SectionReader& r, uint16_t length, bool& pastEnd)
+{
+    pastEnd = !r.canRead(length);
+    return r.bytes(std::min<size_t>(length, r.remaining()));
 }
 
 size_t LoopBytesBeforeCrc(const LongSectionHeader& h, size_t fixed)

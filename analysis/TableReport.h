@@ -36,6 +36,12 @@ LongSectionHeader ReadLongSectionHeader(SectionReader& r);
 // and `fixed` more bytes up to the CRC_32.
 size_t LoopBytesBeforeCrc(const LongSectionHeader& h, size_t fixed);
 
+// Four reserved bits and a 12-bit loop length.
+void ReadLoopLength(SectionReader& r, uint8_t& reserved, uint16_t& length);
+// The loop behind a length field, clamped to what the reader's range holds;
+// pastEnd tells that the length ran past it.
+std::vector<uint8_t> ReadDescriptorBytes(SectionReader& r, uint16_t length, bool& pastEnd);
+
 // Labels that differ between the reports.
 struct SectionHeaderLabels {
     const char* zeroBit;

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "analysis/Mip.h"
+#include "ReportLinesCheck.h"
 
 namespace {
 
 constexpr size_t kPacketSize = 188;
 constexpr size_t kMaxPackets = 32;
-
-// No control byte but the tab of the line layout may reach a report.
-void checkLines(const ReportLineList& lines)
-{
-    for (const std::string& line : lines)
-        for (unsigned char c : line)
-            if ((c < 0x20 && c != '\t') || c == 0x7F)
-                __builtin_trap();
-}
 
 } // namespace
 

@@ -11,18 +11,9 @@
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
 #include "analysis/PsiCapture.h"
+#include "ReportLinesCheck.h"
 
 namespace {
-
-// No control byte but the tab of the line layout and the line break of DVB text
-// may reach a report.
-void checkLines(const ReportLineList& lines)
-{
-    for (const std::string& line : lines)
-        for (unsigned char c : line)
-            if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
-                __builtin_trap();
-}
 
 // The section as the assembly leaves it in the image: section_length in 10 bits
 // and exactly that many bytes behind the three head bytes.

@@ -8,20 +8,7 @@
 #include "analysis/Nit.h"
 #include "analysis/PsiCapture.h"
 #include "analysis/Sdt.h"
-
-namespace {
-
-// No control byte but the tab of the line layout and the line break of DVB text
-// may reach a report.
-void checkLines(const ReportLineList& lines)
-{
-    for (const std::string& line : lines)
-        for (unsigned char c : line)
-            if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
-                __builtin_trap();
-}
-
-} // namespace
+#include "ReportLinesCheck.h"
 
 // The first byte picks the table (its value mod 3: NIT, BAT, SDT) and whether the
 // rest is handed over as the assembly leaves it (bit 7: section_length in 10 bits

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "PsiBuilders.h"
+#include "ReportLines.h"
 #include "analysis/Nit.h"
 #include "analysis/PsiCapture.h"
 #include "analysis/Sdt.h"
@@ -62,25 +63,6 @@ ReportLineList sectionLines(const SectionReport& report, const Bytes& section)
     ReportLineList lines;
     report(assembledOf(section), 0, lines);
     return lines;
-}
-
-bool has(const ReportLineList& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-size_t countOf(const ReportLineList& lines, const std::string& part)
-{
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                             [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-}
-
-ReportLineList blockFrom(const ReportLineList& lines, const std::string& first, size_t n)
-{
-    auto it = std::find(lines.begin(), lines.end(), first);
-    if (it == lines.end() || static_cast<size_t>(lines.end() - it) < n)
-        return {};
-    return ReportLineList(it, it + static_cast<std::ptrdiff_t>(n));
 }
 
 const Bytes kNetworkName = descriptor(0x40, text("Net West"));

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "PsiBuilders.h"
+#include "ReportLines.h"
 #include "analysis/Cat.h"
 #include "analysis/Descriptors.h"
 #include "analysis/Pat.h"
@@ -48,26 +49,6 @@ std::string crcText(const Bytes& section)
     const uint32_t crc = crc32(Bytes(section.begin(), section.end() - 4));
     return HexDigits(crc >> 24, 2) + " " + HexDigits((crc >> 16) & 0xFF, 2) + " " + HexDigits((crc >> 8) & 0xFF, 2) +
            " " + HexDigits(crc & 0xFF, 2);
-}
-
-bool has(const ReportLineList& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-size_t countOf(const ReportLineList& lines, const std::string& part)
-{
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
-                                             [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-}
-
-// The lines from the first one equal to `first` on, `n` of them.
-ReportLineList blockFrom(const ReportLineList& lines, const std::string& first, size_t n)
-{
-    auto it = std::find(lines.begin(), lines.end(), first);
-    if (it == lines.end() || static_cast<size_t>(lines.end() - it) < n)
-        return {};
-    return ReportLineList(it, it + static_cast<std::ptrdiff_t>(n));
 }
 
 } // namespace
