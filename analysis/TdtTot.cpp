@@ -96,7 +96,8 @@ uint16_t addShortHeaderLines(const TimeTable& t, SectionReader& r, uint8_t table
     const uint16_t field = r.u16();
     const uint16_t length = field & 0x0FFF;
     lines.push_back(" Pointer \t\t\t\t" + DecHex(static_cast<uint64_t>(t.first.pointerField), 2));
-    lines.push_back(" Table Identifier \t\t\t" + DecHex(id, 2) + (t.found && id == tableId ? "\t" + std::string(name) : ""));
+    const bool named = t.found && id == tableId;
+    lines.push_back(" Table Identifier \t\t\t" + DecHex(id, 2) + (named ? "\t" + std::string(name) : ""));
     lines.push_back(" Section Syntax Indicator \t\t" + std::to_string(field >> 15));
     lines.push_back(" Reversed Bit (1)   \t\t\t" + std::to_string((field >> 14) & 1));
     lines.push_back(" Reversed Bits (11) \t\t\t" + std::to_string((field >> 12) & 3));

@@ -8,6 +8,7 @@
 #include "analysis/TableReport.h"
 #include "analysis/TdtTot.h"
 #include "device/KXmainR.h"
+#include "device/Routines.h"
 
 using namespace build;
 
@@ -25,6 +26,24 @@ Bytes shortEvent(size_t textBytes, uint8_t fill)
     Bytes body = cat(text("deu"), Bytes{3});
     body = cat(cat(body, text("New")), Bytes{static_cast<uint8_t>(textBytes)});
     return descriptor(0x4D, cat(body, Bytes(textBytes, fill)));
+}
+
+// The date lines of 13 October 1993 and a time, each behind prefix.
+ReportLineList octoberDate(const std::string& prefix, const std::string& time)
+{
+    ReportLineList lines{" Year \t\t\t\t1993", " Mounth \t\t\t\t10 - Oktober", " Day \t\t\t\t13 - Wednesday",
+                         " Week \t\t\t\t41", " Time ( hour : min : sec ) \t\t" + time};
+    for (auto& l : lines)
+        l = prefix + l;
+    return lines;
+}
+
+ReportLineList joinedLines(std::initializer_list<ReportLineList> parts)
+{
+    ReportLineList all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
 }
 
 bool has(const ReportLineList& lines, const std::string& line)
@@ -45,19 +64,11 @@ ReportLineList blockFrom(const ReportLineList& lines, const std::string& first, 
     return ReportLineList(it, it + static_cast<std::ptrdiff_t>(n));
 }
 
-std::string hexOf(uint32_t v, int digits)
-{
-    static const char* d = "0123456789ABCDEF";
-    std::string s;
-    for (int i = digits - 1; i >= 0; --i)
-        s += d[(v >> (4 * i)) & 0xF];
-    return s;
-}
-
 std::string crcBytesText(uint32_t crc)
 {
-    return hexOf(crc >> 24, 2) + " " + hexOf((crc >> 16) & 0xFF, 2) + " " + hexOf((crc >> 8) & 0xFF, 2) + " " +
-           hexOf(crc & 0xFF, 2);
+    const uint8_t b[4] = {static_cast<uint8_t>(crc >> 24), static_cast<uint8_t>(crc >> 16),
+                          static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
+    return HexDigits(b[0], 2) + " " + HexDigits(b[1], 2) + " " + HexDigits(b[2], 2) + " " + HexDigits(b[3], 2);
 }
 
 ReportLineList eitReport(const std::vector<Packet>& packets, int channel = 12)
@@ -94,7 +105,8 @@ TEST(EitReport, PresentFollowingSectionOverThreePacketsLineByLine)
                                cat(shortEvent(192, 'x'), shortEvent(102, 'y')));
     const Bytes ev2 = eitEvent(0x0002, {0xC0, 0x79, 0x14, 0x30, 0x00}, {0x00, 0x30, 0x00}, 1, true,
                                shortEvent(20, 'z'));
-    const Bytes section = LongSection{0x4E, 0x0101, 3, true, 0, 1, eitBody(0x0203, 0x0085, 1, 0x4E, cat(ev1, ev2))}.bytes();
+    const Bytes section =
+        LongSection{0x4E, 0x0101, 3, true, 0, 1, eitBody(0x0203, 0x0085, 1, 0x4E, cat(ev1, ev2))}.bytes();
     ASSERT_EQ(section.size(), 14u + ev1.size() + ev2.size() + 4);
     const auto packets = sectionPackets(kEitPid, section, 0, {8, 10, 0}, 5);
     ASSERT_EQ(packets.size(), 3u);
@@ -106,7 +118,7 @@ TEST(EitReport, PresentFollowingSectionOverThreePacketsLineByLine)
     ReportLineList lines;
     EitReport(k, lines, 0, static_cast<int64_t>(bytes.size()));
 
-    const ReportLineList head{"\t\t\tEIT - Event Information Table Analyzer",
+    const ReportLineList head = joinedLines({{"\t\t\tEIT - Event Information Table Analyzer",
                               "\t\t\t-------------------- Channel 12 --------------------",
                               " ",
                               " Sample Size \t\t\t3 packets",
@@ -125,7 +137,7 @@ TEST(EitReport, PresentFollowingSectionOverThreePacketsLineByLine)
                               " Reversed Bit (1)   \t\t\t0",
                               " Reversed Bits (11) \t\t\t3",
                               " Section Length \t\t\t" + std::to_string(section.size() - 3) + "\t 0x" +
-                                  hexOf(static_cast<uint32_t>(section.size() - 3), 3),
+                                  HexDigits(section.size() - 3, 3),
                               " Service Identifier \t\t\t257\t 0x0101",
                               " Reversed Bits (11) \t\t\t3",
                               " Version Number \t\t\t3\t 0x03",
@@ -139,29 +151,23 @@ TEST(EitReport, PresentFollowingSectionOverThreePacketsLineByLine)
                               " Last Table Identifier \t\t78\t 0x4E",
                               "\t#1  Event Identifier \t\t4660\t 0x1234",
                               "\tStart Time ____________________________",
-                              "\t\t Year \t\t\t\t1993",
-                              "\t\t Mounth \t\t\t\t10 - Oktober",
-                              "\t\t Day \t\t\t\t13 - Wednesday",
-                              "\t\t Week \t\t\t\t41",
-                              "\t\t Time ( hour : min : sec ) \t\t12 : 45 : 00",
+                          },
+                          octoberDate("\t\t", "12 : 45 : 00"), {
                               "\tDuration \t\t\t01:45:30   (hour:min:sec)",
                               "\tRunning Status \t\t4\t 0x4\tRunning",
                               "\tFree CA Mode   \t\t\t0\t 0x0\tNot scrambled",
-                              "\tDescriptors Loop Length \t\t314\t 0x13A"};
+                              "\tDescriptors Loop Length \t\t314\t 0x13A"}});
     ASSERT_GE(lines.size(), head.size());
     EXPECT_EQ(ReportLineList(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
 
-    const ReportLineList second{"\t#2  Event Identifier \t\t2\t 0x0002",
+    const ReportLineList second = joinedLines({{"\t#2  Event Identifier \t\t2\t 0x0002",
                                 "\tStart Time ____________________________",
-                                "\t\t Year \t\t\t\t1993",
-                                "\t\t Mounth \t\t\t\t10 - Oktober",
-                                "\t\t Day \t\t\t\t13 - Wednesday",
-                                "\t\t Week \t\t\t\t41",
-                                "\t\t Time ( hour : min : sec ) \t\t14 : 30 : 00",
+                            },
+                            octoberDate("\t\t", "14 : 30 : 00"), {
                                 "\tDuration \t\t\t00:30:00   (hour:min:sec)",
                                 "\tRunning Status \t\t1\t 0x1\tNot running",
                                 "\tFree CA Mode   \t\t\t1\t 0x1\tMay be controlled by a CA system",
-                                "\tDescriptors Loop Length \t\t30\t 0x01E"};
+                                "\tDescriptors Loop Length \t\t30\t 0x01E"}});
     EXPECT_EQ(blockFrom(lines, second.front(), second.size()), second);
     EXPECT_FALSE(has(lines, "\t#3  Event Identifier \t\t0\t 0x0000"));
     EXPECT_FALSE(has(lines, kSectionPacketsMissing));
@@ -296,7 +302,7 @@ TEST(EitSectionList, CrcAndFirstBytesOfEachSection)
     auto first50 = [](const Bytes& s) {
         std::string t = " ";
         for (size_t i = 0; i < 50; ++i)
-            t += hexOf(s[i], 2) + " ";
+            t += HexDigits(s[i], 2) + " ";
         return t;
     };
     const ReportLineList want{
@@ -305,13 +311,13 @@ TEST(EitSectionList, CrcAndFirstBytesOfEachSection)
         "\t\t\t           EIT - Section Analyzer",
         "\t\t\t           -------- Channel 10 --------",
         " ",
-        " 1\tTable Id: h50   Service Id: h0101\t257\tSecLength: h" + hexOf(good.size() - 3, 3) + "\t" + length,
+        " 1\tTable Id: h50   Service Id: h0101\t257\tSecLength: h" + HexDigits(good.size() - 3, 3) + "\t" + length,
         " CRC: " + crcBytesText(goodCrc) + "\t" + crcBytesText(goodCrc) + "   OK",
         first50(good),
-        " 2\tTable Id: h50   Service Id: h0101\t257\tSecLength: h" + hexOf(good.size() - 3, 3) + "\t" + length,
+        " 2\tTable Id: h50   Service Id: h0101\t257\tSecLength: h" + HexDigits(good.size() - 3, 3) + "\t" + length,
         " CRC: " + crcBytesText(storedDamaged) + "\t" + crcBytesText(damagedCrc) + "   CRC Error !",
         first50(damaged),
-        " 3\tTable Id: h50   Service Id: h0101\t257\tSecLength: h" + hexOf(good.size() - 3, 3) + "\t" + length,
+        " 3\tTable Id: h50   Service Id: h0101\t257\tSecLength: h" + HexDigits(good.size() - 3, 3) + "\t" + length,
         " CRC: Not checked - Packets of Section not found !",
         first50(cut),
         " ",
@@ -366,7 +372,7 @@ TEST(TdtTotReport, TdtAloneLineByLine)
     EXPECT_EQ(lines[1], "\t" + dashes + " Channel   3 " + dashes);
     EXPECT_EQ(lines[3], " Sample Size \t\t\t1 packets");
     EXPECT_EQ(lines[4], " Number of Sections \t\t\t");
-    const ReportLineList tdt{" ____________________________ TDT Analyzer ____________________________",
+    const ReportLineList tdt = joinedLines({{" ____________________________ TDT Analyzer ____________________________",
                              " ",
                              " Number of TDT in the sample \t1",
                              " Pointer \t\t\t\t0\t 0x00",
@@ -378,11 +384,8 @@ TEST(TdtTotReport, TdtAloneLineByLine)
                              " ",
                              " UTC Time (5 bytes - hexa) \t\tC0 79 12 45 00",
                              " ",
-                             " Year \t\t\t\t1993",
-                             " Mounth \t\t\t\t10 - Oktober",
-                             " Day \t\t\t\t13 - Wednesday",
-                             " Week \t\t\t\t41",
-                             " Time ( hour : min : sec ) \t\t12 : 45 : 00",
+                         },
+                         octoberDate("", "12 : 45 : 00"), {
                              " ",
                              " ____________________________ TOT Analyzer ____________________________",
                              " ",
@@ -402,10 +405,11 @@ TEST(TdtTotReport, TdtAloneLineByLine)
                              " ",
                              " UTC Time in TDT-TOT  (in the TS sample)",
                              " ",
-                             " 1\tYear: 1993,  Mounth: 10 - Oktober,  Day 13 - Wednesday,  Week 41,  Time (h:m:s)  12 : 45 : 00",
+                             " 1\tYear: 1993,  Mounth: 10 - Oktober,  Day 13 - Wednesday,  Week 41,  "
+                             "Time (h:m:s)  12 : 45 : 00",
                              " ",
                              " ",
-                             " Comment:"};
+                             " Comment:"}});
     EXPECT_EQ(blockFrom(lines, tdt.front(), tdt.size()), tdt);
     EXPECT_TRUE(has(lines, " Table Identifier (in the sample) \t0x70\t"));
 }
@@ -418,24 +422,21 @@ TEST(TdtTotReport, TotWithTwoRegionsOverTwoPackets)
     ASSERT_EQ(packets.size(), 2u);
     const ReportLineList lines = timeReport(packets);
 
-    const ReportLineList head{" Number of TOT in the sample \t1",
+    const ReportLineList head = joinedLines({{" Number of TOT in the sample \t1",
                               " Pointer \t\t\t\t160\t 0xA0",
                               " Table Identifier \t\t\t115\t 0x73\tTime Offset Section",
                               " Section Syntax Indicator \t\t0",
                               " Reversed Bit (1)   \t\t\t1",
                               " Reversed Bits (11) \t\t\t3",
                               " Section Length \t\t\t" + std::to_string(tot.size() - 3) + "\t 0x0" +
-                                  hexOf(static_cast<uint32_t>(tot.size() - 3), 2),
+                                  HexDigits(tot.size() - 3, 2),
                               " ",
                               " UTC Time (5 bytes - hexa) \t\tC0 79 12 45 00",
                               " ",
-                              " Year \t\t\t\t1993",
-                              " Mounth \t\t\t\t10 - Oktober",
-                              " Day \t\t\t\t13 - Wednesday",
-                              " Week \t\t\t\t41",
-                              " Time ( hour : min : sec ) \t\t12 : 45 : 00",
+                          },
+                          octoberDate("", "12 : 45 : 00"), {
                               " ",
-                              " Descriptor Loop Length \t\t28\t 0x01C"};
+                              " Descriptor Loop Length \t\t28\t 0x01C"}});
     EXPECT_EQ(blockFrom(lines, head.front(), head.size()), head);
     EXPECT_TRUE(has(lines, "\tCountry Code \t\tDEU"));
     EXPECT_TRUE(has(lines, "\tCountry Code \t\tFRA"));
@@ -516,8 +517,7 @@ TEST(MjdUtc, AnnexExamplesAndDamagedValues)
         std::string text;
     } cases[] = {
         {0xC0, 0x79, 0x12, 0x45, 0x00,
-         {" Year \t\t\t\t1993", " Mounth \t\t\t\t10 - Oktober", " Day \t\t\t\t13 - Wednesday", " Week \t\t\t\t41",
-          " Time ( hour : min : sec ) \t\t12 : 45 : 00"},
+         octoberDate("", "12 : 45 : 00"),
          "Year: 1993,  Mounth: 10 - Oktober,  Day 13 - Wednesday,  Week 41,  Time (h:m:s)  12 : 45 : 00"},
         // MJD 45218: 6 September 1982, a Monday.
         {0xB0, 0xA2, 0x23, 0x59, 0x59,
@@ -525,8 +525,7 @@ TEST(MjdUtc, AnnexExamplesAndDamagedValues)
           " Time ( hour : min : sec ) \t\t23 : 59 : 59"},
          "Year: 1982,  Mounth: 9 - September,  Day 6 - Monday,  Week 36,  Time (h:m:s)  23 : 59 : 59"},
         {0xC0, 0x79, 0x24, 0x00, 0x00,
-         {" Year \t\t\t\t1993", " Mounth \t\t\t\t10 - Oktober", " Day \t\t\t\t13 - Wednesday", " Week \t\t\t\t41",
-          " Time ( hour : min : sec ) \t\t24 : 00 : 00 Data Error !"},
+         octoberDate("", "24 : 00 : 00 Data Error !"),
          "Year: 1993,  Mounth: 10 - Oktober,  Day 13 - Wednesday,  Week 41,  Time (h:m:s)  24 : 00 : 00  Data Error !"},
         {0xC0, 0x79, 0x0A, 0x00, 0x00, {}, "Time (h:m:s)  0A : 00 : 00  Data Error !"},
         {0xC0, 0x79, 0x00, 0x5F, 0x00, {}, "Time (h:m:s)  00 : 5F : 00  Data Error !"},
