@@ -36,6 +36,20 @@ std::string WeekdayName(int weekday)
     return (weekday >= 1 && weekday <= 7) ? kWeekdays[weekday - 1] : "Data Error !";
 }
 
+bool IsBcdTime(uint8_t hour, uint8_t minute, uint8_t second)
+{
+    auto bcd = [](uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; };
+    return bcd(hour) && bcd(minute) && bcd(second) && hour <= 0x23 && minute <= 0x59 && second <= 0x59;
+}
+
+std::string BcdTimeText(uint8_t hour, uint8_t minute, uint8_t second, const char* separator, const char* damageMark)
+{
+    std::string text = HexDigits(hour, 2) + separator + HexDigits(minute, 2) + separator + HexDigits(second, 2);
+    if (!IsBcdTime(hour, minute, second))
+        text += damageMark;
+    return text;
+}
+
 void MjdUtcReport(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::vector<std::string>& lines, uint8_t second,
                   uint8_t minute)
 {
@@ -45,6 +59,16 @@ void MjdUtcReport(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::vector<std
     lines.push_back(" Mounth \t\t\t\t" + (month.empty() ? std::to_string(d.month) + " Data Error !" : month));
     lines.push_back(" Day \t\t\t\t" + std::to_string(d.day) + " - " + WeekdayName(d.weekday));
     lines.push_back(" Week \t\t\t\t" + std::to_string(d.week));
-    lines.push_back(" Time ( hour : min : sec ) \t\t" + HexDigits(hour, 2) + " : " + HexDigits(minute, 2) + " : " +
-                    HexDigits(second, 2));
+    lines.push_back(" Time ( hour : min : sec ) \t\t" + BcdTimeText(hour, minute, second, " : ", " Data Error !"));
+}
+
+void MjdUtcToText(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::string& text, uint8_t second, uint8_t minute)
+{
+    const MjdDate d = DecodeMjd(mjdHigh * 256 + mjdLow);
+    const std::string month = MonthName(d.month);
+    text += "Year: " + std::to_string(d.year);
+    text += ",  Mounth: " + (month.empty() ? std::string("Data Error !") : month);
+    text += ",  Day " + std::to_string(d.day) + " - " + WeekdayName(d.weekday);
+    text += ",  Week " + std::to_string(d.week);
+    text += ",  Time (h:m:s)  " + BcdTimeText(hour, minute, second, " : ", "  Data Error !");
 }

@@ -18,6 +18,16 @@ MjdDate DecodeMjd(int mjd);
 std::string MonthName(int month);   // "1 - January" ... "12 - December"; empty when out of range
 std::string WeekdayName(int weekday); // "Monday" ... "Sunday"; "Data Error !" when out of range
 
+// True when the three BCD bytes of a time hold decimal digits only and a time of
+// day: hour up to 23, minute and second up to 59.
+bool IsBcdTime(uint8_t hour, uint8_t minute, uint8_t second);
+// The BCD bytes as two hex digits each, joined by `separator`; a damaged time is
+// shown as it stands, followed by `damageMark`.
+std::string BcdTimeText(uint8_t hour, uint8_t minute, uint8_t second, const char* separator,
+                        const char* damageMark);
+
 // Year, month, day, week and time lines of a date; hour, minute and second are BCD bytes.
 void MjdUtcReport(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::vector<std::string>& lines, uint8_t second,
                   uint8_t minute);
+// The same date as one line's worth of text, appended to text.
+void MjdUtcToText(uint8_t mjdHigh, uint8_t mjdLow, uint8_t hour, std::string& text, uint8_t second, uint8_t minute);

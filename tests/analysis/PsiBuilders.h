@@ -321,4 +321,82 @@ inline Bytes serviceDescriptor(uint8_t type, const std::string& provider, const 
     return descriptor(0x48, cat(body, text(name)));
 }
 
+// EIT, TDT and TOT: the DVB SI layouts of events, time tables and the packets
+// that carry one section with a chosen pointer and adaptation fields.
+
+// An event: event_id, start_time (MJD + BCD), duration (BCD), running_status,
+// free_CA_mode and the descriptor loop with its 12-bit length.
+inline Bytes eitEvent(uint16_t eventId, const Bytes& start, const Bytes& duration, uint8_t running, bool freeCa,
+                      const Bytes& descriptors)
+{
+    const uint16_t flags = static_cast<uint16_t>(running << 13 | (freeCa ? 0x1000 : 0) | descriptors.size());
+    return cat(cat(cat(cat(u16(eventId), start), duration), u16(flags)), descriptors);
+}
+
+// What follows last_section_number in an EIT section: transport_stream_id,
+// original_network_id, segment_last_section_number, last_table_id, events.
+inline Bytes eitBody(uint16_t tsId, uint16_t networkId, uint8_t segmentLast, uint8_t lastTable, const Bytes& events)
+{
+    return cat(cat(cat(u16(tsId), u16(networkId)), Bytes{segmentLast, lastTable}), events);
+}
+
+// A TDT: short form, syntax 0, reserved bits 111, section_length 5, UTC_time.
+inline Bytes tdtSection(const Bytes& utc) { return cat(Bytes{0x70, 0x70, 0x05}, utc); }
+
+// A TOT: UTC_time, reserved 1111 and descriptors_loop_length, the loop, CRC_32.
+inline Bytes totSection(const Bytes& utc, const Bytes& descriptors)
+{
+    const size_t length = 5 + 2 + descriptors.size() + 4;
+    Bytes s{0x73, static_cast<uint8_t>(0x70 | (length >> 8)), static_cast<uint8_t>(length)};
+    s = cat(cat(cat(s, utc), u16(static_cast<uint16_t>(0xF000 | descriptors.size()))), descriptors);
+    appendCrc(s);
+    return s;
+}
+
+// One region of a local_time_offset descriptor: country code, region id, reserved 1,
+// polarity, offset (BCD hhmm), time_of_change (MJD + BCD), next offset.
+inline Bytes localTimeRegion(const std::string& country, uint8_t region, bool negative, uint16_t offset,
+                             const Bytes& change, uint16_t next)
+{
+    Bytes r = cat(text(country), Bytes{static_cast<uint8_t>(region << 2 | 0x02 | (negative ? 1 : 0))});
+    return cat(cat(cat(r, u16(offset)), change), u16(next));
+}
+
+// One section in packets of one PID: the first packet starts it behind a pointer
+// field of `pointer` (the bytes before it are stuffing); packet n begins its payload
+// behind an adaptation field of adaptation[n] bytes, length byte included (0: none).
+inline std::vector<Packet> sectionPackets(uint16_t pid, const Bytes& section, uint8_t pointer = 0,
+                                          const std::vector<size_t>& adaptation = {}, uint8_t cc = 0)
+{
+    std::vector<Packet> packets;
+    size_t at = 0;
+    for (size_t n = 0; at < section.size(); ++n) {
+        const size_t af = n < adaptation.size() ? adaptation[n] : 0;
+        Packet p = packetHeader(pid, n == 0, cc++, af ? 3 : 1);
+        size_t pos = 4;
+        if (af) {
+            p[4] = static_cast<uint8_t>(af - 1);
+            if (af > 1)
+                p[5] = 0x00;
+            pos += af;
+        }
+        if (n == 0) {
+            p[pos++] = pointer;
+            pos += pointer;
+        }
+        while (pos < 188 && at < section.size())
+            p[pos++] = section[at++];
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+inline std::vector<uint8_t> slotBytes(const std::vector<Packet>& packets)
+{
+    std::vector<uint8_t> b;
+    for (const auto& p : packets)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
 } // namespace build
