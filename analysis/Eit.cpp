@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/Descriptors.h"
+#include "analysis/Names.h"
 #include "analysis/MjdUtc.h"
 #include "analysis/SectionReader.h"
 #include "analysis/TableReport.h"
@@ -33,9 +34,6 @@ constexpr std::array<TableIdRange, 4> kEitTables{{
     {0x50, 0x5F, "Actual TS, event schedule information"},
     {0x60, 0x6F, "Other TS, event schedule information"},
 }};
-
-constexpr std::array<const char*, 8> kRunningStatus{{"Undefined", "Not running", "Starts in a few seconds", "Pausing",
-                                                     "Running", "Service off-air", "Reserved", "Reserved"}};
 
 size_t packetCount(std::span<const uint8_t> slot) { return slot.size() / TsPacket::kSize; }
 TsPacket packetOf(std::span<const uint8_t> slot, size_t i) { return TsPacket(slot.data() + i * TsPacket::kSize); }
@@ -99,13 +97,13 @@ bool addEventLines(SectionReader& r, int index, ReportLineList& lines)
     const auto duration = r.span(3);
     lines.push_back("\tDuration \t\t\t" + BcdTimeText(duration[0], duration[1], duration[2], ":", "") +
                     "   (hour:min:sec)" +
-                    (IsBcdTime(duration[0], duration[1], duration[2]) ? "" : " Data Error !"));
+                    (IsBcdDuration(duration[0], duration[1], duration[2]) ? "" : " Data Error !"));
     const uint16_t flags = r.u16();
     const int running = flags >> 13;
     const int freeCa = (flags >> 12) & 1;
     const size_t loopLength = flags & 0x0FFF;
     lines.push_back("\tRunning Status \t\t" + DecHex(static_cast<uint64_t>(running), 1) + "\t" +
-                    kRunningStatus[static_cast<size_t>(running)]);
+                    RunningStatusText(running));
     lines.push_back("\tFree CA Mode   \t\t\t" + DecHex(static_cast<uint64_t>(freeCa), 1) + "\t" +
                     (freeCa ? "May be controlled by a CA system" : "Not scrambled"));
     lines.push_back("\tDescriptors Loop Length \t\t" + DecHex(loopLength, 3));

@@ -36,10 +36,15 @@ std::string WeekdayName(int weekday)
     return (weekday >= 1 && weekday <= 7) ? kWeekdays[weekday - 1] : "Data Error !";
 }
 
-bool IsBcdTime(uint8_t hour, uint8_t minute, uint8_t second)
+bool IsBcdDuration(uint8_t hours, uint8_t minutes, uint8_t seconds)
 {
     auto bcd = [](uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; };
-    return bcd(hour) && bcd(minute) && bcd(second) && hour <= 0x23 && minute <= 0x59 && second <= 0x59;
+    return bcd(hours) && bcd(minutes) && bcd(seconds) && minutes <= 0x59 && seconds <= 0x59;
+}
+
+bool IsBcdTime(uint8_t hour, uint8_t minute, uint8_t second)
+{
+    return IsBcdDuration(hour, minute, second) && hour <= 0x23;
 }
 
 std::string BcdTimeText(uint8_t hour, uint8_t minute, uint8_t second, const char* separator, const char* damageMark)

@@ -21,6 +21,8 @@ std::string WeekdayName(int weekday); // "Monday" ... "Sunday"; "Data Error !" w
 // True when the three BCD bytes of a time hold decimal digits only and a time of
 // day: hour up to 23, minute and second up to 59.
 bool IsBcdTime(uint8_t hour, uint8_t minute, uint8_t second);
+// The same for a duration, whose hours may run past a day (up to 99).
+bool IsBcdDuration(uint8_t hours, uint8_t minutes, uint8_t seconds);
 // The BCD bytes as two hex digits each, joined by `separator`; a damaged time is
 // shown as it stands, followed by `damageMark`.
 std::string BcdTimeText(uint8_t hour, uint8_t minute, uint8_t second, const char* separator,

@@ -145,3 +145,10 @@ std::string StreamTypeText(uint8_t streamType)
     StreamTypeName(streamType, picture, name);
     return name;
 }
+
+const char* RunningStatusText(int status)
+{
+    static constexpr const char* kTexts[8] = {"Undefined", "Not running", "Starts in a few seconds", "Pausing",
+                                              "Running",   "Service off-air", "Reserved", "Reserved"};
+    return kTexts[status & 7];
+}

@@ -11,3 +11,5 @@ void StreamTypeName(uint8_t streamType, int& imageIndex, std::string& name);
 // Convenience forms for reports that need only the text.
 std::string ServiceTypeText(int serviceType);
 std::string StreamTypeText(uint8_t streamType);
+// The running_status of a service or event (3 bits).
+const char* RunningStatusText(int status);

@@ -5,15 +5,12 @@
 #include <string>
 
 #include "analysis/Descriptors.h"
+#include "analysis/Names.h"
 #include "analysis/Nit.h"
 
 namespace {
 
 constexpr std::array<TableName, 2> kSdtNames{{{0x42, "SDT - Actual TS"}, {0x46, "SDT - Other TS"}}};
-
-constexpr std::array<const char*, 8> kRunningStatus{
-    "Undefined", "Not running", "Starts in a few seconds", "Pausing", "Running", "Service off-air", "Reserved",
-    "Reserved"};
 
 // A one-bit or small field in decimal-and-hex form, then its meaning.
 std::string flagLine(const char* label, uint8_t value, const char* meaning)
@@ -30,7 +27,7 @@ void addServiceLines(size_t index, const SdtService& sv, ReportLineList& lines)
                              sv.eitSchedule ? "EIT Shedule information is present" : ""));
     lines.push_back(flagLine(" EIT Present Following Flag \t\t", sv.eitPresentFollowing,
                              sv.eitPresentFollowing ? "EIT Present Following information is present" : ""));
-    lines.push_back(flagLine(" Running Status \t\t\t", sv.runningStatus, kRunningStatus[sv.runningStatus & 7]));
+    lines.push_back(flagLine(" Running Status \t\t\t", sv.runningStatus, RunningStatusText(sv.runningStatus)));
     lines.push_back(flagLine(" Free CA Mode   \t\t\t", sv.freeCaMode,
                              sv.freeCaMode ? "May be controlled by a CA system" : "Not scrambled"));
     lines.push_back(" Descriptors Loop Length \t\t" + DecHex(sv.descriptorsLength, 3));

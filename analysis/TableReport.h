@@ -66,6 +66,9 @@ std::vector<uint8_t> SampleRangeBytes(const MemStream& sample, int64_t startPos,
 // Sample size, section count, stored packet header and continuity check of the
 // slot range (the sections of the range are assembled into the image first).
 void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
+// The same over a sample and a section image of the caller's.
+void TsHeaderReport(const MemStream& sample, MemStream& sectionImage, int channel, ReportLineList& lines,
+                    int64_t startPos, int64_t endPos);
 // " " and, when the assembly found no section start, the "not found" line; true then.
 bool AddSectionNotFound(const MemStream& image, ReportLineList& lines);
 // The header block of the range, then `section(s)` for every section 0..last

@@ -37,12 +37,10 @@ std::optional<uint8_t> startTableId(const TsPacket& p)
 // TDT and TOT sections carry no section numbers to count.
 void addHeaderBlock(std::span<const uint8_t> slot, int channel, ReportLineList& lines)
 {
-    // The header block reads its sample and section image from a record; one of its own
-    // keeps the report over plain bytes.
-    TKXnet work;
-    work.Channel = channel;
-    work.PsiSample.write(slot.data(), static_cast<int64_t>(slot.size()));
-    TsHeaderReport(work, lines, 0, static_cast<int64_t>(slot.size()));
+    MemStream sample;
+    sample.write(slot.data(), static_cast<int64_t>(slot.size()));
+    thread_local MemStream image;
+    TsHeaderReport(sample, image, channel, lines, 0, static_cast<int64_t>(slot.size()));
     lines[4] = " Number of Sections \t\t\t";
 }
 

@@ -67,26 +67,27 @@ std::vector<uint8_t> SampleRangeBytes(const MemStream& sample, int64_t startPos,
     return out;
 }
 
-void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
+void TsHeaderReport(const MemStream& sample, MemStream& sectionImage, int channel, ReportLineList& lines,
+                    int64_t startPos, int64_t endPos)
 {
     lines.push_back(" Sample Size \t\t\t" + std::to_string(std::max<int64_t>(0, endPos - startPos) / psi::kPacketSize) +
                     " packets");
-    AssembleSections(k.PsiSample, k.SectionImage, startPos, k.Channel, endPos);
+    AssembleSections(sample, sectionImage, startPos, channel, endPos);
 
-    const uint32_t status = ImageStatus(k.SectionImage);
+    const uint32_t status = ImageStatus(sectionImage);
     if (status & image::kNoSectionStart)
         lines.emplace_back(" Section not found in the Sample ! ");
     const std::string statusText = (status & image::kAllFound)
                                        ? " (Section(s) is (are) in the Sample - OK)"
                                        : " - Section Error found ! (Small Sample or false Packets)";
-    lines.push_back(" Number of Section(s) \t\t" + std::to_string(SectionCountOfImage(k.SectionImage)) + statusText);
+    lines.push_back(" Number of Section(s) \t\t" + std::to_string(SectionCountOfImage(sectionImage)) + statusText);
 
     uint8_t header[4];
     for (int i = 0; i < 4; ++i)
-        header[i] = k.SectionImage.byteAt(image::kPacketHeaderAt + i);
+        header[i] = sectionImage.byteAt(image::kPacketHeaderAt + i);
     AddPacketHeaderLines(header, lines);
 
-    const ContinuityCheck cc = CheckContinuity(SampleRangeBytes(k.PsiSample, startPos, endPos));
+    const ContinuityCheck cc = CheckContinuity(SampleRangeBytes(sample, startPos, endPos));
     const int pid = (header[1] & 0x1F) << 8 | header[2];
     if (cc.errors != 0 && (pid == 16 || pid == 17)) {
         // NIT, SDT and BAT sections of several tables share these PIDs, each with its own counter run.
@@ -96,4 +97,9 @@ void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t 
     } else {
         lines.push_back(" Number of Continuity Counter Errors \t" + std::to_string(cc.errors) + cc.text);
     }
+}
+
+void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
+{
+    TsHeaderReport(k.PsiSample, k.SectionImage, k.Channel, lines, startPos, endPos);
 }

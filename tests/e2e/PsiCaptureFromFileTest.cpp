@@ -9,6 +9,7 @@
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/Sdt.h"
 #include "analysis/TableSectionPage.h"
 #include "device/Frames.h"
 #include "device/Routines.h"
@@ -24,6 +25,7 @@ const std::string kData = std::string(RQ_SOURCE_DIR) + "/tests/data/";
 struct Program {
     int number, pmtPid, pcrPid;
     std::vector<std::pair<int, int>> streams; // PID, stream type
+    std::string name, provider;
 };
 
 // What ffprobe saw in the stream ffmpeg made.
@@ -33,7 +35,9 @@ std::vector<Program> ffprobePrograms()
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     std::vector<Program> out;
     for (const QJsonValue& p : QJsonDocument::fromJson(f.readAll()).object()["programs"].toArray()) {
-        Program prog{p["program_id"].toInt(), p["pmt_pid"].toInt(), p["pcr_pid"].toInt(), {}};
+        Program prog{p["program_id"].toInt(), p["pmt_pid"].toInt(), p["pcr_pid"].toInt(), {},
+                     p["tags"]["service_name"].toString().toStdString(),
+                     p["tags"]["service_provider"].toString().toStdString()};
         for (const QJsonValue& s : p["streams"].toArray())
             prog.streams.emplace_back(s["id"].toString().toInt(nullptr, 16), s["codec_tag"].toString().toInt(nullptr, 16));
         out.push_back(prog);
@@ -96,6 +100,21 @@ TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
                                  std::string::npos;
             EXPECT_TRUE(typeShown) << type;
         }
+    }
+
+    // The SDT names every service with the name and provider given to ffmpeg.
+    std::vector<std::string> sdt;
+    SdtReport(k, sdt, 3 * psi::kSlotBytes, 4 * psi::kSlotBytes);
+    EXPECT_TRUE(hasLine(sdt, " Transport Stream Identifier \t\t" + decHex(0x0123, 4)));
+    EXPECT_TRUE(hasLine(sdt, " Original Network Identifier \t\t" + decHex(0x2222, 4)));
+    for (const Program& p : programs) {
+        ASSERT_FALSE(p.name.empty());
+        const auto service = std::find(sdt.begin(), sdt.end(), " #" + std::to_string(&p - programs.data() + 1) +
+                                                                   " Service Identifier \t\t" + decHex(p.number, 4));
+        ASSERT_NE(service, sdt.end()) << p.number;
+        const auto next = std::find_if(service + 1, sdt.end(), [](const std::string& l) { return l.rfind(" #", 0) == 0; });
+        EXPECT_NE(std::find(service, next, "\tService Provider Name    \t\t" + p.provider), next) << p.number;
+        EXPECT_NE(std::find(service, next, "\tService Name \t\t\t" + p.name), next) << p.number;
     }
 
     // The page shows the same reports of the capture.

@@ -42,3 +42,53 @@ TEST_F(WindowTest, TableReportIsSavedAsText)
     save->trigger(); // cancelled: nothing written, nothing said
     EXPECT_EQ(w->FormRd->ComLab->text(), "Comment:");
 }
+
+TEST_F(WindowTest, EveryTableButtonShowsItsReportAndRemembersIt)
+{
+    TableSectionPage* page = w->TabSheet14;
+    struct Case {
+        const char* name;
+        const char* caption;
+        int code;
+        bool otherTables;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"ViewPATButton8", "View Program Association Table - PAT", 1, false, "\t\t\tPAT - Program Association Table Analyzer"},
+        {"ViewPMTButton8", "View Program Map Table - PMT", 2, false, "\t\t\tPMT - Program Map Table Analyzer"},
+        {"ViewSDTButton8", "View Service Description Table - SDT", 3, false, "\t\t\tSDT - Service Description Table Analyzer"},
+        {"ViewNITButton8", "View Network Information Table - NIT", 4, false, "\t\t\tNIT - Network Information Table Analyzer"},
+        {"ViewCATButton8", "View Conditional Association T... - CAT", 5, false, "\t\t\tCAT - Conditional Access Table Analyzer"},
+        {"ViewTDT_TOTButton8", "View  Time - Date Table - TDT/TOT", 6, false,
+         "\tTDT - Time and Date Table Analyzer < and > Time Offset Table - TOT Analyzer"},
+        {"ViewBATButton8", "View Bouquet Association Table - BAT", 7, false, "\t\t\tBAT - Bouquet Association Table Analyzer"},
+        {"ViewEITButton8", "View  Event Information Table - EIT", 8, false, "\t\t\t           EIT - Section Analyzer"},
+        {"ViewEITotherButton8", "View EIT / Other TS Present-F.", 9, true, "\t\t\tEIT - Event Information Table Analyzer"},
+        {"ViewMIPButton8", "View Mega-frame Init... Packet - MIP", 10, false,
+         "\t\t\tMIP - Mega frame Initialization Packet Analyzer"},
+        {"ViewNITotherButton8", "View NIT / Other Network", 11, true, "\t\t\tNIT - Network Information Table Analyzer"},
+        {"ViewSDTotherButton8", "View SDT / Other TS", 12, true, "\t\t\tSDT - Service Description Table Analyzer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* button = page->findChild<QPushButton*>(c.name);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), c.caption);
+        EXPECT_EQ(button->parentWidget() == page->Panel24, c.otherTables);
+        kx().ReportLines = {"actual"};
+        kx().ReportLines2 = {"other"};
+        w->FormRd->setStatus("busy");
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(page->tableShown, c.code);
+        EXPECT_EQ(w->FormRd->ComLab->text(), "Comment:");
+        // The actual and the other tables each keep their own list.
+        const auto& written = c.otherTables ? kx().ReportLines2 : kx().ReportLines;
+        const auto& kept = c.otherTables ? kx().ReportLines : kx().ReportLines2;
+        EXPECT_EQ(kept.size(), 1u);
+        ASSERT_FALSE(written.empty());
+        const QStringList memo = page->Memo9->toPlainText().split('\n');
+        EXPECT_EQ(memo.size(), static_cast<qsizetype>(written.size()));
+        EXPECT_TRUE(memo.contains(c.title)) << memo.front().toStdString();
+        EXPECT_EQ(memo.back(), " Comment:");
+    }
+}
