@@ -35,8 +35,6 @@ constexpr std::array<TableIdRange, 4> kEitTables{{
     {0x60, 0x6F, "Other TS, event schedule information"},
 }};
 
-size_t packetCount(std::span<const uint8_t> slot) { return slot.size() / TsPacket::kSize; }
-TsPacket packetOf(std::span<const uint8_t> slot, size_t i) { return TsPacket(slot.data() + i * TsPacket::kSize); }
 
 size_t sectionEnd(const std::vector<uint8_t>& bytes)
 {
@@ -190,9 +188,9 @@ void addSectionListEntry(const SlotSection& section, int count, ReportLineList& 
 
 std::optional<SlotSection> SectionStartingIn(std::span<const uint8_t> slot, size_t index)
 {
-    if (index >= packetCount(slot))
+    if (index >= TsPacket::countIn(slot))
         return std::nullopt;
-    const TsPacket start = packetOf(slot, index);
+    const TsPacket start = TsPacket::nth(slot, index);
     const auto head = start.sectionStart();
     if (!head)
         return std::nullopt;
@@ -200,8 +198,8 @@ std::optional<SlotSection> SectionStartingIn(std::span<const uint8_t> slot, size
     section.pointerField = head->pointerField;
     takeSectionBytes(section.bytes, head->section);
     int counter = start.continuityCounter();
-    for (size_t i = index + 1; i < packetCount(slot) && section.bytes.size() < sectionEnd(section.bytes); ++i) {
-        const TsPacket p = packetOf(slot, i);
+    for (size_t i = index + 1; i < TsPacket::countIn(slot) && section.bytes.size() < sectionEnd(section.bytes); ++i) {
+        const TsPacket p = TsPacket::nth(slot, i);
         // Packets of other PIDs, packets without payload and repeated packets carry none of the section.
         if (p.bytes()[0] != psi::kSyncByte || p.pid() != start.pid() || !p.hasPayload() ||
             p.continuityCounter() == counter)
@@ -221,10 +219,10 @@ void EitReportOfSlot(std::span<const uint8_t> slot, int channel, ReportLineList&
     lines.clear();
     AddTitleBlock(lines, "\t\t\tEIT - Event Information Table Analyzer", "\t\t\t-------------------- ",
                   " --------------------", channel);
-    lines.push_back(" Sample Size \t\t\t" + std::to_string(packetCount(slot)) + " packets");
+    lines.push_back(" Sample Size \t\t\t" + std::to_string(TsPacket::countIn(slot)) + " packets");
     int number = 1;
-    for (size_t i = 0; i < packetCount(slot); ++i) {
-        const TsPacket packet = packetOf(slot, i);
+    for (size_t i = 0; i < TsPacket::countIn(slot); ++i) {
+        const TsPacket packet = TsPacket::nth(slot, i);
         if (packet.unitStart())
             addEitSection(packet, SectionStartingIn(slot, i), number++, lines);
     }
@@ -240,8 +238,8 @@ void EitSectionListOfSlot(std::span<const uint8_t> slot, int channel, ReportLine
     AddTitleBlock(lines, "\t\t\t           EIT - Section Analyzer", "\t\t\t           -------- ", " --------",
                   channel);
     int count = 1;
-    for (size_t i = 0; i < packetCount(slot); ++i) {
-        if (!packetOf(slot, i).unitStart())
+    for (size_t i = 0; i < TsPacket::countIn(slot); ++i) {
+        if (!TsPacket::nth(slot, i).unitStart())
             continue;
         addSectionListEntry(SectionStartingIn(slot, i).value_or(SlotSection{}), count++, lines);
     }

@@ -24,8 +24,6 @@ constexpr size_t kUtcEnd = 8;
 // UTC_time and descriptors_loop_length behind the three head bytes, the CRC_32 at the end.
 constexpr size_t kTotFixedBytes = 3 + 5 + 2 + 4;
 
-size_t packetCount(std::span<const uint8_t> slot) { return slot.size() / TsPacket::kSize; }
-TsPacket packetOf(std::span<const uint8_t> slot, size_t i) { return TsPacket(slot.data() + i * TsPacket::kSize); }
 
 std::optional<uint8_t> startTableId(const TsPacket& p)
 {
@@ -48,8 +46,8 @@ void addTableIdList(std::span<const uint8_t> slot, ReportLineList& lines)
 {
     std::string line = " Table Identifier (in the sample) \t";
     int entries = 0;
-    for (size_t i = 0; i < std::min(packetCount(slot), kTableIdListPackets); ++i) {
-        const TsPacket p = packetOf(slot, i);
+    for (size_t i = 0; i < std::min(TsPacket::countIn(slot), kTableIdListPackets); ++i) {
+        const TsPacket p = TsPacket::nth(slot, i);
         const auto tableId = startTableId(p);
         if (p.bytes()[0] != psi::kSyncByte || !tableId)
             continue;
@@ -74,8 +72,8 @@ struct TimeTable {
 TimeTable findTimeTable(std::span<const uint8_t> slot, uint8_t tableId)
 {
     TimeTable t;
-    for (size_t i = 0; i < packetCount(slot); ++i) {
-        const TsPacket p = packetOf(slot, i);
+    for (size_t i = 0; i < TsPacket::countIn(slot); ++i) {
+        const TsPacket p = TsPacket::nth(slot, i);
         if (!p.unitStart() || startTableId(p) != tableId)
             continue;
         if (t.count++ == 0) {
@@ -167,7 +165,7 @@ void addTot(std::span<const uint8_t> slot, ReportLineList& lines)
 
 std::string utcTextOf(std::span<const uint8_t> slot, size_t i)
 {
-    const TsPacket p = packetOf(slot, i);
+    const TsPacket p = TsPacket::nth(slot, i);
     const auto tableId = startTableId(p);
     if (p.bytes()[0] == psi::kSyncByte && (tableId == kTdtTableId || tableId == kTotTableId)) {
         const auto section = SectionStartingIn(slot, i);
@@ -187,7 +185,7 @@ void addTimeAnalyzer(std::span<const uint8_t> slot, ReportLineList& lines)
     lines.emplace_back(" ");
     lines.emplace_back(" UTC Time in TDT-TOT  (in the TS sample)");
     lines.emplace_back(" ");
-    for (size_t i = 0; i < packetCount(slot); ++i)
+    for (size_t i = 0; i < TsPacket::countIn(slot); ++i)
         lines.push_back(" " + std::to_string(i + 1) + "\t" + utcTextOf(slot, i));
 }
 

@@ -18,6 +18,9 @@ public:
     explicit TsPacket(const uint8_t* bytes) : p_(bytes) {}
     // The packet at pos; a packet not wholly inside the stream reads as zeros.
     static TsPacket at(const MemStream& s, int64_t pos);
+    // Whole packets in a run of bytes, and the i-th of them (i below that count).
+    static size_t countIn(std::span<const uint8_t> packets) { return packets.size() / kSize; }
+    static TsPacket nth(std::span<const uint8_t> packets, size_t i) { return TsPacket(packets.data() + i * kSize); }
 
     std::span<const uint8_t, kSize> bytes() const { return std::span<const uint8_t, kSize>(p_, kSize); }
     bool transportError() const { return (p_[1] & 0x80) != 0; }
