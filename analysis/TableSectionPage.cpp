@@ -229,17 +229,21 @@ void TableSectionPage::ViewDITButton8Click()
 
 void TableSectionPage::showTableAgain()
 {
-    using Handler = void (TableSectionPage::*)();
-    static constexpr Handler kByCode[] = {
-        &TableSectionPage::ViewPATButton8Click,      &TableSectionPage::ViewPMTButton8Click,
-        &TableSectionPage::ViewSDTButton8Click,      &TableSectionPage::ViewNITButton8Click,
-        &TableSectionPage::ViewCATButton8Click,      &TableSectionPage::ViewTDT_TOTButton8Click,
-        &TableSectionPage::ViewBATButton8Click,      &TableSectionPage::ViewEITButton8Click,
-        &TableSectionPage::ViewEITotherButton8Click, &TableSectionPage::ViewMIPButton8Click,
-        &TableSectionPage::ViewNITotherButton8Click, &TableSectionPage::ViewSDTotherButton8Click,
-    };
-    if (tableShown >= 1 && tableShown <= static_cast<int>(std::size(kByCode)))
-        (this->*kByCode[tableShown - 1])();
+    switch (tableShown) {
+    case 1: ViewPATButton8Click(); break;
+    case 2: ViewPMTButton8Click(); break;
+    case 3: ViewSDTButton8Click(); break;
+    case 4: ViewNITButton8Click(); break;
+    case 5: ViewCATButton8Click(); break;
+    case 6: ViewTDT_TOTButton8Click(); break;
+    case 7: ViewBATButton8Click(); break;
+    case 8: ViewEITButton8Click(); break;
+    case 9: ViewEITotherButton8Click(); break;
+    case 10: ViewMIPButton8Click(); break;
+    case 11: ViewNITotherButton8Click(); break;
+    case 12: ViewSDTotherButton8Click(); break;
+    default: break;
+    }
 }
 
 void TableSectionPage::SaveTableReportastxt1Click()
