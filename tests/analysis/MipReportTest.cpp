@@ -12,7 +12,7 @@ namespace {
 
 // A MIP laid out as the mega-frame standard gives it, CRC_32 over the packet
 // from its transport header on.
-struct MipSpec {
+struct MipLayout {
     uint8_t flags1 = 0x60; // unit start and transport priority, PID high bits 0
     uint8_t flags3 = 0x10; // payload only, counter 0
     uint16_t pointer = 0;
@@ -31,7 +31,7 @@ Bytes bigEndian(uint32_t v, int bytes)
     return b;
 }
 
-Packet mipPacket(const MipSpec& m)
+Packet mipPacket(const MipLayout& m)
 {
     Bytes b{0x47, m.flags1, 0x15, m.flags3, 0x00, static_cast<uint8_t>(19 + m.addressing.size())};
     for (const Bytes& part : {u16(m.pointer), u16(m.periodicAndFuture), bigEndian(m.stamp, 3), bigEndian(m.delay, 3),
@@ -134,7 +134,7 @@ TEST(MipReport, TpsFieldsAtTheirBitPositions)
                       "\tStream Priority \t\t1 - High or Non-hierarchical", "\tDVB-H Signalling   \t\t11 - "}},
     };
     for (const Case& c : cases) {
-        MipSpec m;
+        MipLayout m;
         m.tps = c.tps;
         const ReportLineList lines = reportOf({mipPacket(m)});
         const std::string word = " TPS MIP \t\t\t0x" + HexDigits(c.tps, 8);
@@ -152,9 +152,9 @@ TEST(MipReport, CrcAndDumpStayInsideThePacket)
         ReportLineList crcLines;
         size_t dumpLines;
     };
-    MipSpec spec;
-    spec.stamp = 5;
-    const Packet good = mipPacket(spec);
+    MipLayout layout;
+    layout.stamp = 5;
+    const Packet good = mipPacket(layout);
     const std::string goodCrc = crcText(good, 21);
     const Case cases[] = {
         {-1, false, {" MIP CRC 32 \t\t\t" + goodCrc + "   Correct"}, 4},
