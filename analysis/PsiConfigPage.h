@@ -14,7 +14,8 @@ class PsiConfigPage : public QWidget {
 public:
     explicit PsiConfigPage(TFormRd& rd, QWidget* parent = nullptr);
 
-    QLabel* Panel64; // lamp of the PSI reads (hidden until the page is built)
+    QLabel* Panel64; // lamp of the PSI reads
+    QPushButton* RefreshPSIButton6; // reads the input's PSI capture
     QPushButton* ConfigChButton6;
     QTreeWidget* TreeView1; // TS tree
     QLabel* Label7;         // help caption

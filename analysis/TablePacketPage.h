@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class TFormRd;
 
 class TablePacketPage : public QWidget {
@@ -11,7 +12,8 @@ class TablePacketPage : public QWidget {
 public:
     explicit TablePacketPage(TFormRd& rd, QWidget* parent = nullptr);
 
-    QLabel* Panel55; // lamp of the PSI reads (hidden until the page is built)
+    QLabel* Panel55; // lamp of the PSI reads
+    QPushButton* RefreshPSIButton7; // reads the input's PSI capture
     QLabel* Label68; // help caption of the colour packet selector
 
     // Redraws the packet grid in the format the format buttons choose.

@@ -56,7 +56,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
 } // namespace
 
 TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), Panel25(makeLamp(this, "Panel25")), Memo9(new QPlainTextEdit(this)),
+    : QWidget(parent), Panel25(makeLamp(this, "Panel25")),
+      RefreshPSIButton8(makeButton(this, "RefreshPSIButton8", "Refresh PSI Analyzer Packets")), Memo9(new QPlainTextEdit(this)),
       Label3(new QLabel("PSI Analyzer", this)),
       ViewPATButton8(makeButton(this, "ViewPATButton8", "View Program Association Table - PAT")),
       ViewPMTButton8(makeButton(this, "ViewPMTButton8", "View Program Map Table - PMT")),
@@ -81,7 +82,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     Label3->setObjectName("Label3");
 
     auto* buttons = new QGridLayout;
-    buttons->addWidget(Label3, 0, 0, 1, 2);
+    buttons->addWidget(Label3, 0, 0);
+    buttons->addWidget(RefreshPSIButton8, 0, 1);
     buttons->addWidget(Panel25, 0, 2, Qt::AlignRight);
     QPushButton* const order[] = {ViewPATButton8,     ViewPMTButton8, ViewSDTButton8, ViewNITButton8, ViewCATButton8,
                                   ViewTDT_TOTButton8, ViewBATButton8, ViewEITButton8, ViewMIPButton8};

@@ -20,6 +20,7 @@ public:
     explicit TableSectionPage(TFormRd& rd, QWidget* parent = nullptr);
 
     QLabel* Panel25; // lamp of the PSI reads
+    QPushButton* RefreshPSIButton8; // reads the input's PSI capture
     QPlainTextEdit* Memo9; // table report
     QLabel* Label3;        // "PSI Analyzer"
     int tableShown = 1;    // Label3.Tag: code of the table shown

@@ -186,6 +186,7 @@ void TFormR::buildWindow()
     menuEntries_ = BuildMainMenu(menuBar());
     connect(menuEntry("Save Table Report as ... (*.txt)"), &QAction::triggered, TabSheet14,
             &TableSectionPage::SaveTableReportastxt1Click);
+    connectPsiDatabase();
     DisableMenuItems();
 }
 

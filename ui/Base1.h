@@ -73,6 +73,15 @@ public:
 
     QAction* menuEntry(const QString& caption) const;
 
+    // The PSI capture of the selected input and its channel data base.
+    void RefreshPSIButton6Click();
+    // Answer step of the capture read (or of a capture loaded from a file).
+    void psiDatabaseAnswer();
+    void LoadPSIAnalyzerDataBasefromdat1Click();
+    void SavePSIAnalyzerDataBaseasdat1Click();
+    // Shows a channel data base as the TS tree; set by the TS report.
+    std::function<void(const MemStream& db, QTreeWidget* tree)> tsReportHook;
+
     TFormRd* FormRd;
 
     QTreeWidget* TreeView2;
@@ -133,6 +142,7 @@ private:
     void paintBackdrops();
     void presetTrafficChart();
     void setHelpCaptions();
+    void connectPsiDatabase();
 
     void syncTreeToPage();
     void applyPageView(int32_t code);

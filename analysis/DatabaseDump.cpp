@@ -1,0 +1,104 @@
+#include "DatabaseDump.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "analysis/ChannelDb.h"
+
+namespace {
+
+constexpr int64_t kRowBytes = 1024;
+constexpr int64_t kMaxDumpBytes = 1024 * 1024;
+
+// Names of the S header's words 1..22, by column (word + 1); column 1 names the header.
+constexpr std::array<const char*, 24> kSHeaderNames = {
+    nullptr,  nullptr,  "Pointers:", nullptr,      " Rep. Id", "PID db",  " PAT",    " PMT",
+    " SDT",   " NIT",   " CAT",      " TDT",       " TOT",     " BAT",    " EIT",    "User Def",
+    "User-2", "User-3", "IP Con",    "PID Filter", "PAT-PMT",  "SDT Pgm", "NIT Pgm", "Next Pgm"};
+// The words a TS report adds behind them, named in the full-header view.
+constexpr std::array<const char*, 10> kReportNames = {"Single Head", "Input No", "Input PID", " New PID", "   Port",
+                                                      "Number of",   "Data Rate", "Source",   "Name",     "PID Report"};
+
+struct Mark {
+    int slot;
+    std::vector<const char*> lines; // one per row from the record's first row on
+};
+const std::array<Mark, 14> kMarks = {{{chdb::kPatSlot, {"PAT"}},
+                                      {chdb::kPmtSlot, {"PMT"}},
+                                      {chdb::kSdtSlot, {"SDT"}},
+                                      {chdb::kNitSlot, {"NIT"}},
+                                      {chdb::kCatSlot, {"CAT"}},
+                                      {chdb::kTdtSlot, {"TDT"}},
+                                      {chdb::kTotSlot, {"TOT"}},
+                                      {chdb::kBatSlot, {"BAT"}},
+                                      {chdb::kEitSlot, {"EIT"}},
+                                      {chdb::kUser2Slot, {"User D-2"}},
+                                      {chdb::kUser3Slot, {"User D-3"}},
+                                      {chdb::kIpConSlot, {"Next: IP", "Connection", " List"}},
+                                      {chdb::kPidFilterSlot, {"PID", "Filter", "Program", "First", "256 byte", "Header !"}},
+                                      {chdb::kPatPmtSlot, {"Pf Pgm:"}}}};
+
+std::string wordText(uint32_t v)
+{
+    if (v == 0)
+        return "    0 ";
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+}
+
+DatabaseDump dump(const MemStream& db, const std::string& title, bool fullHeader)
+{
+    DatabaseDump d;
+    d.title = title;
+    d.fullHeader = fullHeader;
+    const uint32_t sizeWord = db.u32le(0);
+    d.sizeText = "Size of Memory Stream: " + std::to_string(sizeWord) + " Byte";
+
+    // The size word says how far the data reach; the stream's real size and 1 MB bound it.
+    const int64_t end = std::min<int64_t>({static_cast<int64_t>(sizeWord), db.size(), kMaxDumpBytes});
+    const int64_t kb = (end + kRowBytes - 1) / kRowBytes;
+    const int dataRows = static_cast<int>(std::max<int64_t>(kDumpMinRows, kb + 10));
+    d.cells.assign(static_cast<size_t>(dataRows) + 1, std::vector<std::string>(kDumpColumns));
+
+    for (int c = 1; c < kDumpColumns; ++c)
+        d.cells[0][static_cast<size_t>(c)] = std::to_string(c - 1) + " ->" + std::to_string(4 * (c - 1));
+    for (int r = 1; r <= dataRows; ++r) {
+        auto& row = d.cells[static_cast<size_t>(r)];
+        row[0] = " " + std::to_string(r);
+        for (int c = 1; c < kDumpColumns; ++c) {
+            const int64_t at = (r - 1) * kRowBytes + 4 * (c - 1);
+            row[static_cast<size_t>(c)] = at + 4 <= end ? wordText(db.u32le(at)) : "  -";
+        }
+    }
+
+    // The rows where the body's records begin, found through its pointer table.
+    const int64_t body = fullHeader ? chdb::kFullHeaderSize : 0;
+    for (const Mark& m : kMarks) {
+        const uint32_t p = db.u32le(body + m.slot);
+        if (p == 0 || static_cast<int64_t>(p) + body >= end)
+            continue;
+        const int64_t first = (static_cast<int64_t>(p) + body) / kRowBytes + 1;
+        for (size_t i = 0; i < m.lines.size() && first + static_cast<int64_t>(i) <= dataRows; ++i)
+            d.cells[static_cast<size_t>(first) + i][0] = m.lines[i];
+    }
+
+    // The legend row follows the data; the last row says so.
+    auto& legend = d.cells[static_cast<size_t>(std::min<int64_t>(kb + 1, dataRows))];
+    legend[1] = fullHeader ? "Full Header" : "S Header";
+    for (size_t c = 2; c < kSHeaderNames.size(); ++c)
+        if (kSHeaderNames[c])
+            legend[c] = kSHeaderNames[c];
+    if (fullHeader)
+        for (size_t i = 0; i < kReportNames.size(); ++i)
+            legend[kSHeaderNames.size() + i] = kReportNames[i];
+    d.cells.back()[0] = "Last Row";
+    return d;
+}
+
+} // namespace
+
+DatabaseDump DumpFullHeader(const MemStream& db, const std::string& title) { return dump(db, title, true); }
+
+DatabaseDump DumpSHeader(const MemStream& db, const std::string& title) { return dump(db, title, false); }

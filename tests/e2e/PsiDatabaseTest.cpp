@@ -1,0 +1,151 @@
+// The operator's road to an input's tables: choose the input, press "Refresh
+// PSI Analyzer Packets", and the capture read from the simulated device is
+// unpacked, built into the channel data base and shown on the page.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "SimHarness.h"
+#include "analysis/ChannelDb.h"
+#include "analysis/PsiConfigPage.h"
+#include "analysis/TablePacketPage.h"
+#include "analysis/TableSectionPage.h"
+#include "common/ScriptedDialogs.h"
+#include "device/AnswerProcessor.h"
+#include "device/Frames.h"
+#include "platform/Seams.h"
+#include "sim/PsiCaptureModel.h"
+#include "sim/TsGenerator.h"
+#include "widgets/Palette.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kInput = 3;
+
+struct PsiDatabase : WindowAndDevice {
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    testutil::TempDir dir;
+
+    void SetUp() override
+    {
+        installDialogs(dialogs);
+        // Both builds of a data base carry the same creation time.
+        installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
+        std::string error;
+        auto model = sim::makeTsStreamModel({}, {}, &error);
+        ASSERT_TRUE(model) << error;
+        device.setStreamModel(std::move(model));
+        startBoth();
+    }
+    void TearDown() override { installClock(std::make_shared<SystemClock>()); }
+
+    void chooseInput(int input)
+    {
+        w->Image10Tag = input;
+        w->Image10Click();
+    }
+    // Presses the page's refresh button and waits until the answer was processed.
+    void refresh(QPushButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+    }
+    QColor lamp(QLabel* l) const { return l->palette().color(QPalette::Window); }
+    std::vector<QLabel*> lamps() const { return {w->TabSheet12->Panel64, w->TabSheet13->Panel55, w->TabSheet14->Panel25}; }
+    QString memo() const { return w->TabSheet14->Memo9->toPlainText(); }
+    Bytes database() const { return rd->KXnet.mFR.bytes(0, rd->KXnet.mFR.size()); }
+};
+
+} // namespace
+
+TEST_F(PsiDatabase, RefreshReadsTheCaptureOfTheChosenInputAndShowsItsTables)
+{
+    w->selectPage(0x30006);
+    chooseInput(kInput);
+    EXPECT_EQ(memo(), " \n Refresh the Data Base !");
+    QTest::mouseClick(w->TabSheet14->ViewPATButton8, Qt::LeftButton);
+    EXPECT_TRUE(memo().contains("Section not found"));
+
+    const int firstFrame = device.frameCount();
+    QTest::mouseClick(w->TabSheet14->RefreshPSIButton8, Qt::LeftButton);
+    EXPECT_EQ(rd->ComLab->text(), "Read PSI Data Base command to  127.0.0.2");
+    for (QLabel* l : lamps())
+        EXPECT_EQ(lamp(l), tColor(0xA0B0B0));
+    ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+
+    // The whole capture of input 3 was read, page by page in order.
+    const auto frames = framesFrom(device, firstFrame);
+    ASSERT_EQ(frames.size(), 1024u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_EQ(memoryReadPage(frames[i]), mm::psiData(kInput) + i) << i;
+    for (QLabel* l : lamps())
+        EXPECT_EQ(lamp(l), tColor(0x20A040)) << l->objectName().toStdString();
+
+    // The PAT shown before is shown again, now from the input's stream.
+    EXPECT_FALSE(memo().contains("Section not found")) << memo().toStdString();
+    EXPECT_TRUE(memo().contains(QString("0x%1").arg(kInput, 4, 16, QChar('0')))) << memo().toStdString();
+    QTest::mouseClick(w->TabSheet14->ViewCATButton8, Qt::LeftButton);
+    EXPECT_FALSE(memo().contains("Section not found")) << memo().toStdString();
+
+    // The data base holds the input's transport stream and a PMT record per service.
+    const MemStream& db = rd->KXnet.mFR;
+    ASSERT_EQ(CheckChannelDatabase(db), "");
+    const int64_t body = chdb::kFullHeaderSize;
+    EXPECT_EQ(db.u32le(body + chdb::kRepIdAt), static_cast<uint32_t>(kInput));
+    EXPECT_EQ(db.u32le(body + chdb::kTsIdAt), static_cast<uint32_t>(kInput));
+    const auto services = sim::TsGenerator::servicesOf(kInput);
+    const int64_t pmts = body + db.u32le(body + chdb::kPmtSlot);
+    for (size_t i = 0; i < services.size(); ++i) {
+        const int64_t record = pmts + 4096 * static_cast<int64_t>(i);
+        EXPECT_EQ(db.u32le(record + 24), 0x10000u | services[i].serviceId) << i;
+        EXPECT_EQ(db.u32le(record + 36), 2u) << i;
+        EXPECT_EQ(db.u32le(record + 60), services[i].serviceType) << i;
+        EXPECT_EQ(db.bytes(record + 764, static_cast<int64_t>(services[i].name.size())), services[i].name) << i;
+    }
+}
+
+TEST_F(PsiDatabase, CaptureSavedAndLoadedAgainBuildsTheSameDataBase)
+{
+    w->selectPage(0x20006);
+    chooseInput(kInput);
+    refresh(w->TabSheet13->RefreshPSIButton7);
+    EXPECT_EQ(memo(), " New Data Base found !\n \n Select a Table !\n ");
+    const Bytes built = database();
+    ASSERT_GT(built.size(), 4096u);
+
+    const std::string file = dir.file("input3.dat");
+    dialogs->files = {file};
+    w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();
+    ASSERT_EQ(testutil::readFile(file).size(), 1048576u);
+
+    chooseInput(5);
+    dialogs->files = {file};
+    w->menuEntry("Load PSI Analyzer Data Base from ... (*.dat)")->trigger();
+    EXPECT_EQ(rd->KXnet.Channel, kInput);
+    EXPECT_TRUE(database() == built);
+}
+
+TEST_F(PsiDatabase, AnswerLostInTheMiddleOfTheReadBuildsNothing)
+{
+    w->selectPage(0x10006);
+    chooseInput(kInput);
+    const Bytes before = database();
+    device.dropAnswerAt(device.answerCount() + 500);
+    refresh(w->TabSheet12->RefreshPSIButton6);
+    EXPECT_EQ(rd->ComLab->text(), AnswerProcessor::kNoAnswer);
+    EXPECT_TRUE(database() == before);
+    for (QLabel* l : lamps())
+        EXPECT_NE(lamp(l), tColor(0x20A040));
+    // Nothing to save from a capture read in part.
+    w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();
+    EXPECT_TRUE(dialogs->fileDialogs.empty());
+
+    // The next press reads the whole capture.
+    refresh(w->TabSheet12->RefreshPSIButton6);
+    EXPECT_EQ(CheckChannelDatabase(rd->KXnet.mFR), "");
+    EXPECT_GT(rd->KXnet.mFR.size(), 4096);
+}

@@ -1,0 +1,168 @@
+// The operator's road from an input to its channel data base: the capture
+// read of the refresh buttons, the answer step that unpacks the capture and
+// builds the data base, and the PSI analyzer data base files.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <exception>
+
+#include "Base1.h"
+#include "analysis/ChannelDbBuilder.h"
+#include "analysis/PsiCapture.h"
+#include "analysis/PsiConfigPage.h"
+#include "analysis/PsiDatabaseFile.h"
+#include "analysis/TablePacketPage.h"
+#include "analysis/TableSectionPage.h"
+#include "device/ConfigPage.h"
+#include "device/Frames.h"
+#include "device/WaitCodes.h"
+#include "platform/Seams.h"
+#include "platform/Text.h"
+#include "ui/InputStrip.h"
+#include "widgets/Palette.h"
+
+namespace {
+
+constexpr uint32_t kLampReading = 0xA0B0B0;
+constexpr uint32_t kLampRead = 0x20A040;
+constexpr uint32_t kLampFromFile = 0xC02020;
+
+const char* const kDatFilter = "PSI Analyzer Data Base (*.dat)|*.dat|All files (*.*)|*.*";
+
+void showLines(QPlainTextEdit* memo, const char* text)
+{
+    QSignalBlocker block(memo);
+    memo->setPlainText(QString::fromLatin1(text));
+}
+
+} // namespace
+
+void TFormR::connectPsiDatabase()
+{
+    for (QPushButton* b : {TabSheet12->RefreshPSIButton6, TabSheet13->RefreshPSIButton7, TabSheet14->RefreshPSIButton8})
+        connect(b, &QPushButton::clicked, this, &TFormR::RefreshPSIButton6Click);
+    connect(menuEntry("Load PSI Analyzer Data Base from ... (*.dat)"), &QAction::triggered, this,
+            &TFormR::LoadPSIAnalyzerDataBasefromdat1Click);
+    connect(menuEntry("Save PSI Analyzer Data Base as ... (*.dat)"), &QAction::triggered, this,
+            &TFormR::SavePSIAnalyzerDataBaseasdat1Click);
+    FormRd->processor.registerStep(wcPsiDatabase, [this] { psiDatabaseAnswer(); });
+}
+
+void TFormR::RefreshPSIButton6Click()
+{
+    TFormRd& rd = *FormRd;
+    TKXnet& kx = rd.KXnet;
+    // The capture streams stay as they are while another exchange still runs.
+    if (rd.busy()) {
+        rd.setStatus(TFormRd::kBusyText);
+        return;
+    }
+    for (QLabel* lamp : {TabSheet14->Panel25, TabSheet13->Panel55, TabSheet12->Panel64})
+        setLampColor(lamp, tColor(kLampReading));
+    for (MemStream* s : {&kx.PsiSample, &kx.PsiSampleInfo, &kx.PsiSampleCopy, &kx.PsiArrivalTimes})
+        s->zeroFill();
+    rd.setStatus("Read PSI Data Base command to  " + kx.IPaddress);
+    const int channel = kx.Channel;
+    rd.startExchange(wcPsiDatabase, 200,
+                     [&] { return rd.link.StartSDRAMRead(mm::psiData(channel), mm::psiDataPages, kx.IPaddress); });
+}
+
+void TFormR::psiDatabaseAnswer()
+{
+    TFormRd& rd = *FormRd;
+    TKXnet& kx = rd.KXnet;
+    auto colourLamps = [this](uint32_t colour) {
+        for (QLabel* lamp : {TabSheet12->Panel64, TabSheet13->Panel55, TabSheet14->Panel25})
+            setLampColor(lamp, tColor(colour));
+    };
+    colourLamps(kLampRead);
+    UnpackPsiSample(kx);
+
+    if (kx.datasize == wcPsiDatabase) {
+        // A capture loaded from a file selects the input it was read from.
+        colourLamps(kLampFromFile);
+        const int input = InputOfPsiCapture(kx.SdramImage);
+        Image10Tag = input;
+        kx.Channel = input;
+        kx.ChannelMask = inputBit(input);
+        redrawInputStrip();
+        TabSheet12->showChannel(input);
+        showLines(TabSheet14->Memo9, " \n Refresh the Data Base !");
+        TabSheet12->TreeView1->clear();
+    }
+
+    const int channel = kx.Channel;
+    BuildChannelDatabase(kx, channel, "Channel " + std::to_string(channel),
+                         utf8ToLatin1(TabSheet1->Edit2->text().toStdString()));
+    if (tsReportHook) {
+        try {
+            tsReportHook(kx.mFR, TabSheet12->TreeView1);
+        } catch (const std::exception&) {
+            rd.setStatus("Error found in the TS !");
+        }
+    }
+    TabSheet13->FormatButtonsClick();
+
+    if (PageControl1->currentWidget() != TabSheet14)
+        showLines(TabSheet14->Memo9, " New Data Base found !\n \n Select a Table !\n ");
+    else
+        TabSheet14->showTableAgain();
+}
+
+void TFormR::LoadPSIAnalyzerDataBasefromdat1Click()
+{
+    TFormRd& rd = *FormRd;
+    TKXnet& kx = rd.KXnet;
+    rd.setStatus("");
+    const std::string file =
+        theDialogs().openFile("Load PSI Analyzer Data Base as ... (SDRAM data)", Folders.OpenDialog9, kDatFilter, "dat");
+    if (file.empty())
+        return;
+    // A read in flight writes the same image: the file waits until it ended.
+    if (rd.busy()) {
+        rd.setStatus(TFormRd::kBusyText);
+        return;
+    }
+    if (!LoadPsiDatabaseFile(file, kx.SdramImage)) {
+        rd.setStatus("Cannot open  " + file);
+        return;
+    }
+    const int input = InputOfPsiCapture(kx.SdramImage);
+    kx.SdramStart = mm::psiData(input);
+    kx.SdramIndex = mm::psiDataPages;
+    rd.setStatus("Load PSI Analyzer Data Base from   " + file);
+    kx.datasize = wcPsiDatabase;
+    kx.WaitCode = wcPsiDatabase;
+    rd.AnswerTimerTimer();
+}
+
+void TFormR::SavePSIAnalyzerDataBaseasdat1Click()
+{
+    TFormRd& rd = *FormRd;
+    TKXnet& kx = rd.KXnet;
+    rd.setStatus("");
+    if (rd.busy()) {
+        rd.setStatus(TFormRd::kBusyText);
+        return;
+    }
+    // Only a whole capture makes a file that loads again.
+    if (!HoldsCompletePsiCapture(kx)) {
+        rd.setStatus("No complete PSI Analyzer Data Base to save !   Refresh PSI Analyzer Packets first.");
+        return;
+    }
+    const std::string file = theDialogs().saveFile("Save PSI Analyzer Data Base as ... (data from SDRAM - 1 MB)",
+                                                   Folders.SaveDialog9, kDatFilter, "dat");
+    if (file.empty())
+        return;
+    if (!SavePsiDatabaseFile(file, kx.SdramImage)) {
+        rd.setStatus("Cannot write   " + file);
+        return;
+    }
+    rd.setStatus("PSI Analyzer Data Base saved as   " + file);
+}
