@@ -219,7 +219,7 @@ TEST_F(ChannelDbTest, DamagedImagesAreRefusedAndNamed)
         std::function<void(MemStream&)> damage;
     };
     const Case cases[] = {
-        {"pointer past the body", [](MemStream& db) { db.putU32le(kBody + chdb::kSdtSlot, 900000); }},
+        {"pointer past the body", [](MemStream& db) { db.putU32le(kBody + chdb::kUser3Slot, 900000); }},
         {"pointers going backwards", [](MemStream& db) { db.putU32le(kBody + chdb::kCatSlot, 8000); }},
         {"pointer into the table", [](MemStream& db) { db.putU32le(kBody + chdb::kPatSlot, 16); }},
         {"huge body size word", [](MemStream& db) { db.putU32le(kBody, 0xFFFFFFF0u); }},
