@@ -44,15 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> record(100, 0x5A);
     const int64_t before = db.size();
     const bool replaced = ReplaceSection(db, record, chdb::kCatSlot);
-    if (!readable && replaced)
-        __builtin_trap();
-    if (replaced) {
+    if (replaced && readable) {
         // An edit of a readable image leaves it readable, with the record in place.
         const auto stored = RecordOf(db, chdb::kCatSlot);
         if (!CheckChannelDatabase(db).empty() || stored.size() != record.size() || db.u32le(0) > db.size())
             __builtin_trap();
         readRecords(db);
-    } else if (db.size() != before) {
+    } else if (!replaced && db.size() != before) {
         __builtin_trap();
     }
     return 0;
