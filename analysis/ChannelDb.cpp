@@ -164,13 +164,14 @@ bool spliceRecord(MemStream& db, int index, std::span<const uint8_t> record, boo
         return false;
 
     // The record may lie in db itself, so the new image is put together aside first.
-    const uint8_t* old = std::as_const(db).data();
-    const int64_t at = kBodyAt + place->start;
+    const std::span<const uint8_t> old(std::as_const(db).data(), static_cast<size_t>(db.size()));
+    const auto at = static_cast<size_t>(kBodyAt + place->start);
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(newSize));
-    out.insert(out.end(), old, old + at);
+    out.insert(out.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(at));
     out.insert(out.end(), record.begin(), record.end());
-    out.insert(out.end(), old + at + cut, old + db.size());
+    const auto behind = old.subspan(at + static_cast<size_t>(cut));
+    out.insert(out.end(), behind.begin(), behind.end());
     db.setSize(newSize);
     db.seek(0);
     db.write(out);
