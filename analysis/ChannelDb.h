@@ -107,3 +107,5 @@ std::string CheckChannelDatabase(const MemStream& db);
 // the next non-zero pointer (or the body's end), clipped to the image. Empty
 // when the slot is empty or the pointers are not consistent.
 std::span<const uint8_t> RecordOf(const MemStream& db, int slot);
+// The same record as its position in db and its length; false when RecordOf is empty.
+bool RecordRange(const MemStream& db, int slot, int64_t& at, int64_t& length);
