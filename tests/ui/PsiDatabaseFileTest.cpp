@@ -48,6 +48,17 @@ protected:
         ASSERT_TRUE(a) << caption;
         a->trigger();
     }
+    // Writes a 1 MB capture of input 3 as a file and loads it through the menu.
+    Bytes loadCapture(const char* name)
+    {
+        Bytes image = fullCapture(2).image();
+        image.resize(static_cast<size_t>(kPsiDatabaseFileSize), 0);
+        const std::string file = dir.file(name);
+        writeFile(file, image);
+        dialogs->files = {file};
+        trigger(kLoad);
+        return image;
+    }
     testutil::TempDir dir;
 };
 
@@ -97,13 +108,7 @@ TEST_F(PsiDatabaseFileTest, LoadedCaptureSelectsItsInputAndShowsTheTableOnThePag
 
 TEST_F(PsiDatabaseFileTest, FilesOfAnotherSizeAreRefusedAndNothingChanges)
 {
-    Capture capture = fullCapture(2);
-    Bytes good = capture.image();
-    good.resize(static_cast<size_t>(kPsiDatabaseFileSize), 0);
-    const std::string file = dir.file("good.dat");
-    writeFile(file, good);
-    dialogs->files = {file};
-    trigger(kLoad);
+    loadCapture("good.dat");
     ASSERT_EQ(kx().Channel, 3);
     const Bytes before = kx().mFR.bytes(0, kx().mFR.size());
 
@@ -139,13 +144,7 @@ TEST_F(PsiDatabaseFileTest, SavingWritesTheWholeCaptureOrSaysWhyNot)
     EXPECT_TRUE(dialogs->fileDialogs.empty());
     EXPECT_TRUE(status().startsWith("No complete PSI Analyzer Data Base to save !")) << status().toStdString();
 
-    Capture capture = fullCapture(2);
-    Bytes image = capture.image();
-    image.resize(static_cast<size_t>(kPsiDatabaseFileSize), 0);
-    const std::string in = dir.file("in.dat");
-    writeFile(in, image);
-    dialogs->files = {in};
-    trigger(kLoad);
+    const Bytes image = loadCapture("in.dat");
 
     const std::string out = dir.file("out.dat");
     const std::string nowhere = dir.file("no/such/folder/out.dat");
