@@ -86,3 +86,16 @@ bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::funct
     AnswerTimer->setInterval(answerIntervalMs);
     return start();
 }
+
+bool TFormRd::sendCommand(int waitCode, int answerIntervalMs, const Bytes& frame, SendKind kind)
+{
+    // The frame of an open exchange is still being sent: it must not change under it.
+    if (busy()) {
+        setStatus(kBusyText);
+        return false;
+    }
+    KXnet.Cmd = frame;
+    const std::string ip = KXnet.IPaddress;
+    return startExchange(waitCode, answerIntervalMs,
+                         [&] { return kind == SendKind::Load1 ? link.StartLoad1(ip) : link.StartSendTo(ip); });
+}

@@ -77,6 +77,11 @@ public:
     // reportBusy: write the busy text into the status line (operator commands do, poll ticks don't).
     bool startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start,
                        bool reportBusy = true);
+    // Sends a command frame to the device address: KXnet.Cmd := frame, then
+    // StartSendTo, or StartLoad1 (which waits KXnet.Load1Wait for the answer).
+    // While an exchange is open nothing changes and the status line says so.
+    enum class SendKind { SendTo, Load1 };
+    bool sendCommand(int waitCode, int answerIntervalMs, const Bytes& frame, SendKind kind = SendKind::SendTo);
 
 private:
     int gaugeStep_ = 0;

@@ -2,6 +2,8 @@
 
 #include "device/Frames.h"
 #include "device/KXmainR.h"
+#include "device/MeasurementCommands.h"
+#include "device/Routines.h"
 
 namespace {
 
@@ -118,4 +120,37 @@ TEST(Frames, AnswerHead)
     EXPECT_EQ(mm::tsData(1), 0u);
     EXPECT_EQ(mm::pcrData(2), 0x14080u);
     EXPECT_EQ(mm::arrivalData(64), 0x16000u + 63 * 128);
+}
+
+TEST(Frames, MeasurementCommands)
+{
+    // 1 January 2000 is day 36526: 36526 × 86 400 000 ms × 200 000 ticks.
+    const uint64_t y2k = DeviceTicksFromDate(DateParts{2000, 1, 1, 0, 0, 0, 0});
+    ASSERT_EQ(y2k, 631169280000000000ull);
+    const std::initializer_list<uint8_t> time = {0x06, 0x02, 0x00, 0x04, 0x08, 0xC2, 0x5D, 0x1D, 0xB7, 0x8A, 0x00, 0x00};
+    const std::initializer_list<uint8_t> status = {0x00, 0x30, 0x00, 0x01, 0x00, 0x00};
+    auto frame = [&](std::initializer_list<std::initializer_list<uint8_t>> records) {
+        Bytes b = head();
+        for (auto r : records)
+            b = cat(b, r);
+        return b;
+    };
+    const std::initializer_list<uint8_t> delay = {0x00, 0x20, 0x00, 0x01, 0x00, 0x0A};
+    struct Case {
+        const char* name;
+        Bytes got;
+        Bytes want;
+    } cases[] = {
+        {"set timer", buildSetTimerFrame(kFrameAddress, y2k), frame({time, status})},
+        {"start: counters, timer, prepare before erase, start",
+         buildStartFrame(kFrameAddress, y2k),
+         frame({{0x06, 0x10, 0x00, 0x01, 0x00, 0x03}, delay, time, delay, {0x06, 0x24, 0x00, 0x01, 0x00, 0x00},
+                {0x06, 0x22, 0x00, 0x01, 0x00, 0x00}, delay, {0x06, 0x00, 0x00, 0x01, 0x00, 0x01}, status})},
+        {"stop", buildStopFrame(kFrameAddress), frame({{0x06, 0x01, 0x00, 0x01, 0x00, 0x01}, status})},
+        {"erase counters", buildEraseCountersFrame(kFrameAddress), frame({{0x06, 0x10, 0x00, 0x01, 0xFF, 0xFF}, status})},
+        {"erase memory without prepare", buildEraseSdramFrame(kFrameAddress),
+         frame({{0x06, 0x22, 0x00, 0x01, 0x00, 0x00}, status})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
 }
