@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -68,6 +67,9 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
       CompileIPconnectionListButton(
           named(new QPushButton("Compile Input Connection List", this), "CompileIPconnectionListButton")),
       LoadIPConnectionListButton(named(new QPushButton("Load IP Connection List", this), "LoadIPConnectionListButton")),
+      SetTimerButton(named(new QPushButton("Set Device Timer", Panel62), "SetTimerButton")),
+      EraseCountersButton1(named(new QPushButton("Erase all of  Device Counters", Panel1), "EraseCountersButton1")),
+      EraseSDRAMButton1(named(new QPushButton("Erase all of  Device SDRAM", Panel1), "EraseSDRAMButton1")),
       IPcombo(named(new QComboBox(Panel1), "IPcombo")), IPUpDown1(named(new QSpinBox(Panel1), "IPUpDown1")),
       UseKXnetCheckBox(named(new QCheckBox("Use RE-Rez", Panel1), "UseKXnetCheckBox")),
       IPcomboTimer(named(new QTimer(this), "IPcomboTimer")),
@@ -95,8 +97,12 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Panel8->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Panel62->setMinimumHeight(60);
-    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The list is printed read-only, and the box says so until the operator unticks it.
+    IPconReadOnlyCheckBox2->setChecked(true);
+    auto* timer = new QHBoxLayout(Panel62);
+    timer->addWidget(SetTimerButton);
+    timer->addStretch(1);
 
     auto* measurement = new QVBoxLayout;
     measurement->addWidget(Image9, 0, Qt::AlignHCenter);
@@ -150,10 +156,14 @@ void ConfigPage::buildDeviceController()
     reset->addWidget(UseKXnetCheckBox);
     reset->addStretch(1);
     reset->addWidget(ResetButton);
+    auto* erase = new QHBoxLayout;
+    erase->addWidget(EraseCountersButton1);
+    erase->addWidget(EraseSDRAMButton1);
     auto* box = new QVBoxLayout(Panel1);
     box->addLayout(address);
     box->addLayout(reset);
     box->addLayout(query);
+    box->addLayout(erase);
     for (QLabel* l : {Label41, Label1, NameLabel, TypeLabel, SrNoLabel, VerLabel, PortComLabel})
         box->addWidget(l);
     box->addStretch(1);

@@ -39,6 +39,9 @@ public:
     QCheckBox* IPconReadOnlyCheckBox2;
     QPushButton* CompileIPconnectionListButton;
     QPushButton* LoadIPConnectionListButton;
+    QPushButton* SetTimerButton;        // "Set Device Timer"
+    QPushButton* EraseCountersButton1;  // "Erase all of  Device Counters"
+    QPushButton* EraseSDRAMButton1;     // "Erase all of  Device SDRAM"
 
     // Device controller group.
     QComboBox* IPcombo;          // device address, typed or chosen

@@ -92,7 +92,9 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
       CheckBox15(named(new QCheckBox("Enable Analyzer Input Communication"), "CheckBox15")),
       CheckBox16(named(new QCheckBox("Enable Analyzer Input MAC Filter"), "CheckBox16")),
       CheckBox17(named(new QCheckBox("Enable ASI Input"), "CheckBox17")), Edit17(named(new QLineEdit, "Edit17")),
-      rd_(rd)
+      Button12(named(new QPushButton("Erase all of  Device Counters"), "Button12")),
+      Button11(named(new QPushButton("Erase all of  Device SDRAM"), "Button11")),
+      Button6(named(new QPushButton("Set Device Timer"), "Button6")), rd_(rd)
 {
     setObjectName("TabSheet8");
     addBackdrop(this, "Image2");
@@ -150,7 +152,9 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
     g->addWidget(CheckBox17, 2, 0, 1, 3);
     addRow(g, 3, "User Text", Edit17);
     QGroupBox* ram = group("Panel47", Panel47, "Device RAM and Counter Controller");
-    lampRow(ram, Panel47);
+    g = lampRow(ram, Panel47);
+    g->addWidget(Button12, 0, 0, 1, 2);
+    g->addWidget(Button11, 1, 0, 1, 2);
     QGroupBox* reportTimes = group("Panel54", Panel54, "Set Analyzer ARP and IGMP Report Time");
     g = lampRow(reportTimes, Panel54);
     addRow(g, 0, "ARP", ARP_UpDown, Label58);
@@ -159,7 +163,7 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
     g = lampRow(controlArp, Panel94);
     addRow(g, 0, "ARP", UpDown4, Label84);
     QGroupBox* timer = group("Panel22", Panel22, "Device Timer Controller");
-    lampRow(timer, Panel22);
+    lampRow(timer, Panel22)->addWidget(Button6, 0, 0, 1, 2);
 
     auto* grid = new QGridLayout;
     QGroupBox* boxes[] = {controlIp,  analyzerIp, controlMac, analyzerMac, controlGw,   analyzerGw,

@@ -35,6 +35,9 @@ public:
     QRadioButton *RadioButton1, *RadioButton2;
     QCheckBox *CheckBox15, *CheckBox16, *CheckBox17;
     QLineEdit* Edit17; // user text
+    QPushButton* Button12; // "Erase all of  Device Counters"
+    QPushButton* Button11; // "Erase all of  Device SDRAM"
+    QPushButton* Button6;  // "Set Device Timer"
 
     // The command lamps of the page's groups, in the order of the groups.
     QLabel *Panel29, *Panel31, *Panel33, *Panel35, *Panel37, *Panel39, *Panel43, *Panel45, *Panel47, *Panel54,

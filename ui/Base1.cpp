@@ -187,6 +187,8 @@ void TFormR::buildWindow()
     connect(menuEntry("Save Table Report as ... (*.txt)"), &QAction::triggered, TabSheet14,
             &TableSectionPage::SaveTableReportastxt1Click);
     connectPsiDatabase();
+    connectMeasurementControl();
+    connectIpConnections();
     DisableMenuItems();
 }
 

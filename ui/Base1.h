@@ -12,6 +12,7 @@
 #include <string>
 
 #include "device/FormRd.h"
+#include "device/IpConnectionList.h"
 #include "widgets/DialogFolders.h"
 #include "ui/Navigation.h"
 
@@ -82,6 +83,23 @@ public:
     // Shows a channel data base as the TS tree; set by the TS report.
     std::function<void(const MemStream& db, QTreeWidget* tree)> tsReportHook;
 
+    // Measurement control of the whole device.
+    void SetTimerButtonClick();
+    void StartStopSpeedButtonClick();
+    void EraseCountersButton1Click();
+    void EraseSDRAMButton1Click();
+
+    // The IP connection list: editor, files, download and read-back.
+    void SaveIPConnectionListas1Click();
+    void LoadIPConnectionListfrom1Click();
+    void Memo1KeyPress();
+    void IPconReadOnlyCheckBox2Click();
+    void CompileIPconnectionListButtonClick();
+    void LoadIPConnectionListButtonClick();
+    void IPConnectionList2Click();
+    // Writes a table into the editor as list text, with its header lines.
+    void printIpConnectionList(const IpConnTable& table);
+
     TFormRd* FormRd;
 
     QTreeWidget* TreeView2;
@@ -143,6 +161,19 @@ private:
     void presetTrafficChart();
     void setHelpCaptions();
     void connectPsiDatabase();
+    void connectMeasurementControl();
+    void connectIpConnections();
+    // Acknowledgement steps of the measurement commands.
+    void setDeviceTimeAnswer();
+    void startStopAnswer();
+    void eraseAnswer(const char* done);
+    void resetCountersAnswer(const char* done);
+    // Answer steps of the list download and read-back.
+    void ipConnListLoadedAnswer();
+    void ipConnListAnswer();
+    void ipConnListCompareAnswer();
+    void redrawInputMasks();
+    void setMemoColour(uint32_t bbggrr);
 
     void syncTreeToPage();
     void applyPageView(int32_t code);
