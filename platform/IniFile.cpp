@@ -232,7 +232,7 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
         lines_.push_back(trim(key) + "=" + v);
     }
     reindex();
-    return save();
+    return commit();
 }
 
 bool IniFile::writeInteger(const std::string& section, const std::string& key, int value)
@@ -252,7 +252,7 @@ bool IniFile::deleteKey(const std::string& section, const std::string& key)
         return true;
     lines_.erase(lines_.begin() + f.line);
     reindex();
-    return save();
+    return commit();
 }
 
 bool IniFile::eraseSection(const std::string& section)
@@ -269,8 +269,18 @@ bool IniFile::eraseSection(const std::string& section)
     }
     lines_ = std::move(kept);
     reindex();
+    return commit();
+}
+
+void IniFile::beginUpdate() { batch_ = true; }
+
+bool IniFile::endUpdate()
+{
+    batch_ = false;
     return save();
 }
+
+bool IniFile::commit() const { return batch_ || save(); }
 
 bool IniFile::save() const
 {

@@ -40,6 +40,12 @@ public:
     bool deleteKey(const std::string& section, const std::string& key);
     bool eraseSection(const std::string& section);
 
+    // A batch of writes: between beginUpdate and endUpdate writes change only
+    // the lines in memory (and return true); endUpdate replaces the file once
+    // and returns whether it could.
+    void beginUpdate();
+    bool endUpdate();
+
     // Parses an integer as Windows profile files hold them: optional sign,
     // decimal digits, or hexadecimal after "$" or "0x"; nothing else.
     static bool parseInteger(const std::string& text, int& value);
@@ -62,8 +68,11 @@ private:
     void reindex();
     Found find(const std::string& section, const std::string& key) const;
     bool save() const;
+    // Saves unless a batch is open.
+    bool commit() const;
 
     std::string path_;
     std::vector<std::string> lines_;
     std::unordered_map<std::string, Section> sections_; // by folded name
+    bool batch_ = false;
 };

@@ -190,3 +190,29 @@ TEST(IniFile, ReadsFromBytes)
     EXPECT_EQ(IniFile(dir.file("b.ini")).readSection("IP Address"), fromFile.readSection("IP Address"));
     EXPECT_EQ(IniFile("", std::vector<uint8_t>{}).readString("A", "B", "d"), "d");
 }
+
+// Writes inside a batch leave the file alone until the batch ends; the end
+// replaces it once with every write in file order, or says it could not.
+TEST(IniFile, BatchSavesOnceAtItsEnd)
+{
+    TempDir dir;
+    const std::string path = dir.file("e.ini");
+    testutil::writeFile(path, "[A]\r\nk=1\r\n");
+    IniFile ini(path);
+    ini.beginUpdate();
+    EXPECT_TRUE(ini.writeString("A", "k", "2"));
+    EXPECT_TRUE(ini.writeInteger("B", "n", 3));
+    EXPECT_TRUE(ini.deleteKey("A", "k"));
+    EXPECT_TRUE(ini.writeString("A", "m", "4"));
+    EXPECT_EQ(testutil::readFile(path), "[A]\r\nk=1\r\n");
+    EXPECT_EQ(ini.readString("B", "n", "-"), "3");
+    EXPECT_TRUE(ini.endUpdate());
+    EXPECT_EQ(testutil::readFile(path), "[A]\r\nm=4\r\n\r\n[B]\r\nn=3\r\n");
+    ASSERT_TRUE(ini.writeString("A", "m", "5")); // after the batch every write saves again
+    EXPECT_EQ(testutil::readFile(path), "[A]\r\nm=5\r\n\r\n[B]\r\nn=3\r\n");
+
+    IniFile inMissingFolder(dir.file("no/such/folder.ini"));
+    inMissingFolder.beginUpdate();
+    EXPECT_TRUE(inMissingFolder.writeString("A", "B", "v"));
+    EXPECT_FALSE(inMissingFolder.endUpdate());
+}

@@ -1,0 +1,368 @@
+#include "IpConnectionList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "device/Frames.h"
+#include "device/Routines.h"
+#include "platform/IniFile.h"
+
+using namespace ipconn;
+
+namespace {
+
+constexpr const char* kProjectSection = "Project";
+constexpr const char* kListSection = "IP Connection List";
+constexpr size_t kCommentSize = 8;
+constexpr size_t kCommentOffset = 8;
+// A font whose blank has no width would pad for ever.
+constexpr int kMaxPadding = 64;
+// The compile reads a row's address from this character on.
+constexpr size_t kAddressColumn = 4;
+
+uint8_t* entryOf(IpConnTable& table, int input) { return table.data() + static_cast<size_t>(input - 1) * kEntrySize; }
+const uint8_t* entryOf(const IpConnTable& table, int input)
+{
+    return table.data() + static_cast<size_t>(input - 1) * kEntrySize;
+}
+
+uint32_t addressOf(const uint8_t* e)
+{
+    return static_cast<uint32_t>(e[0]) << 24 | static_cast<uint32_t>(e[1]) << 16 | static_cast<uint32_t>(e[2]) << 8 | e[3];
+}
+int portOf(const uint8_t* e) { return e[4] * 256 + e[5]; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Control bytes never reach the editor or the list: they read as blanks.
+char visible(char c) { return static_cast<unsigned char>(c) < 0x20 ? ' ' : c; }
+
+// The comment of an entry: the text's visible bytes, padded with blanks, cut to 8.
+std::string commentOf(const std::string& text)
+{
+    std::string c = text.substr(0, kCommentSize);
+    std::transform(c.begin(), c.end(), c.begin(), visible);
+    c.resize(kCommentSize, ' ');
+    return c;
+}
+
+void writeEntry(IpConnTable& table, int input, uint32_t address, int port, uint8_t type, const std::string& comment)
+{
+    uint8_t* e = entryOf(table, input);
+    e[0] = static_cast<uint8_t>(address >> 24);
+    e[1] = static_cast<uint8_t>(address >> 16);
+    e[2] = static_cast<uint8_t>(address >> 8);
+    e[3] = static_cast<uint8_t>(address);
+    e[4] = static_cast<uint8_t>(port >> 8);
+    e[5] = static_cast<uint8_t>(port);
+    e[6] = 0;
+    e[7] = type;
+    std::memcpy(e + kCommentOffset, commentOf(comment).data(), kCommentSize);
+}
+
+void clearEntry(IpConnTable& table, int input) { writeEntry(table, input, 0, 0, Disabled, ""); }
+
+std::string numbered(const char* key, int input) { return std::string(key) + std::to_string(input); }
+
+// Pads text at its end with blanks until the editor's font shows it at least
+// px wide and it holds at least minChars characters.
+std::string padded(std::string text, int px, const TextWidth& width, size_t minChars = 0)
+{
+    for (int added = 0; added < kMaxPadding && (text.size() < minChars || width(text) < px); ++added)
+        text += ' ';
+    return text;
+}
+
+std::string typeText(int type, int input)
+{
+    switch (type) {
+    case Disabled:
+        return "Disabled";
+    case Multicast:
+        return "Multicast";
+    case Unicast:
+        return "Unicast";
+    case Asi:
+        return input >= kFirstAsiInput ? "ASI-" + std::to_string(input - kLastIpInput) : "ASI";
+    default:
+        return "";
+    }
+}
+
+bool isBlankLine(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+std::string withoutCr(const std::string& line)
+{
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+// One editor row into its input's entry; rows without an input 1..64 change nothing.
+void compileRow(std::string line, IpConnTable& table)
+{
+    line += "    ";
+    size_t pos = 0;
+    while (pos < kAddressColumn && !isDigit(line[pos]))
+        ++pos;
+    int input = 0;
+    for (; pos < kAddressColumn && isDigit(line[pos]); ++pos)
+        input = input * 10 + (line[pos] - '0');
+    if (input < 1 || input > kInputs)
+        return;
+
+    // The address: digits and dots; the fourth octet ends after three digits,
+    // so a port printed right behind a long address stays the port.
+    std::string address;
+    int dots = 0, lastDigits = 0;
+    for (pos = kAddressColumn; pos < line.size(); ++pos) {
+        const char c = line[pos];
+        if (dots == 3) {
+            if (!isDigit(c) || lastDigits == 3)
+                break;
+            address += c;
+            ++lastDigits;
+        } else if (isDigit(c) || c == '.') {
+            address += c;
+            dots += c == '.';
+        }
+    }
+
+    while (pos < line.size() && !isDigit(line[pos]))
+        ++pos;
+    int port = 0;
+    for (; pos < line.size() && isDigit(line[pos]); ++pos)
+        port = std::min(port * 10 + (line[pos] - '0'), 0x10000);
+    if (port > 0xFFFF)
+        port = 0;
+
+    uint8_t type = Disabled;
+    const size_t decided = line.find_first_of("MmUuAa>", pos);
+    if (decided != std::string::npos) {
+        const char c = line[decided];
+        type = (c == 'M' || c == 'm') ? Multicast : (c == 'U' || c == 'u') ? Unicast : (c == 'A' || c == 'a') ? Asi : Disabled;
+    }
+    std::string comment;
+    const size_t mark = decided == std::string::npos ? decided : line.find('>', decided);
+    if (mark != std::string::npos)
+        comment = line.substr(mark + 1, kCommentSize);
+
+    uint32_t ip = 0;
+    std::string prefix;
+    ParseIpAddress(address, ip, prefix);
+    if (input >= kFirstAsiInput) {
+        writeEntry(table, input, 0, input - kLastIpInput, Asi, comment);
+        return;
+    }
+    if (ip == 0 || port == 0 || type == Asi)
+        type = Disabled;
+    writeEntry(table, input, ip, port, type, comment);
+}
+
+// The file's bytes; false when it exists but cannot be read. A missing file gives no bytes.
+bool readListFile(const std::string& fileName, Bytes& bytes)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(fileName, ec);
+    if (st.type() == fs::file_type::not_found)
+        return true;
+    if (ec || fs::is_directory(st))
+        return false;
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+IpConnTable ipConnTableOf(std::span<const uint8_t> bytes)
+{
+    IpConnTable t{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), t.size()), t.begin());
+    return t;
+}
+
+ListFileResult SaveIPConnectionList(const std::string& fileName, const IpConnTable& table, const DateParts& savedAt)
+{
+    IniFile ini(fileName, std::span<const uint8_t>{});
+    ini.beginUpdate();
+    ini.writeString(kProjectSection, "Project Name", "IP Connection List");
+    ini.writeString(kProjectSection, "Date", formatDate(savedAt) + " " + formatTime(savedAt));
+    ini.writeInteger(kProjectSection, "Type - Disabled", Disabled);
+    ini.writeInteger(kProjectSection, "Type - Multicast", Multicast);
+    ini.writeInteger(kProjectSection, "Type - Unicast", Unicast);
+    ini.writeInteger(kProjectSection, "Type - ASI", Asi);
+    for (int n = 1; n <= kInputs; ++n) {
+        const uint8_t* e = entryOf(table, n);
+        ini.writeString(kListSection, numbered("IP Address-", n), DottedText(addressOf(e)));
+        ini.writeInteger(kListSection, numbered("Port Number-", n), portOf(e));
+        ini.writeInteger(kListSection, numbered("Stream Type-", n), e[7]);
+        ini.writeString(kListSection, numbered("Comment-", n),
+                        std::string(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize));
+    }
+    if (!ini.endUpdate())
+        return {false, "Cannot write  " + fileName + "  file !"};
+    return {true, "IP Connection List saved as:  " + fileName};
+}
+
+IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes)
+{
+    const IniFile ini("", iniBytes);
+    IpConnTable table{};
+    for (int n = 1; n <= kInputs; ++n) {
+        uint32_t ip = 0;
+        std::string prefix;
+        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
+        int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
+        if (n >= kFirstAsiInput)
+            port = n - kLastIpInput;
+        int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
+        if (type < Disabled || type > Asi)
+            type = Disabled;
+        writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
+                   ini.readString(kListSection, numbered("Comment-", n), ""));
+    }
+    return table;
+}
+
+ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table)
+{
+    Bytes bytes;
+    if (!readListFile(fileName, bytes))
+        return {false, "Cannot open:   " + fileName};
+    table = IpConnTableFromIni(bytes);
+    return {true, "Load IP Connection List from   " + fileName};
+}
+
+std::string IpConnectionRow(const IpConnTable& table, int input, const TextWidth& width)
+{
+    if (input < 1 || input > kInputs)
+        return "";
+    const uint8_t* e = entryOf(table, input);
+    const uint32_t ip = addressOf(e);
+    int type = ip == 0 ? static_cast<int>(Disabled) : e[7];
+    if (input >= kFirstAsiInput)
+        type = Asi;
+    const std::string address = DottedText(ip);
+    std::string comment(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize);
+    std::transform(comment.begin(), comment.end(), comment.begin(), visible);
+    // The input column keeps four characters and the address a blank behind
+    // it, so the row compiles back whatever the font.
+    return padded(" " + std::to_string(input), 20, width, kAddressColumn) +
+           padded(address, 88, width, address.size() + 1) + padded(std::to_string(portOf(e)), 35, width) + " " +
+           padded(typeText(type, input), 50, width) + ">" + comment;
+}
+
+std::vector<std::string> PrintIPConnectionList(const IpConnTable& table, bool header, const TextWidth& width)
+{
+    std::vector<std::string> lines;
+    if (header)
+        lines = {kIdentifierLine, " ", kReadOnlyLine, " "};
+    lines.push_back(" Input     IP Address        Port         Type      Comment");
+    lines.push_back(" " + std::string(80, '-'));
+    for (int n = 1; n <= kInputs; ++n)
+        lines.push_back(IpConnectionRow(table, n, width));
+    lines.push_back(" ");
+    return lines;
+}
+
+CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table)
+{
+    if (lines.empty() || withoutCr(lines[0]) != kIdentifierLine)
+        return {CompileOutcome::IdentifierMissing, 0};
+    int rows = 0;
+    for (size_t i = kFirstRowLine; i < lines.size() && !isBlankLine(withoutCr(lines[i])); ++i)
+        ++rows;
+    if (rows != kRowLines)
+        return {CompileOutcome::RowCountWrong, rows};
+    IpConnTable compiled{};
+    for (int i = kFirstRowLine; i < kFirstRowLine + kRowLines; ++i)
+        compileRow(withoutCr(lines[static_cast<size_t>(i)]), compiled);
+    table = compiled;
+    return {CompileOutcome::Done, rows};
+}
+
+std::string rowCountMessage(int rows)
+{
+    return "IP Connection List not compiled: " + std::to_string(kRowLines) +
+           " input rows expected after the header, found " + std::to_string(rows) + " !";
+}
+
+void RemoveDuplicateIPConnections(IpConnTable& table)
+{
+    const auto invalid = [&](int n) {
+        const uint8_t* e = entryOf(table, n);
+        return addressOf(e) == 0 || portOf(e) < 5;
+    };
+    const auto same = [&](int a, int b) { return std::memcmp(entryOf(table, a), entryOf(table, b), 6) == 0; };
+    for (int a = 1; a < kLastIpInput; ++a)
+        for (int b = a + 1; b <= kLastIpInput; ++b) {
+            if (invalid(a))
+                clearEntry(table, a);
+            if (invalid(b) || same(a, b))
+                clearEntry(table, b);
+        }
+}
+
+Bytes BuildIpInputCommand(const std::string& frameAddress, const IpConnTable& table)
+{
+    FrameBuilder frame(frameAddress);
+    for (int i = 0; i < kInputs; ++i) {
+        const uint8_t* e = entryOf(table, i + 1);
+        std::array<uint8_t, 16> record{};
+        record[0] = i + 1 >= kFirstAsiInput ? static_cast<uint8_t>(Asi) : static_cast<uint8_t>(e[7]);
+        record[1] = static_cast<uint8_t>(i);
+        std::copy_n(e, 6, record.begin() + 2);
+        std::copy_n(e + kCommentOffset, kCommentSize, record.begin() + 8);
+        frame.ipConnEntry(record);
+    }
+    return frame.ipConnCommit().answerRequest(apStatus).bytes();
+}
+
+bool readIpConnListAnswer(const uint8_t* answer, size_t size, IpConnTable& out)
+{
+    constexpr size_t kListOffset = 26;
+    if (!answer || size < kListOffset + kTableSize || !startsWith(answer, size, "RUDiRE") || answer[21] != 0x02 ||
+        answer[22] != 0x0F || answer[23] != apIpConnList)
+        return false;
+    std::copy_n(answer + kListOffset, kTableSize, out.begin());
+    return true;
+}
+
+std::vector<int> DifferingInputs(const IpConnTable& actual, const IpConnTable& device)
+{
+    std::vector<int> differing;
+    for (int n = 1; n <= kLastIpInput; ++n) {
+        const uint8_t* a = entryOf(actual, n);
+        const uint8_t* d = entryOf(device, n);
+        if (std::memcmp(a, d, 6) != 0 || (a[7] & 3) != (d[7] & 3))
+            differing.push_back(n);
+    }
+    return differing;
+}
+
+std::vector<std::string> ReadBackReport(const std::vector<int>& differing)
+{
+    std::vector<std::string> lines = {" IP Connection List from Device", " "};
+    if (differing.empty()) {
+        lines.push_back(" Actual IP Connection List and IP Connection List");
+        lines.push_back(" from Device are same !");
+    } else {
+        lines.push_back(" Actual IP Connection List and ");
+        lines.push_back(" IP Connection List from Device are different !");
+        lines.push_back(" Number of errors: " + std::to_string(differing.size()));
+    }
+    lines.push_back(" ");
+    for (int n : differing)
+        lines.push_back(" Error found at Input - " + std::to_string(n));
+    for (const char* l : {" ", " My Comment: ", " ", " "})
+        lines.push_back(l);
+    return lines;
+}
