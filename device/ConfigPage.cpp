@@ -156,7 +156,7 @@ void ConfigPage::buildDeviceController()
     reset->addWidget(UseKXnetCheckBox);
     reset->addStretch(1);
     reset->addWidget(ResetButton);
-    auto* erase = new QHBoxLayout;
+    auto* erase = new QVBoxLayout;
     erase->addWidget(EraseCountersButton1);
     erase->addWidget(EraseSDRAMButton1);
     auto* box = new QVBoxLayout(Panel1);
