@@ -31,7 +31,8 @@ const uint8_t* entryOf(const IpConnTable& table, int input)
 
 uint32_t addressOf(const uint8_t* e)
 {
-    return static_cast<uint32_t>(e[0]) << 24 | static_cast<uint32_t>(e[1]) << 16 | static_cast<uint32_t>(e[2]) << 8 | e[3];
+    return static_cast<uint32_t>(e[0]) << 24 | static_cast<uint32_t>(e[1]) << 16 | static_cast<uint32_t>(e[2]) << 8 |
+           e[3];
 }
 int portOf(const uint8_t* e) { return e[4] * 256 + e[5]; }
 
@@ -92,6 +93,24 @@ std::string typeText(int type, int input)
     }
 }
 
+// The letter that decides a row's type; '>' (the comment's mark) means Disabled.
+uint8_t typeOfLetter(char c)
+{
+    switch (c) {
+    case 'M':
+    case 'm':
+        return Multicast;
+    case 'U':
+    case 'u':
+        return Unicast;
+    case 'A':
+    case 'a':
+        return Asi;
+    default:
+        return Disabled;
+    }
+}
+
 bool isBlankLine(const std::string& line)
 {
     return line.find_first_not_of(" \t") == std::string::npos;
@@ -140,12 +159,8 @@ void compileRow(std::string line, IpConnTable& table)
     if (port > 0xFFFF)
         port = 0;
 
-    uint8_t type = Disabled;
     const size_t decided = line.find_first_of("MmUuAa>", pos);
-    if (decided != std::string::npos) {
-        const char c = line[decided];
-        type = (c == 'M' || c == 'm') ? Multicast : (c == 'U' || c == 'u') ? Unicast : (c == 'A' || c == 'a') ? Asi : Disabled;
-    }
+    uint8_t type = decided == std::string::npos ? static_cast<uint8_t>(Disabled) : typeOfLetter(line[decided]);
     std::string comment;
     const size_t mark = decided == std::string::npos ? decided : line.find('>', decided);
     if (mark != std::string::npos)

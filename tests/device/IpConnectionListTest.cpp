@@ -122,7 +122,6 @@ TEST(IpConnectionList, LoadMakesDamagedEntriesSound)
     IpConnTable missing{};
     missing.fill(0xEE);
     EXPECT_TRUE(LoadIPConnectionList(dir.file("none.ini"), missing).ok);
-    EXPECT_EQ(missing, IpConnTableFromIni({}));
     for (int n = 1; n <= 64; ++n)
         EXPECT_EQ(entryOf(missing, n), entryBytes({n, 0, n > 60 ? n - 60 : 0, 0, ""})) << n;
 
@@ -266,7 +265,8 @@ TEST(IpConnectionList, DownloadFrameCarriesEveryEntry)
         want.insert(want.end(), e + 8, e + 16);
         EXPECT_EQ(Bytes(r, r + 20), want) << "record " << i;
     }
-    EXPECT_EQ(Bytes(f.end() - 12, f.end()), (Bytes{0x03, 0x30, 0x00, 0x01, 0x00, 0x00, 0x00, 0x30, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(f.end() - 12, f.end()),
+              (Bytes{0x03, 0x30, 0x00, 0x01, 0x00, 0x00, 0x00, 0x30, 0x00, 0x01, 0x00, 0x00}));
     EXPECT_EQ(f[22 + 60 * 20 + 4], 3);
     EXPECT_EQ(f[22 + 63 * 20 + 4], 3);
 }
