@@ -166,6 +166,8 @@ private:
     // Acknowledgement steps of the measurement commands.
     void setDeviceTimeAnswer();
     void startStopAnswer();
+    void eraseCommand(const char* question, const char* command, int waitCode,
+                      Bytes (*frame)(const std::string& frameAddress));
     void eraseAnswer(const char* done);
     void resetCountersAnswer(const char* done);
     // Answer steps of the list download and read-back.

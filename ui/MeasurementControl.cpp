@@ -109,22 +109,19 @@ void TFormR::StartStopSpeedButtonClick()
 
 void TFormR::EraseCountersButton1Click()
 {
-    TFormRd& rd = *FormRd;
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
-    rd.setStatus(" ");
-    setLampColor(TabSheet1->QueryLED, tColor(kLampSending));
-    setLampColor(TabSheet8->Panel47, tColor(kLampSending));
-    if (!confirmed("Are you sure, would you like to erase all of Counters\n(Packet Counters, Error Counters, ...) in "
-                   "the Device ?"))
-        return;
-    rd.setStatus("Erase Device Counters command to " + rd.KXnet.IPaddress);
-    rd.sendCommand(wcEraseCounters, 100, buildEraseCountersFrame(rd.KXnet.FrameAddress));
+    eraseCommand("Are you sure, would you like to erase all of Counters\n(Packet Counters, Error Counters, ...) in "
+                 "the Device ?",
+                 "Erase Device Counters command to ", wcEraseCounters, buildEraseCountersFrame);
 }
 
 void TFormR::EraseSDRAMButton1Click()
+{
+    eraseCommand("Are you sure, would you like to erase all of Data \nand TS Packets in the Device SDRAM ?",
+                 "Erase Device SDRAM command to ", wcEraseSdram, buildEraseSdramFrame);
+}
+
+void TFormR::eraseCommand(const char* question, const char* command, int waitCode,
+                          Bytes (*frame)(const std::string& frameAddress))
 {
     TFormRd& rd = *FormRd;
     if (rd.busy()) {
@@ -134,10 +131,10 @@ void TFormR::EraseSDRAMButton1Click()
     rd.setStatus(" ");
     setLampColor(TabSheet1->QueryLED, tColor(kLampSending));
     setLampColor(TabSheet8->Panel47, tColor(kLampSending));
-    if (!confirmed("Are you sure, would you like to erase all of Data \nand TS Packets in the Device SDRAM ?"))
+    if (!confirmed(question))
         return;
-    rd.setStatus("Erase Device SDRAM command to " + rd.KXnet.IPaddress);
-    rd.sendCommand(wcEraseSdram, 100, buildEraseSdramFrame(rd.KXnet.FrameAddress));
+    rd.setStatus(command + rd.KXnet.IPaddress);
+    rd.sendCommand(waitCode, 100, frame(rd.KXnet.FrameAddress));
 }
 
 namespace {
