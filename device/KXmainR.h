@@ -5,6 +5,7 @@
 // page and input selection. One instance is built at start (TFormRd) and
 // handed by reference to every part of the program.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,9 @@ struct TKXnet {
     int32_t ReportChannel = 0;
     int32_t PidChannel = 0;
     int32_t AlarmGridCol = 0, AlarmGridRow = 0;
+    // Counters of the previous counter page answer: device times and table A
+    // (traffic page), the inputs' packet counters from 64 on (input data rates).
+    std::array<int64_t, 128> PrevCounters{};
 
     // The sender thread of the exchange open or last ended, in the slot of its
     // kind; the other slots are null. Owned by the link, which clears a slot

@@ -69,6 +69,9 @@ inline constexpr std::array kEntries = {
     Entry{"Chart2", Kind::ChartView, 10},
     Entry{"Label97", Kind::Label, 15},
     Entry{"Edit21", Kind::LineEdit, 15},
+    // Real-time captions of the traffic and IP diagnostics pages, which one Stop switches off.
+    Entry{"Label90", Kind::Label, 10},
+    Entry{"Label91", Kind::Label, 11},
     // Decorative pictures behind the pages.
     Entry{"Image1", Kind::Label, 7},
     Entry{"Image2", Kind::Label, 8},

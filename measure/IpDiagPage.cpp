@@ -1,12 +1,17 @@
 #include "IpDiagPage.h"
 
+#include <QLabel>
+
 #include "device/FormRd.h"
+#include "measure/RealTime.h"
 #include "widgets/Widgets.h"
 
-IpDiagPage::IpDiagPage(TFormRd& rd, QWidget* parent) : QWidget(parent), rd_(rd)
+IpDiagPage::IpDiagPage(TFormRd& rd, QWidget* parent)
+    : QWidget(parent), Label91(named(new QLabel("Real - Time Analyzer Mode Switched Off", this), "Label91")), rd_(rd)
 {
     setObjectName("TabSheet11");
     addBackdrop(this, "Image7");
+    Label91->hide();
 }
 
-void IpDiagPage::ContinueButton3Click() { rd_.poll.state = 4; }
+void IpDiagPage::ContinueButton3Click() { continueRealTime(rd_, "Label91", 4); }

@@ -4,16 +4,50 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "device/FormRd.h"
+#include "device/Frames.h"
+#include "device/WaitCodes.h"
+#include "measure/CounterPage.h"
+#include "measure/RealTime.h"
 #include "widgets/Palette.h"
+#include "widgets/Widgets.h"
+
+namespace {
+
+constexpr const char* kRxErrors = "Number of RX Errors: ";
+constexpr const char* kIpRate = "IP Input Data Rate: ";
+constexpr const char* kCrcErrors = "Number of CRC Errors: ";
+constexpr const char* kAsiRate = "ASI Inputs Data Rate: ";
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
+{
+    return named(new QPushButton(caption, parent), name);
+}
+
+} // namespace
 
 TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
-    : QWidget(parent), Chart2(new QChartView(this)), Series2(new QHorizontalBarSeries),
-      ValueAxis2(new QValueAxis), rd_(rd), categoryAxis_(new QBarCategoryAxis)
+    : QWidget(parent), Chart2(new QChartView(this)), Series2(new QHorizontalBarSeries), ValueAxis2(new QValueAxis),
+      Label52(named(new QLabel(kIpRate, this), "Label52")), Label53(named(new QLabel(kRxErrors, this), "Label53")),
+      Label54(named(new QLabel(kCrcErrors, this), "Label54")), Label55(named(new QLabel(kAsiRate, this), "Label55")),
+      TimeLabel2(named(new QLabel("Time: ", this), "TimeLabel2")),
+      Label90(named(new QLabel("Real - Time Analyzer Mode Switched Off", this), "Label90")),
+      ScrollBar4(named(new QScrollBar(Qt::Horizontal, this), "ScrollBar4")),
+      StopButton1(makeButton(this, "StopButton1", "Stop")),
+      ContinueButton1(makeButton(this, "ContinueButton1", "Continue")),
+      ClearButton1(makeButton(this, "ClearButton1", "Clear")),
+      ResetCountersButton1(makeButton(this, "ResetCountersButton1", "Reset Counters")), rd_(rd),
+      categoryAxis_(new QBarCategoryAxis)
 {
     setObjectName("TabSheet10");
     Chart2->setObjectName("Chart2");
@@ -34,14 +68,40 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
     Series2->attachAxis(categoryAxis_);
     Series2->attachAxis(ValueAxis2);
     ValueAxis2->setLabelFormat("%d");
+    ValueAxis2->setTitleText("Number of Ethernet Packets / sec");
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->setReverseMarkers(true);
     chart->setBackgroundBrush(tColor(0xD6E8E8));
     Chart2->setRenderHint(QPainter::Antialiasing);
+    ScrollBar4->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Label90, 1);
+    for (QPushButton* b : {StopButton1, ContinueButton1, ClearButton1, ResetCountersButton1})
+        buttons->addWidget(b);
+    auto* figures = new QGridLayout;
+    figures->addWidget(Label52, 0, 0);
+    figures->addWidget(Label55, 0, 1);
+    figures->addWidget(Label53, 1, 0);
+    figures->addWidget(Label54, 1, 1);
+    figures->addWidget(TimeLabel2, 0, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Chart2);
+    layout->addLayout(buttons);
+    layout->addWidget(Chart2, 1);
+    layout->addWidget(ScrollBar4);
+    layout->addLayout(figures);
+
+    connect(StopButton1, &QPushButton::clicked, this, &TrafficPage::StopButton1Click);
+    connect(ContinueButton1, &QPushButton::clicked, this, &TrafficPage::ContinueButton1Click);
+    connect(ClearButton1, &QPushButton::clicked, this, &TrafficPage::ClearButton1Click);
+    connect(ResetCountersButton1, &QPushButton::clicked, this, &TrafficPage::ResetCountersButton1Click);
+    connect(ScrollBar4, &QScrollBar::actionTriggered, this, [this] {
+        // The action's position is applied after this signal: take it then.
+        QMetaObject::invokeMethod(this, &TrafficPage::ScrollBar4Change, Qt::QueuedConnection);
+    });
+    rd_.processor.registerStep(wcTraffic, [this] { trafficAnswer(); });
 }
 
 void TrafficPage::clearBars() { Series2->clear(); }
@@ -49,8 +109,8 @@ void TrafficPage::clearBars() { Series2->clear(); }
 QBarSet* TrafficPage::addBar(const QString& label, uint32_t colour, double value)
 {
     auto* set = new QBarSet(label);
-    set->setColor(tColor(colour));
-    set->setBorderColor(tColor(colour).darker(130));
+    set->setColor(rgb(colour));
+    set->setBorderColor(rgb(colour).darker(130));
     set->setLabelColor(Qt::black);
     set->append(value);
     Series2->append(set);
@@ -61,6 +121,67 @@ int TrafficPage::barCount() const { return static_cast<int>(Series2->count()); }
 
 QBarSet* TrafficPage::bar(int index) const { return Series2->barSets().value(index); }
 
-void TrafficPage::ContinueButton1Click() { rd_.poll.state = 2; }
+void TrafficPage::setAxisMax(double max) { ValueAxis2->setMax(std::max(max, ValueAxis2->min() + 10)); }
 
-void TrafficPage::StopButton1Click() { rd_.poll.state |= PollLoop::kStopRequested; }
+void TrafficPage::ContinueButton1Click() { continueRealTime(rd_, "Label90", 2); }
+
+void TrafficPage::StopButton1Click() { stopRealTime(rd_); }
+
+void TrafficPage::ClearButton1Click()
+{
+    ValueAxis2->setRange(0, 100);
+    Series2Tag = 0;
+    clearBars();
+    for (const counters::TrafficBar& b : counters::kTrafficBars)
+        addBar(QString::fromLatin1(b.label), b.colour, 0);
+    Label53->setText(kRxErrors);
+    Label52->setText(kIpRate);
+    Label54->setText(kCrcErrors);
+    Label55->setText(kAsiRate);
+}
+
+void TrafficPage::ResetCountersButton1Click()
+{
+    StopButton1Click();
+    TKXnet& k = rd_.KXnet;
+    rd_.setStatus("Stop !    Reset Counters command to " + k.IPaddress);
+    FrameBuilder frame(k.FrameAddress);
+    frame.counterReset(0x0003).answerRequest(apStatus);
+    rd_.sendCommand(wcResetCounters, 200, frame.bytes());
+}
+
+void TrafficPage::ScrollBar4Change()
+{
+    if (historyScroll)
+        historyScroll(ScrollBar4->value());
+}
+
+void TrafficPage::trafficAnswer()
+{
+    TKXnet& k = rd_.KXnet;
+    rd_.StepActivityGauge();
+    ScrollBar4->hide();
+    const std::span<const uint8_t> answer(k.AnswerStream.data(),
+                                          std::min<size_t>(k.AnswerStream.size(), static_cast<size_t>(k.AnswerSize)));
+    if (!counters::isCounterPage(answer)) {
+        rd_.setStatus("False answer received !");
+        return;
+    }
+    TimeLabel2->setText(QString::fromStdString("Time: " + FormatThousands(TimeLabel2Tag) + " s"));
+    std::string time;
+    const bool ok = FormatCounterDateTime(-1, counters::kTableAAt, time, k.AnswerStream);
+    setLamp(rd_.Panel20, rgb(ok ? 0x60D040 : 0xFF8020), QString::fromStdString(" Device Time:  " + time));
+
+    const counters::Traffic t = counters::trafficRates(answer, k.PrevCounters, Series2Tag);
+    Series2Tag = t.packetsMax;
+    clearBars();
+    for (size_t b = 0; b < counters::kTrafficBars.size(); ++b) {
+        const counters::TrafficBar& bar = counters::kTrafficBars[b];
+        addBar(QString::fromLatin1(bar.label), bar.colour, t.bars[b]);
+    }
+    setAxisMax(static_cast<double>(t.axisMax));
+    Label53->setText(QString::fromStdString(kRxErrors + std::to_string(t.rxErrors)));
+    Label52->setText(QString::fromStdString(kIpRate + FormatThousands(t.ipBitRate) + " bit/s"));
+    Label54->setText(QString::fromStdString(kCrcErrors + std::to_string(t.crcErrors)));
+    Label55->setText(QString::fromStdString(kAsiRate + FormatThousands(t.asiBitRate) + " bit/s"));
+}

@@ -1,14 +1,19 @@
 #pragma once
 // The IP network traffic page: packets per second of the protocols seen on
-// the device's IP input, as horizontal bars.
+// the device's IP input, as horizontal bars, with the error counters and the
+// IP and ASI input data rates, once a second from the device's counter page.
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QBarSet;
 class QChartView;
 class QHorizontalBarSeries;
+class QLabel;
+class QPushButton;
+class QScrollBar;
 class QValueAxis;
 class QBarCategoryAxis;
 class TFormRd;
@@ -20,10 +25,23 @@ public:
 
     QChartView* Chart2;
     QHorizontalBarSeries* Series2; // one bar set per bar, first bar at the bottom
-    QValueAxis* ValueAxis2;
+    QValueAxis* ValueAxis2;        // the bottom axis: packets per second
+    int64_t Series2Tag = 0;        // the largest Input Packets rate seen
+    QLabel* Label52; // IP input data rate
+    QLabel* Label53; // RX errors
+    QLabel* Label54; // CRC errors
+    QLabel* Label55; // ASI inputs data rate
+    QLabel* TimeLabel2;
+    int64_t TimeLabel2Tag = 0; // seconds, advanced by the input data rate answers
+    QLabel* Label90;           // real-time mode caption
+    QScrollBar* ScrollBar4;    // scrolls the input data rate history
+    QPushButton* StopButton1;
+    QPushButton* ContinueButton1;
+    QPushButton* ClearButton1;
+    QPushButton* ResetCountersButton1;
 
     void clearBars();
-    // Adds a bar above the others; colour is 0xBBGGRR.
+    // Adds a bar above the others; colour is 0xRRGGBB.
     QBarSet* addBar(const QString& label, uint32_t colour, double value);
     int barCount() const;
     QBarSet* bar(int index) const;
@@ -32,8 +50,19 @@ public:
     void ContinueButton1Click();
     // "Stop" of the traffic, IP diagnostics and PCR pages: the shown page is no longer refreshed.
     void StopButton1Click();
+    void ClearButton1Click();
+    void ResetCountersButton1Click();
+    void ScrollBar4Change();
+    // The input data rate history scroll that ScrollBar4 drives (set by that page).
+    std::function<void(int)> historyScroll;
+
+    // Answer step of a counter page read by the poll loop.
+    void trafficAnswer();
 
 private:
+    // Keeps the bottom axis at least 10 wide, whatever the rates.
+    void setAxisMax(double max);
+
     TFormRd& rd_;
     QBarCategoryAxis* categoryAxis_;
 };

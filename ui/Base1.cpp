@@ -31,6 +31,7 @@
 #include "measure/ArrivalTimePage.h"
 #include "measure/InputDataRatePage.h"
 #include "measure/IpDiagPage.h"
+#include "measure/CounterPage.h"
 #include "measure/PcrPage.h"
 #include "measure/PidPage.h"
 #include "measure/TrafficPage.h"
@@ -64,20 +65,8 @@ constexpr int kStripLeft = 9;
 constexpr int kStripTop = 4;
 constexpr int kHelpDelayMs = 200;
 
-struct PresetBar {
-    const char* label;
-    uint32_t colour; // 0xBBGGRR
-    double value;
-};
-
-// The traffic chart before the first count arrives.
-const PresetBar kPresetBars[] = {
-    {"IPTV/RTP", 0xF0A080, 100},  {"IPTV/UDP", 0xA0B0A0, 1000},    {"IGMP", 0xF0B0F0, 50},
-    {"ICMP", 0xE0E0F0, 10},       {"TCP", 0x80A0FF, 20},           {"UDP", 0xD0D0D0, 1200},
-    {"ARP", 0x20C060, 15},        {"IPv6", 0xB080FF, 8},           {"IPv4", 0xC0C0C0, 1300},
-    {"Unicast", 0x10B040, 150},   {"Multicast", 0x90A090, 1150},   {"Broadcast", 0x20F0F0, 8},
-    {"Input Packets", 0xF0A080, 1200}, {"Packets max", 0xD0A080, 1480},
-};
+// The traffic chart before the first count arrives, bar by bar as the counter answers add them.
+constexpr double kPresetBars[] = {100, 1000, 50, 10, 20, 1200, 15, 8, 1300, 150, 1150, 8, 1200, 1480};
 
 // Decorative pictures behind the pages, sized to their panel less 4 pixels.
 constexpr ComponentName<QLabel> kBackdrops[] = {"Image1",  "Image2",  "Image3",  "Image6",  "Image7",
@@ -186,6 +175,10 @@ void TFormR::buildWindow()
     menuEntries_ = BuildMainMenu(menuBar());
     connect(menuEntry("Save Table Report as ... (*.txt)"), &QAction::triggered, TabSheet14,
             &TableSectionPage::SaveTableReportastxt1Click);
+    connect(menuEntry("Save PCR Data Base as ... (*.dat)"), &QAction::triggered, TabSheet5,
+            &PcrPage::SavePCRDataBaseas1Click);
+    connect(menuEntry("Load PCR Data Base from ... (*.dat)"), &QAction::triggered, TabSheet5,
+            &PcrPage::LoadPCRDataBasefrom1Click);
     connectPsiDatabase();
     connectMeasurementControl();
     connectIpConnections();
@@ -288,8 +281,9 @@ void TFormR::presetTrafficChart()
     traffic->Chart2->chart()->setTitle("Data Traffic on the IP Input (Packet/sec)");
     traffic->ValueAxis2->setRange(0, 2000);
     traffic->clearBars();
-    for (const PresetBar& b : kPresetBars)
-        traffic->addBar(QString::fromLatin1(b.label), b.colour, b.value);
+    for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
+        traffic->addBar(QString::fromLatin1(counters::kTrafficBars[b].label), counters::kTrafficBars[b].colour,
+                        kPresetBars[b]);
 }
 
 void TFormR::setHelpCaptions()

@@ -81,8 +81,14 @@ TEST_F(PollWithDevice, EachPageSendsItsRequest)
             ASSERT_EQ(frames.size(), 1u) << c.name;
             EXPECT_EQ(frames[0], buildStatusRequest(kFrameAddress, static_cast<uint8_t>(c.answerPage))) << c.name;
         } else {
-            ASSERT_EQ(frames.size(), 130u) << c.name;
+            // A whole PCR read is followed by the request of the device time.
+            const bool pcr = c.waitCode == wcPcrData;
+            ASSERT_EQ(frames.size(), pcr ? 131u : 130u) << c.name;
             EXPECT_EQ(requestedPage(frames[0]), 4) << c.name;
+            EXPECT_EQ(requestedPage(frames[129]), 4) << c.name;
+            if (pcr) {
+                EXPECT_EQ(requestedPage(frames[130]), 0x10) << c.name;
+            }
             EXPECT_EQ(memoryReadPage(frames[1]), c.ringStart) << c.name;
             EXPECT_EQ(memoryReadPage(frames[128]), c.ringStart + 127) << c.name;
         }
@@ -168,7 +174,7 @@ TEST_F(PollWithDevice, InputsOutsideTheDeviceAreRefused)
         const int before = device.frameCount();
         tick(8, 8);
         auto frames = framesOfTick(before);
-        ASSERT_EQ(frames.size(), 130u) << input;
+        ASSERT_EQ(frames.size(), 131u) << input;
         EXPECT_EQ(memoryReadPage(frames[1]), mm::pcrData(input)) << input;
     }
 }

@@ -1,0 +1,110 @@
+#include "CounterPage.h"
+
+namespace counters {
+
+namespace {
+
+uint64_t be64(std::span<const uint8_t> a, size_t at)
+{
+    if (at + 8 > a.size())
+        return 0;
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i)
+        v = v << 8 | a[at + i];
+    return v;
+}
+
+// Wrapping difference of two counters, as the device's unsigned counts run.
+int64_t delta(uint64_t now, int64_t before) { return static_cast<int64_t>(now - static_cast<uint64_t>(before)); }
+
+// rate = difference × scale div dt, kept in 64 bits (a counter that jumped
+// by a huge amount saturates instead of overflowing).
+int64_t rateOf(int64_t difference, int64_t scale, int64_t dtMs)
+{
+    const __int128 r = static_cast<__int128>(difference) * scale / dtMs;
+    if (r > INT64_MAX)
+        return INT64_MAX;
+    if (r < INT64_MIN)
+        return INT64_MIN;
+    return static_cast<int64_t>(r);
+}
+
+} // namespace
+
+const std::array<TrafficBar, 14> kTrafficBars = {{
+    {"IPTV/RTP", 14, 0x80A0F0},
+    {"IPTV/UDP", 13, 0xA0B0A0},
+    {"IGMP", 12, 0xF0B0F0},
+    {"ICMP", 11, 0xF0E0E0},
+    {"TCP", 10, 0xFFA080},
+    {"UDP", 9, 0xD0D0D0},
+    {"ARP", 8, 0x60C020},
+    {"IPv6", 7, 0xFF80B0},
+    {"IPv4", 6, 0xC0C0C0},
+    {"Unicast", 5, 0x40B010},
+    {"Multicast", 4, 0x90A090},
+    {"Broadcast", 3, 0xF0F020},
+    {"Input Packets", 2, 0x80A0F0},
+    {"Packets max", -1, 0x80A0D0},
+}};
+
+bool isCounterPage(std::span<const uint8_t> answer)
+{
+    return answer.size() >= kPageSize && answer[22] == 0x0F && answer[23] == 0x10;
+}
+
+bool deviceTimeOf(std::span<const uint8_t> answer, uint64_t& ticks)
+{
+    if (answer.size() < kDeviceTimeAt + 8)
+        return false;
+    ticks = be64(answer, kDeviceTimeAt);
+    return true;
+}
+
+uint64_t tableA(std::span<const uint8_t> answer, int k) { return be64(answer, kTableAAt + 8 * static_cast<size_t>(k)); }
+
+uint64_t inputPackets(std::span<const uint8_t> answer, int input)
+{
+    if (input < 1 || input > 64)
+        return 0;
+    return be64(answer, kInputPacketsAt + 8 * static_cast<size_t>(input - 1));
+}
+
+Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore)
+{
+    Traffic t;
+    previous[1] = static_cast<int64_t>(be64(answer, kDeviceTimeAt));
+    t.dtMs = delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000;
+    if (t.dtMs == 0)
+        t.dtMs = 1;
+    previous[0] = previous[1];
+
+    int64_t inputRate = 0;
+    for (size_t b = 0; b + 1 < kTrafficBars.size(); ++b) {
+        const int k = kTrafficBars[b].k;
+        const uint64_t now = tableA(answer, k);
+        const int64_t rate = rateOf(delta(now, previous[static_cast<size_t>(k)]), 1000, t.dtMs);
+        previous[static_cast<size_t>(k)] = static_cast<int64_t>(now);
+        // The chart takes the low 32 bits of the rate, as a signed value.
+        t.bars[b] = static_cast<int32_t>(static_cast<uint32_t>(rate));
+        if (k == kInputPackets)
+            inputRate = rate;
+    }
+    t.packetsMax = packetsMaxBefore < inputRate ? inputRate : packetsMaxBefore;
+    t.axisMax = inputRate + inputRate / 10;
+    t.bars.back() = static_cast<int32_t>(static_cast<uint32_t>(t.packetsMax));
+
+    t.rxErrors = tableA(answer, kRxErrors);
+    previous[kRxErrors] = static_cast<int64_t>(t.rxErrors);
+    const uint64_t ipData = tableA(answer, kIpInputData);
+    t.ipBitRate = rateOf(delta(ipData, previous[kIpInputData]), 8000, t.dtMs);
+    previous[kIpInputData] = static_cast<int64_t>(ipData);
+    t.crcErrors = tableA(answer, kCrcErrors);
+    previous[kCrcErrors] = static_cast<int64_t>(t.crcErrors);
+    const uint64_t asiData = tableA(answer, kAsiInputsData);
+    t.asiBitRate = rateOf(delta(asiData, previous[kAsiInputsData]), 188 * 8000, t.dtMs);
+    previous[kAsiInputsData] = static_cast<int64_t>(asiData);
+    return t;
+}
+
+} // namespace counters

@@ -1,0 +1,70 @@
+#pragma once
+// The device's counter page (answer page 0x10): the device time, the
+// measurement start and stop times, the Ethernet packet counters of the
+// analyzer input by kind, the error and data counters, and the transport
+// packets of every input, all 64-bit big-endian. And the traffic page's
+// rates between two counter answers.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace counters {
+
+constexpr size_t kDeviceTimeAt = 26;
+constexpr size_t kTableAAt = 34;         // entry k at 34 + 8 × k
+constexpr size_t kInputPacketsAt = 546;  // input n at 546 + 8 × (n − 1)
+// The answer up to the last input's counter.
+constexpr size_t kPageSize = kInputPacketsAt + 8 * 64;
+
+// Table A entries.
+enum : int {
+    kStartTime = 0,
+    kStopTime = 1,
+    kInputPackets = 2,
+    kIptvRtp = 14,
+    kRxErrors = 15,
+    kIpInputData = 16,
+    kCrcErrors = 17,
+    kAsiInputsData = 18,
+};
+
+// A whole counter page: long enough for every counter, answer marker 0x0F at
+// byte 22 and page 0x10 at byte 23.
+bool isCounterPage(std::span<const uint8_t> answer);
+// The device time of an answer; false when the answer is too short to hold it.
+bool deviceTimeOf(std::span<const uint8_t> answer, uint64_t& ticks);
+uint64_t tableA(std::span<const uint8_t> answer, int k);
+uint64_t inputPackets(std::span<const uint8_t> answer, int input);
+
+// The counters kept between two answers: [0] the device time of the previous
+// traffic answer, [1] of the current one, [k] (2..18) the previous value of
+// table A entry k. The input data rate page keeps its inputs in 64..127.
+using Previous = std::array<int64_t, 128>;
+
+struct TrafficBar {
+    const char* label;
+    int k;           // table A entry, -1 for "Packets max"
+    uint32_t colour; // 0xRRGGBB
+};
+// The bars in the order they are added to the chart.
+extern const std::array<TrafficBar, 14> kTrafficBars;
+
+struct Traffic {
+    int64_t dtMs = 1;
+    std::array<int32_t, 14> bars{}; // values in kTrafficBars order; the last is "Packets max"
+    int64_t packetsMax = 0;         // the largest Input Packets rate seen
+    int64_t axisMax = 0;            // Input Packets rate + a tenth
+    uint64_t rxErrors = 0;
+    int64_t ipBitRate = 0;
+    uint64_t crcErrors = 0;
+    int64_t asiBitRate = 0;
+};
+
+// Rates since the previous traffic answer; updates the kept counters and the
+// kept maximum. The answer must be a whole counter page.
+Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore);
+
+} // namespace counters

@@ -1,1 +1,0 @@
-// Folder library anchor until the folder has sources of its own.
