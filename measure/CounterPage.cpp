@@ -75,7 +75,8 @@ Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_
     Traffic t;
     previous[1] = static_cast<int64_t>(be64(answer, kDeviceTimeAt));
     t.dtMs = delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000;
-    if (t.dtMs == 0)
+    // Equal times, or a device clock set back by the operator, count as 1 ms.
+    if (t.dtMs < 1)
         t.dtMs = 1;
     previous[0] = previous[1];
 

@@ -1,0 +1,149 @@
+// The counter page and the traffic rates, from counter answers built by hand.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "measure/CounterPage.h"
+
+namespace {
+
+using counters::Previous;
+
+struct CounterAnswer {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(1072, 0);
+    CounterAnswer()
+    {
+        bytes[22] = 0x0F;
+        bytes[23] = 0x10;
+        bytes[24] = 0x02;
+    }
+    CounterAnswer& put(size_t at, uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (56 - 8 * i));
+        return *this;
+    }
+    CounterAnswer& time(uint64_t ticks) { return put(26, ticks); }
+    CounterAnswer& a(int k, uint64_t v) { return put(34 + 8 * static_cast<size_t>(k), v); }
+};
+
+// The bars are added from IPTV/RTP down to Input Packets, then Packets max.
+size_t barOf(int k)
+{
+    for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
+        if (counters::kTrafficBars[b].k == k)
+            return b;
+    return 99;
+}
+
+constexpr uint64_t kSecond = 200'000'000; // device ticks
+
+} // namespace
+
+TEST(CounterPage, WholePageAndFieldsAtTheirPositions)
+{
+    CounterAnswer c;
+    c.time(0x0102030405060708).a(counters::kStopTime, 77).put(546 + 8 * 63, 4242).put(546, 11);
+    EXPECT_TRUE(counters::isCounterPage(c.bytes));
+    uint64_t t = 0;
+    ASSERT_TRUE(counters::deviceTimeOf(c.bytes, t));
+    EXPECT_EQ(t, 0x0102030405060708u);
+    EXPECT_EQ(counters::tableA(c.bytes, counters::kStopTime), 77u);
+    EXPECT_EQ(counters::inputPackets(c.bytes, 1), 11u);
+    EXPECT_EQ(counters::inputPackets(c.bytes, 64), 4242u);
+    EXPECT_EQ(counters::inputPackets(c.bytes, 0), 0u);
+    EXPECT_EQ(counters::inputPackets(c.bytes, 65), 0u);
+
+    struct Bad {
+        const char* what;
+        size_t size;
+        uint8_t marker, page;
+    } bad[] = {{"one byte short of input 64", counters::kPageSize - 1, 0x0F, 0x10},
+               {"status page", 1072, 0x0F, 0x00},
+               {"other marker", 1072, 0x0E, 0x10},
+               {"empty", 0, 0, 0}};
+    for (const Bad& b : bad) {
+        std::vector<uint8_t> v = c.bytes;
+        v.resize(b.size);
+        if (v.size() > 23) {
+            v[22] = b.marker;
+            v[23] = b.page;
+        }
+        EXPECT_FALSE(counters::isCounterPage(v)) << b.what;
+    }
+    std::vector<uint8_t> tooShort(c.bytes.begin(), c.bytes.begin() + 33);
+    EXPECT_FALSE(counters::deviceTimeOf(tooShort, t));
+}
+
+TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
+{
+    struct Step {
+        const char* what;
+        uint64_t time;
+        uint64_t inputPackets, multicast, ipBytes, asiPackets, rxErrors;
+        int64_t dtMs;
+        int32_t inputRate, multicastRate;
+        int64_t packetsMax, axisMax, ipBitRate, asiBitRate;
+    } steps[] = {
+        // The first answer compares with zero counters and time 0.
+        {"first", 10 * kSecond, 1000, 800, 0, 0, 0, 10000, 100, 80, 100, 110, 0, 0},
+        {"one second later", 11 * kSecond, 3000, 2400, 125000, 1000, 2, 1000, 2000, 1600, 2000, 2200, 1000000,
+         1504000},
+        {"half a second, fewer packets", 11 * kSecond + kSecond / 2, 3500, 2800, 125000, 1000, 2, 500, 1000, 800,
+         2000, 1100, 0, 0},
+        // Equal device times: dt counts as 1 ms.
+        {"equal times", 11 * kSecond + kSecond / 2, 3502, 2800, 125000, 1000, 2, 1, 2000, 0, 2000, 2200, 0, 0},
+        // A counter reset between two answers gives a negative bar.
+        {"after a reset", 12 * kSecond + kSecond / 2, 1502, 0, 125000, 1000, 0, 1000, -2000, -2800, 2000, -2200, 0,
+         0},
+    };
+    Previous prev{};
+    int64_t max = 0;
+    for (const Step& s : steps) {
+        CounterAnswer c;
+        c.time(s.time)
+            .a(counters::kInputPackets, s.inputPackets)
+            .a(4, s.multicast)
+            .a(counters::kIpInputData, s.ipBytes)
+            .a(counters::kAsiInputsData, s.asiPackets)
+            .a(counters::kRxErrors, s.rxErrors)
+            .a(counters::kCrcErrors, 9);
+        const counters::Traffic t = counters::trafficRates(c.bytes, prev, max);
+        max = t.packetsMax;
+        EXPECT_EQ(t.dtMs, s.dtMs) << s.what;
+        EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], s.inputRate) << s.what;
+        EXPECT_EQ(t.bars[barOf(4)], s.multicastRate) << s.what;
+        EXPECT_EQ(t.packetsMax, s.packetsMax) << s.what;
+        EXPECT_EQ(t.bars.back(), s.packetsMax) << s.what;
+        EXPECT_EQ(t.axisMax, s.axisMax) << s.what;
+        EXPECT_EQ(t.ipBitRate, s.ipBitRate) << s.what;
+        EXPECT_EQ(t.asiBitRate, s.asiBitRate) << s.what;
+        EXPECT_EQ(t.rxErrors, s.rxErrors) << s.what;
+        EXPECT_EQ(t.crcErrors, 9u) << s.what;
+        EXPECT_EQ(prev[0], static_cast<int64_t>(s.time)) << s.what;
+        EXPECT_EQ(prev[counters::kInputPackets], static_cast<int64_t>(s.inputPackets)) << s.what;
+    }
+}
+
+TEST(TrafficRates, DeviceClockSetBackCountsAsOneMillisecond)
+{
+    Previous prev{};
+    prev[0] = static_cast<int64_t>(50 * kSecond);
+    CounterAnswer c;
+    c.time(40 * kSecond).a(counters::kInputPackets, 5);
+    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0);
+    EXPECT_EQ(t.dtMs, 1);
+    EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], 5000);
+}
+
+TEST(TrafficRates, HugeCounterJumpsSaturateAndTheBarKeepsTheLow32Bits)
+{
+    Previous prev{};
+    CounterAnswer c;
+    c.time(1).a(counters::kInputPackets, 0x7FFFFFFFFFFFFFFF).a(counters::kIpInputData, 0x7FFFFFFFFFFFFFFF);
+    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0);
+    EXPECT_EQ(t.ipBitRate, INT64_MAX);
+    // The rate saturates at the largest 64-bit value, whose low 32 bits read -1.
+    EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], -1);
+}
