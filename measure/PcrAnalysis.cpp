@@ -167,7 +167,8 @@ void addAnalysisLines(PcrReport& report, uint16_t pid)
     lines.push_back(" Number of PCR \t\t" + std::to_string(a.count));
     if (a.count < 3) {
         report.tooFew = true;
-        lines[static_cast<size_t>(report.reportLine) - 1] = " Selected PCR PID\t\t" + std::to_string(pid) + "  not found!";
+        const std::string pidText = std::to_string(pid);
+        lines[static_cast<size_t>(report.reportLine) - 1] = " Selected PCR PID\t\t" + pidText + "  not found!";
     }
     lines.push_back(" Sample Time \t\t" + msText(a.sampleTicks));
     lines.push_back(" ");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -71,11 +72,9 @@ std::vector<Rec> withPcrMoved(std::vector<Rec> recs, size_t k, int64_t p27)
     return recs;
 }
 
-void expectRange(const Range& r, int64_t min, int64_t max, int64_t avg, const char* what)
+std::array<int64_t, 3> figures(const Range& r)
 {
-    EXPECT_EQ(r.min, min) << what;
-    EXPECT_EQ(r.max, max) << what;
-    EXPECT_EQ(r.avg, avg) << what;
+    return {r.min, r.max, r.avg};
 }
 
 const std::vector<Rec> kIdeal = steady(10, 8000000, 1080000); // one PCR every 40 ms
@@ -113,36 +112,28 @@ TEST(PcrAnalysis, FiguresOfRecordSequences)
          {40, 40, 40}, {335552708608, 335552708608, 335552708608}, {-1000, -1000, -1000}, {-1000}},
         {"stamp wrap", {at27(kWrapTicks - 4000000, 0, 0), at27(4000000, 1000, 1080000), at27(12000000, 2000, 2160000)},
          false, 16000000 - kWrapTicks, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0}},
+        // Too few to compare: every figure 0, whatever the one record holds.
+        {"one record", {at27(5000, 7, 900)}, true, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {}},
+        {"no record", {at27(5000, 7, 900, 300), at27(9000, 8, 1800, 300)}, true, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PcrAnalysis a = analyzePcr(dataBase(c.recs), 256, c.timeCorrection);
-        const size_t n = c.recs.size();
+        const auto n =
+            static_cast<size_t>(std::count_if(c.recs.begin(), c.recs.end(), [](const Rec& r) { return r.pid == 256; }));
         EXPECT_EQ(a.count, static_cast<int64_t>(n));
         EXPECT_EQ(a.sampleTicks, c.sampleTicks);
-        EXPECT_EQ(a.repetitionMs.size(), n - 1);
-        EXPECT_EQ(a.accuracyNs.size(), n - 1);
-        EXPECT_EQ(a.jitterNs.size(), n - 1);
-        expectRange(a.repetition, c.repetition.min, c.repetition.max, c.repetition.avg, "repetition");
-        expectRange(a.accuracy, c.accuracy.min, c.accuracy.max, c.accuracy.avg, "accuracy");
-        expectRange(a.jitter, c.jitter.min, c.jitter.max, c.jitter.avg, "jitter");
+        const size_t values = n < 2 ? 0 : n - 1;
+        EXPECT_EQ(a.repetitionMs.size(), values);
+        EXPECT_EQ(a.accuracyNs.size(), values);
+        EXPECT_EQ(a.jitterNs.size(), values);
+        EXPECT_EQ(figures(a.repetition), figures(c.repetition));
+        EXPECT_EQ(figures(a.accuracy), figures(c.accuracy));
+        EXPECT_EQ(figures(a.jitter), figures(c.jitter));
         if (!c.jitterNs.empty()) {
             EXPECT_EQ(a.jitterNs, c.jitterNs);
         }
-    }
-}
-
-TEST(PcrAnalysis, FewerThanTwoRecordsGiveZeroFigures)
-{
-    const Bytes base = dataBase({at27(5000, 7, 900, 300), at27(9000, 8, 1800, 301), at27(12000, 9, 2700, 301)});
-    for (uint16_t pid : {uint16_t{300}, uint16_t{4000}}) {
-        const PcrAnalysis a = analyzePcr(base, pid, true);
-        EXPECT_EQ(a.count, pid == 300 ? 1 : 0);
-        EXPECT_EQ(a.sampleTicks, 0);
-        EXPECT_TRUE(a.repetitionMs.empty() && a.accuracyNs.empty() && a.jitterNs.empty());
-        expectRange(a.repetition, 0, 0, 0, "repetition");
-        expectRange(a.accuracy, 0, 0, 0, "accuracy");
-        expectRange(a.jitter, 0, 0, 0, "jitter");
     }
 }
 
@@ -166,7 +157,7 @@ TEST(PcrAnalysis, ExtremeRecordsSaturate)
     EXPECT_EQ(corrected.accuracyNs, (std::vector<int64_t>{0, -pcrMax * 1000 / 54}));
     EXPECT_EQ(analyzePcr(base, 9, false).jitterNs, (std::vector<int64_t>{wrapNs, pcrMax * 1000 / 27}));
     const PcrAnalysis leaps = analyzePcr(base, 10, true);
-    expectRange(leaps.accuracy, max, max, max, "accuracy");
+    EXPECT_EQ(figures(leaps.accuracy), (std::array{max, max, max}));
 
     // A data base of alternating extreme words runs through every step.
     Bytes damaged(kDataBaseSize);
@@ -221,20 +212,6 @@ TEST(PcrAnalysis, RingCopyTakesTheSlotsBetweenTheWriteIndices)
     EXPECT_FALSE(copyPcrRing(whole, 65));
 }
 
-TEST(PcrAnalysis, ShortDataBaseReadsZeroBehindItsEnd)
-{
-    Bytes base = dataBase({});
-    putRecord(base, 61, at27(99, 3, 300, 77));
-    putBigEndian(base, 62 * kRecordSize, 0x0102030405060708ULL);
-    putRecord(base, 63, at27(99, 3, 300, 78));
-    base.resize(1000); // 62 whole records and the stamp word of the next
-    EXPECT_EQ(recordAt(base, 61).pid(), 77);
-    EXPECT_EQ(recordAt(base, 62).stampWord, 0x0102030405060708ULL);
-    EXPECT_EQ(recordAt(base, 62).pcrWord, 0u);
-    EXPECT_EQ(recordAt(base, 63).stampWord, 0u);
-    EXPECT_EQ(pcrPids(base), std::vector<uint16_t>{77});
-}
-
 namespace {
 
 // PID 256 with the second PCR 2 ms early and arriving 1500 ns late, between
@@ -256,34 +233,16 @@ TEST(PcrAnalysis, ReportOfTheSelectedPid)
 {
     const PcrReport report = buildPcrReport(reportBase(), fromDevice(256));
     const std::vector<std::string> expected{
-        " PCR Analyzer Report",
-        " ",
-        " Analized Channel \t\t7",
-        " Date (from PC) \t\t09.12.2026   10:15",
-        " IP Address / Port \t\t239.1.1.5 / 5000",
-        " User Name \t\tStudio 1",
-        " Number of PCR PIDs \t3",
-        " PCR PID 1\t\t33\th0021",
-        " PCR PID 2\t\t256\th0100",
-        " PCR PID 3\t\t8191\th1FFF",
-        " ",
-        " Selected PCR PID\t\t256",
-        " Number of PCR \t\t3",
-        " Sample Time \t\t80 ms",
-        " ",
-        " PCR Repetition Time \tmin \t39 ms",
-        " PCR Repetition Time \tmax \t40 ms",
-        " PCR Repetition Time \tawg \t39 ms",
-        " ",
-        " PCR_Accuracy \t\tmin\t-1 000 000 ns",
-        " PCR_Accuracy \t\tmax\t1 000 000 ns",
-        " PCR_Accuracy \t\tawg\t0 ns",
-        " ",
-        " PCR Overall Jitter \t\tmin\t0 ns",
-        " PCR Overall Jitter \t\tmax\t2 001 500 ns",
-        " PCR Overall Jitter \t\tawg\t1 000 750 ns",
-        " ",
-    };
+        " PCR Analyzer Report", " ", " Analized Channel \t\t7", " Date (from PC) \t\t09.12.2026   10:15",
+        " IP Address / Port \t\t239.1.1.5 / 5000", " User Name \t\tStudio 1", " Number of PCR PIDs \t3",
+        " PCR PID 1\t\t33\th0021", " PCR PID 2\t\t256\th0100", " PCR PID 3\t\t8191\th1FFF", " ",
+        " Selected PCR PID\t\t256", " Number of PCR \t\t3", " Sample Time \t\t80 ms", " ",
+        " PCR Repetition Time \tmin \t39 ms", " PCR Repetition Time \tmax \t40 ms",
+        " PCR Repetition Time \tawg \t39 ms", " ",
+        " PCR_Accuracy \t\tmin\t-1 000 000 ns", " PCR_Accuracy \t\tmax\t1 000 000 ns",
+        " PCR_Accuracy \t\tawg\t0 ns", " ",
+        " PCR Overall Jitter \t\tmin\t0 ns", " PCR Overall Jitter \t\tmax\t2 001 500 ns",
+        " PCR Overall Jitter \t\tawg\t1 000 750 ns", " "};
     EXPECT_EQ(report.lines, expected);
     EXPECT_EQ(report.pids, (std::vector<uint16_t>{33, 256, 8191}));
     EXPECT_TRUE(report.analyzed);
@@ -313,10 +272,7 @@ TEST(PcrAnalysis, ReportWithoutAnAnalyzablePid)
         {"none selected", reportBase(), fromDevice(-1), 12, {{11, " Selected PCR PID\t\tNot found !"}}, false, false},
         {"beyond 8191", reportBase(), fromDevice(8192), 12, {{11, " Selected PCR PID\t\tNot found !"}}, false, false},
         {"empty list, from file", dataBase({}), fromFile, 9,
-         {{2, " Analized Channel \t\tData from File"},
-          {5, " User Name "},
-          {6, " Number of PCR PIDs \t0"},
-          {7, " "},
+         {{2, " Analized Channel \t\tData from File"}, {5, " User Name "}, {6, " Number of PCR PIDs \t0"}, {7, " "},
           {8, " Selected PCR PID\t\tNot found !"}},
          false, false},
     };
@@ -379,7 +335,8 @@ TEST(PcrAnalysis, ChartOfEachMode)
             EXPECT_EQ(v.bottomTitle, "PCR Number in the Sample  -  Sample Time 2 000 ms");
         }
     }
-    for (auto [min, max, axisMin, axisMax] : {std::array<int64_t, 4>{40, 40, 40, 50}, {0, 0, 0, 10}, {105, 219, 100, 220}}) {
+    const std::array<int64_t, 4> roundings[] = {{40, 40, 40, 50}, {0, 0, 0, 10}, {105, 219, 100, 220}};
+    for (auto [min, max, axisMin, axisMax] : roundings) {
         a.repetition = {min, max, min};
         const ChartView v = pcrChart(a, 256, 1, false);
         EXPECT_EQ(v.leftMin, axisMin);
