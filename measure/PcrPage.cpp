@@ -298,6 +298,7 @@ bool PcrPage::SavePcrData(int channel)
     k.PcrRecords.write(*db);
     k.PcrRecords.rewind();
     OpenDialog5Tag = false;
+    dataChannel = channel;
     return true;
 }
 
@@ -373,11 +374,12 @@ void PcrPage::PcrReport()
     TKXnet& k = rd_.KXnet;
     const DateParts now = theClock().now();
     pcr::ReportContext context;
-    context.channel = k.Channel;
+    // The report names the input the data was read from, whatever input is chosen now.
+    context.channel = dataChannel > 0 ? dataChannel : k.Channel;
     context.fromFile = OpenDialog5Tag;
     context.dateTime = formatDate(now) + "   " + formatTime(now);
-    context.addressText = addressText(k.Channel);
-    context.userName = userName(k.Channel);
+    context.addressText = addressText(context.channel);
+    context.userName = userName(context.channel);
     context.selectedPid = ComboBox2Tag;
     context.timeCorrection = CheckBox13->isChecked();
     const size_t size = static_cast<size_t>(std::min<int64_t>(k.PcrRecords.size(), pcr::kDataBaseSize));

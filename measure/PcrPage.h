@@ -74,6 +74,7 @@ public:
     QValueAxis* LeftAxis3;
     QValueAxis* BottomAxis3;
     bool OpenDialog5Tag = false; // the data base was loaded from a file
+    int dataChannel = 0;         // the input whose ring the data base holds (0: none read yet)
 
     // The mode word from the controls: what is drawn and the error axis scale.
     int modeWord() const;

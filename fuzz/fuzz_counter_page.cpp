@@ -1,0 +1,27 @@
+// Counter page answers of any length and content, two in a row as the
+// traffic page takes them.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "measure/CounterPage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::span<const uint8_t> answer(data, size);
+    uint64_t ticks = 0;
+    counters::deviceTimeOf(answer, ticks);
+    for (int n = 0; n <= 65; ++n)
+        counters::inputPackets(answer, n);
+    if (!counters::isCounterPage(answer))
+        return 0;
+    counters::Previous previous{};
+    int64_t max = 0;
+    for (int i = 0; i < 2; ++i) {
+        const counters::Traffic t = counters::trafficRates(answer, previous, max);
+        if (t.dtMs < 1 || t.packetsMax < max)
+            __builtin_trap();
+        max = t.packetsMax;
+    }
+    return 0;
+}
