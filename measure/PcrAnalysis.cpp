@@ -41,9 +41,12 @@ int64_t clampToInt64(double v)
 
 uint64_t bigEndian64(std::span<const uint8_t> bytes, size_t pos)
 {
+    uint8_t word[8] = {};
+    if (pos < bytes.size())
+        std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(pos), std::min<size_t>(8, bytes.size() - pos), word);
     uint64_t v = 0;
-    for (size_t k = 0; k < 8; ++k)
-        v = (v << 8) | (pos + k < bytes.size() ? bytes[pos + k] : 0);
+    for (uint8_t b : word)
+        v = (v << 8) | b;
     return v;
 }
 
@@ -229,12 +232,12 @@ std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, 
 
 std::vector<uint16_t> pcrPids(std::span<const uint8_t> dataBase)
 {
-    std::vector<bool> present(kRingSlots, false);
+    std::vector<uint8_t> present(kRingSlots, 0);
     for (size_t i = 0; i < static_cast<size_t>(kRingSlots); ++i)
-        present[recordAt(dataBase, i).pid()] = true;
+        present[recordAt(dataBase, i).pid()] = 1;
     std::vector<uint16_t> pids;
     for (int pid = 1; pid < kRingSlots; ++pid)
-        if (present[static_cast<size_t>(pid)])
+        if (present[static_cast<size_t>(pid)] != 0)
             pids.push_back(static_cast<uint16_t>(pid));
     return pids;
 }
