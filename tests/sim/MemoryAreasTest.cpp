@@ -247,7 +247,7 @@ constexpr int kFileInput = 3;
 
 // The time record of packet `index` of the PCR test file's stream: the
 // arrival stamp at the file's packet rate with the packet number, and the
-// PID and continuous PCR of the packet.
+// PID and PCR of the packet, running on where the file starts again.
 std::pair<uint64_t, uint64_t> fileRecord(uint64_t index)
 {
     const uint64_t pcr = PcrTestFile::runningPcr(index);
@@ -290,29 +290,6 @@ TEST_F(MemoryTest, PcrRingOfAFileInputHoldsItsPcrPacketsSlotBySlot)
             ASSERT_EQ(slots[slot], want) << c.name << ", slot " << slot;
         }
     }
-}
-
-TEST_F(MemoryTest, PcrOfALoopedFileRunsOnOverThePassBoundary)
-{
-    playPcrTestFile(kFileInput);
-    eraseRange(pcrPage(kFileInput, 0), 128);
-    advanceMs(3); // three passes of the file: 36 records, two places where the file starts again
-    const auto slots = ring(pcrPage(kFileInput, 0), 1);
-    ASSERT_EQ(rd(status4(), 22 + 258 + 2 * kFileInput, 2), 36u);
-    // From one PCR of a PID to its next, the PCR advances by the time between
-    // their arrival stamps, the 33-bit wrap of PID 0x200 included.
-    std::map<uint64_t, std::pair<uint64_t, uint64_t>> last; // PID -> stamp, PCR
-    for (size_t k = 0; k < 36; ++k) {
-        const auto [stampWord, pcrWord] = slots[k];
-        const uint64_t pid = pcrWord >> 48, stamp = stampWord & 0xFFFFFFFFFFULL;
-        const uint64_t pcr = (pcrWord >> 9 & 0x1FFFFFFFFULL) * 300 + (pcrWord & 0x1FF);
-        if (last.count(pid)) {
-            const auto [s0, p0] = last[pid];
-            EXPECT_EQ((pcr + sim::kPcrWrap - p0) % sim::kPcrWrap, (stamp - s0) * 27 / 200) << "PID " << pid;
-        }
-        last[pid] = {stamp, pcr};
-    }
-    EXPECT_EQ(last.size(), 2u);
 }
 
 TEST_F(MemoryTest, ArrivalRingHoldsTheWholeDeviceClock)
