@@ -71,6 +71,7 @@ std::array<uint32_t, kPsiSlots> defaultPsiConfig()
 Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     : config_(config), model_(makePatternModel())
 {
+    setPcrJitterNs(config.pcrJitterNs);
     for (int input : config.ccDamageInputs)
         if (input >= 1 && input <= 64)
             ccDamage_.insert(input);
@@ -104,6 +105,8 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
 }
 
 Device::~Device() = default;
+
+void Device::setPcrJitterNs(int ns) { config_.pcrJitterNs = std::clamp(ns, 0, kMaxPcrJitterNs); }
 
 void Device::setStreamModel(std::unique_ptr<StreamModel> model)
 {
@@ -356,6 +359,15 @@ void Device::eraseAllMemory()
 int64_t Device::measuredSince(int64_t since) const { return std::max<int64_t>(0, measuredUntil() - since); }
 
 int64_t Device::countersSince(int group) const { return counterResetAt_[static_cast<size_t>(group)]; }
+
+uint64_t Device::pcrRecordsWritten(int input) const
+{
+    const Span s = measuredSpan(ringErasedAt(kPcrRingFirstPage + static_cast<uint32_t>(input - 1) * kRingPages));
+    return model_->pcrPacketsBetween(input, s.from, s.until);
+}
+
+// The list's type 2 is a unicast stream; the other IP inputs receive multicast.
+bool Device::unicastInput(int input) const { return (st_.ipConnList[static_cast<size_t>(input - 1)][7] & 0x0F) == 2; }
 
 int64_t Device::pageErasedAt(uint32_t page) const
 {

@@ -72,7 +72,15 @@ struct DeviceConfig {
     uint16_t port = 64947;
     std::vector<int> ccDamageInputs;
     int restartMs = 300;
+    int pcrJitterNs = 0; // the PCR records' arrival stamps move by up to this much
 };
+
+constexpr int kMaxPcrJitterNs = 1000000;
+
+// Memory pages of the time rings: 128 per input from these first pages.
+constexpr uint32_t kPcrRingFirstPage = 0x14000;
+constexpr uint32_t kArrivalRingFirstPage = 0x16000;
+constexpr uint32_t kRingPages = 128;
 
 // Capture words of an input until the program uploads its own: the default slot order.
 std::array<uint32_t, kPsiSlots> defaultPsiConfig();
@@ -87,6 +95,8 @@ public:
     std::optional<Bytes> handle(const uint8_t* data, size_t size, int64_t now);
 
     void setStreamModel(std::unique_ptr<StreamModel> model);
+    // 0..kMaxPcrJitterNs; 0 gives exact arrival stamps.
+    void setPcrJitterNs(int ns);
     const DeviceState& state() const { return st_; }
     uint64_t deviceClock(int64_t now) const { return clockOffset_ + static_cast<uint64_t>(now); }
     // Silent after a reset until this monotonic time.
@@ -149,6 +159,15 @@ private:
     int64_t pageErasedAt(uint32_t page) const;
     int64_t ringErasedAt(uint32_t firstPage) const;
     uint64_t clockAt(int64_t mono) const { return clockOffset_ + static_cast<uint64_t>(mono); }
+    // The device clock span [from, until) measured since a moment.
+    struct Span {
+        uint64_t from;
+        uint64_t until;
+    };
+    Span measuredSpan(int64_t since) const { return {clockAt(since), clockAt(since + measuredSince(since))}; }
+    // Records in the PCR ring of an input since its erase, the ones overwritten included.
+    uint64_t pcrRecordsWritten(int input) const;
+    bool unicastInput(int input) const;
     bool ccDamaged(int input) const { return ccDamage_.count(input) != 0; }
     // Continuity errors of a damaged input since a moment, and the time of the last one.
     int64_t ccErrorsSince(int input, int64_t since, int64_t& lastAt) const;

@@ -1,6 +1,6 @@
 // Memory pages of the device: PID data, PSI capture, PCR and arrival time
 // rings and the packet collector rings, each built on demand from the
-// inputs' plain streams and the time since the area was last erased.
+// inputs' streams and the time since the area was last erased.
 
 #include <algorithm>
 #include <cstring>
@@ -20,9 +20,23 @@ constexpr int kPageSize = 1024;
 constexpr int kRingSlots = 8192;
 constexpr int kTimeRecordSize = 16;
 constexpr int kCollectorCapacity = 8192 * 4;
-constexpr int64_t kPcrPerSecondPerProgram = 25;
 // An erased PSI capture page stays empty this long while the inputs are measured.
 constexpr int64_t kCaptureRefillTicks = kTicksPerSecond;
+
+// The move of a PCR record's arrival stamp: whole ticks within +-jitterNs,
+// drawn from the input and the record number alone, so that every read of
+// a record gives the same stamp.
+int64_t jitterTicks(int input, uint64_t record, int jitterNs)
+{
+    const int64_t reach = jitterNs / 5;
+    if (reach <= 0)
+        return 0;
+    uint64_t h = (static_cast<uint64_t>(input) << 48 ^ record) + 0x9E3779B97F4A7C15ULL;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    h ^= h >> 31;
+    return static_cast<int64_t>(h % static_cast<uint64_t>(2 * reach + 1)) - reach;
+}
 
 // The newest record index that lies in ring slot `slot` after `written` records, or -1.
 int64_t recordInSlot(int64_t slot, int64_t written, int64_t slots)
@@ -44,7 +58,7 @@ Device::Place Device::locate(uint32_t page)
     };
     static const Layout layouts[] = {
         {Area::PidData, 0x0000, 256, 64},       {Area::PsiCapture, 0x4000, 1024, 64},
-        {Area::PcrRing, 0x14000, 128, 64},      {Area::ArrivalRing, 0x16000, 128, 64},
+        {Area::PcrRing, kPcrRingFirstPage, kRingPages, 64}, {Area::ArrivalRing, kArrivalRingFirstPage, kRingPages, 64},
         {Area::CollectorRing, 0x18000, 8192, 4},
     };
     for (const Layout& l : layouts) {
@@ -113,28 +127,23 @@ void Device::fillPidPage(const Place& at, uint32_t page, uint8_t* out) const
     }
 }
 
-// Time records of the PCRs of the input's programs, 25 a second each: the
-// arrival stamp with the input's packet count, and PID, PCR base and extension.
+// One time record per PCR-carrying packet of the input since the ring's
+// erase: the arrival stamp with the input's packet number, and PID, PCR
+// base and extension.
 void Device::fillPcrPage(const Place& at, uint8_t* out) const
 {
-    const InputProfile& prof = inputProfile(at.unit);
-    const auto programs = static_cast<int64_t>(prof.programs.size());
-    const int64_t perSecond = kPcrPerSecondPerProgram * programs;
-    const int64_t since = ringErasedAt(at.first);
-    const int64_t written = perSecond * measuredSince(since) / kTicksPerSecond;
+    const uint64_t from = clockAt(ringErasedAt(at.first));
+    const auto written = static_cast<int64_t>(pcrRecordsWritten(at.unit));
     for (int j = 0; j < kPageSize / kTimeRecordSize; ++j) {
         const int64_t i = recordInSlot(at.offset * 64 + j, written, kRingSlots);
         if (i < 0)
             continue;
-        const auto program = static_cast<size_t>(i % programs);
-        const int64_t t = since + i * kTicksPerSecond / perSecond;
-        const uint64_t counter = static_cast<uint64_t>(prof.packetsPerSecond * (t - since) / kTicksPerSecond) & 0xFFFFFF;
-        // The program clocks run at 27 MHz (27 periods per 200 ticks), each with its own offset.
-        const uint64_t pcr = static_cast<uint64_t>(t) * 27 / 200 + program * 1000000;
-        const uint64_t base = (pcr / 300) & 0x1FFFFFFFFULL;
+        const PcrPacket p = model_->pcrPacketAfter(at.unit, from, static_cast<uint64_t>(i));
+        const int64_t jitter = jitterTicks(at.unit, static_cast<uint64_t>(i), config_.pcrJitterNs);
+        const uint64_t stamp = p.arrival + static_cast<uint64_t>(jitter);
         uint8_t* rec = out + kTimeRecordSize * j;
-        put64(rec, counter << 40 | (clockAt(t) & 0xFFFFFFFFFFULL));
-        put64(rec + 8, uint64_t{prof.pcrPidOf(program)} << 48 | base << 9 | pcr % 300);
+        put64(rec, (p.packetNumber & 0xFFFFFF) << 40 | (stamp & 0xFFFFFFFFFFULL));
+        put64(rec + 8, uint64_t{p.pid} << 48 | (p.pcr / 300 & 0x1FFFFFFFFULL) << 9 | p.pcr % 300);
     }
 }
 

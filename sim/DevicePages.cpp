@@ -19,6 +19,7 @@ constexpr size_t kDiagSize = 26 + 1032;
 constexpr size_t kRingIndexSize = 22 + 1024;
 constexpr size_t kConnListSize = 26 + 1024;
 constexpr size_t kDitSize = 22 + 140;  // 70 words from byte 22
+constexpr uint64_t kPacketsPerDatagram = 7;
 
 // Fixed texts of the Device Information Table, blank-padded to their fields.
 void putText(uint8_t* p, size_t field, const char* text)
@@ -29,22 +30,6 @@ void putText(uint8_t* p, size_t field, const char* text)
 
 // Counts of something that happens `perSecond` times a second over `ticks`.
 uint64_t countOver(int64_t perSecond, int64_t ticks) { return static_cast<uint64_t>(perSecond * ticks / kTicksPerSecond); }
-
-int64_t ipInputsPacketRate()
-{
-    int64_t sum = 0;
-    for (int n = 1; n < kFirstAsiInput; ++n)
-        sum += inputProfile(n).packetsPerSecond;
-    return sum;
-}
-
-int64_t asiInputsPacketRate()
-{
-    int64_t sum = 0;
-    for (int n = kFirstAsiInput; n <= kInputs; ++n)
-        sum += inputProfile(n).packetsPerSecond;
-    return sum;
-}
 
 // Time between the datagrams of an IP input (seven packets each), or between the packets of an ASI input.
 int64_t arrivalInterval(int input)
@@ -187,26 +172,37 @@ Bytes Device::counterAnswer() const
     put64(p + 26, deviceClock(now_));
     put64(p + 34, st_.measStartTime);
     put64(p + 42, st_.measStopTime);
-    // Ethernet traffic of the analyzer input: one multicast datagram of seven
-    // packets per IP input stream, plus a little ARP, IGMP and control traffic.
+    // The analyzer input's Ethernet traffic: each IP input's stream in UDP
+    // datagrams of seven packets, multicast or unicast as its list entry
+    // says, plus a little ARP, IGMP and control traffic.
+    const Span eth = measuredSpan(countersSince(0));
+    const Span data = measuredSpan(countersSince(1));
     const int64_t ethTicks = measuredSince(countersSince(0));
-    const uint64_t datagrams = countOver(ipInputsPacketRate(), ethTicks) / 7;
+    uint64_t multicast = 0, unicast = 0, ipDatagrams = 0, asiPackets = 0;
+    for (int n = 1; n <= kInputs; ++n) {
+        const uint64_t packets = model_->packetsBetween(n, data.from, data.until);
+        put64(p + 546 + 8 * (n - 1), packets);
+        if (n >= kFirstAsiInput) {
+            asiPackets += packets;
+            continue;
+        }
+        ipDatagrams += packets / kPacketsPerDatagram;
+        (unicastInput(n) ? unicast : multicast) += model_->packetsBetween(n, eth.from, eth.until) / kPacketsPerDatagram;
+    }
+    const uint64_t datagrams = multicast + unicast;
     const uint64_t broadcast = countOver(2, ethTicks);
     const uint64_t igmp = countOver(1, ethTicks);
-    const uint64_t unicast = countOver(3, ethTicks);
-    const uint64_t tableA[] = {broadcast + datagrams + igmp + unicast, // input packets
-                               broadcast, datagrams + igmp, unicast,
-                               datagrams + igmp + unicast,             // IPv4
+    const uint64_t control = countOver(3, ethTicks);
+    const uint64_t tableA[] = {broadcast + datagrams + igmp + control, // input packets
+                               broadcast, multicast + igmp, unicast + control,
+                               datagrams + igmp + control,             // IPv4
                                0, broadcast,                           // IPv6, ARP
-                               datagrams + unicast, 0, 0, igmp,        // UDP, TCP, ICMP, IGMP
+                               datagrams + control, 0, 0, igmp,        // UDP, TCP, ICMP, IGMP
                                datagrams, 0};                          // IPTV/UDP, IPTV/RTP
     for (size_t k = 0; k < std::size(tableA); ++k)
         put64(p + 34 + 8 * (k + 2), tableA[k]);
-    const int64_t dataTicks = measuredSince(countersSince(1));
-    put64(p + 34 + 8 * 16, countOver(ipInputsPacketRate(), dataTicks) / 7 * (7 * 188 + 42));
-    put64(p + 34 + 8 * 18, countOver(asiInputsPacketRate(), dataTicks));
-    for (int n = 1; n <= kInputs; ++n)
-        put64(p + 546 + 8 * (n - 1), countOver(inputProfile(n).packetsPerSecond, dataTicks));
+    put64(p + 34 + 8 * 16, ipDatagrams * (kPacketsPerDatagram * 188 + 42));
+    put64(p + 34 + 8 * 18, asiPackets);
     return a;
 }
 
@@ -269,11 +265,10 @@ Bytes Device::ringIndexAnswer() const
     uint8_t* image = a.data() + 22;
     for (int ch = 1; ch <= kInputs; ++ch) {
         const auto& prof = inputProfile(ch);
-        const int64_t pcrTicks = measuredSince(ringErasedAt(0x14000 + static_cast<uint32_t>(ch - 1) * 128));
-        const int64_t arrTicks = measuredSince(ringErasedAt(0x16000 + static_cast<uint32_t>(ch - 1) * 128));
-        const uint64_t pcrRecords = countOver(25 * static_cast<int64_t>(prof.programs.size()), pcrTicks);
+        const uint32_t arrFirst = kArrivalRingFirstPage + static_cast<uint32_t>(ch - 1) * kRingPages;
+        const int64_t arrTicks = measuredSince(ringErasedAt(arrFirst));
         const uint64_t arrRecords = countOver(prof.packetsPerSecond, arrTicks);
-        put16(image + 258 + 2 * ch, pcrRecords & 0x1FFF);
+        put16(image + 258 + 2 * ch, pcrRecordsWritten(ch) & 0x1FFF);
         put16(image + 388 + 2 * (ch - 1), arrRecords & 0x1FFF);
     }
     return a;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sim/Clock.h"
 #include "sim/StreamModel.h"
 
 namespace sim {
@@ -33,6 +34,47 @@ Bytes plainPayload(int input, uint16_t pid, uint64_t index, uint64_t deviceTicks
     for (size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<uint8_t>(index + i);
     return payload;
+}
+
+namespace {
+
+constexpr int64_t kPcrPerSecondPerProgram = 25;
+
+// Events at a steady rate counted over [from, until), for spans of any length.
+uint64_t countOver(int64_t perSecond, uint64_t from, uint64_t until)
+{
+    const uint64_t span = until > from ? until - from : 0;
+    const auto rate = static_cast<uint64_t>(perSecond);
+    const auto second = static_cast<uint64_t>(kTicksPerSecond);
+    return span / second * rate + span % second * rate / second;
+}
+
+int64_t pcrPerSecond(const InputProfile& prof)
+{
+    return kPcrPerSecondPerProgram * static_cast<int64_t>(prof.programs.size());
+}
+
+} // namespace
+
+uint64_t StreamModel::packetsBetween(int input, uint64_t from, uint64_t until) const
+{
+    return countOver(inputProfile(input).packetsPerSecond, from, until);
+}
+
+uint64_t StreamModel::pcrPacketsBetween(int input, uint64_t from, uint64_t until) const
+{
+    return countOver(pcrPerSecond(inputProfile(input)), from, until);
+}
+
+// The programs take turns; each program clock runs at 27 MHz with its own offset.
+PcrPacket StreamModel::pcrPacketAfter(int input, uint64_t from, uint64_t k) const
+{
+    const InputProfile& prof = inputProfile(input);
+    const auto perSecond = static_cast<uint64_t>(pcrPerSecond(prof));
+    const uint64_t program = k % prof.programs.size();
+    const uint64_t t = from + k * kTicksPerSecond / perSecond;
+    return {t, countOver(prof.packetsPerSecond, from, t), prof.pcrPidOf(program),
+            (periods27MHz(t) + program * 1000000) % kPcrWrap};
 }
 
 namespace {

@@ -36,16 +36,12 @@ constexpr uint32_t kDefaultTail[10] = {0x40020000, 0x40130000, 0x401C0000, 0x401
 // the stream; the ring's next record to write is the captured count mod 32.
 void fillSlot(const TsSource& source, int input, std::span<const uint32_t> positions, uint64_t before, uint8_t* slot)
 {
-    const uint64_t m = positions.size();
-    if (m == 0)
+    if (positions.empty())
         return;
-    const uint64_t pass = source.passPackets();
-    uint64_t inLastPass = static_cast<uint64_t>(
-        std::lower_bound(positions.begin(), positions.end(), before % pass) - positions.begin());
-    uint64_t captured = before / pass * m + inLastPass;
-    uint64_t kept = std::min<uint64_t>(captured, kRecordsPerSlot);
+    const uint64_t captured = source.countAt(positions, before);
+    const uint64_t kept = std::min<uint64_t>(captured, kRecordsPerSlot);
     for (uint64_t j = captured - kept; j < captured; ++j) {
-        uint64_t index = j / m * pass + positions[j % m];
+        const uint64_t index = source.indexAt(positions, j);
         uint8_t* rec = slot + (j % kRecordsPerSlot) * kRecordSize;
         source.packet(index, rec);
         // The device keeps the input in place of the sync byte.
@@ -315,6 +311,41 @@ void PsiCaptureModel::fillPsiCapture(int input, const std::array<uint32_t, kPsiS
     uint64_t before = src.packetsBefore(deviceTicks);
     for (size_t k = 0; k < captureWords.size(); ++k)
         fillSlot(src, input, capturedPositions(src, index, captureWords[k]), before, out + k * kSlotBytes);
+}
+
+uint64_t PsiCaptureModel::packetsBetween(int input, uint64_t from, uint64_t until) const
+{
+    if (input < 1 || input > 64 || until <= from)
+        return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    return src.packetsBefore(until) - src.packetsBefore(from);
+}
+
+uint64_t PsiCaptureModel::pcrPacketsBetween(int input, uint64_t from, uint64_t until) const
+{
+    if (input < 1 || input > 64 || until <= from)
+        return 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    return src.countAt(src.pcrPositions(), src.packetsBefore(until)) -
+           src.countAt(src.pcrPositions(), src.packetsBefore(from));
+}
+
+PcrPacket PsiCaptureModel::pcrPacketAfter(int input, uint64_t from, uint64_t k) const
+{
+    if (input < 1 || input > 64)
+        return {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    const auto& at = src.pcrPositions();
+    if (at.empty())
+        return {};
+    const uint64_t index = src.indexAt(at, src.countAt(at, src.packetsBefore(from)) + k);
+    TsPacket packet;
+    src.packet(index, packet.data());
+    const uint64_t pcr = packetPcr(packet.data()).value_or(0) + src.pcrPassOffset(index / src.passPackets());
+    return {src.arrivalTicks(index), index, packetPid(packet.data()), pcr % kPcrWrap};
 }
 
 std::vector<PatEntry> PsiCaptureModel::programsOf(int input) const

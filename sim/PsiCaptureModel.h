@@ -108,8 +108,9 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source);
 
 // Built-in sources are built on first use and their PIDs indexed when a
 // capture word first asks for them; file sources are indexed whole with the
-// model, so that the answer to a read never walks a long file. Callers on
-// several threads take turns.
+// model, so that the answer to a read never walks a long file. The PCR
+// packets of a source are known from its pass. Callers on several threads
+// take turns.
 class PsiCaptureModel : public StreamModel {
 public:
     // Inputs without a file source carry the built-in stream.
@@ -117,6 +118,9 @@ public:
 
     void fillPsiCapture(int input, const std::array<uint32_t, kPsiSlots>& captureWords, uint64_t deviceTicks,
                         uint8_t* out) override;
+    uint64_t packetsBetween(int input, uint64_t from, uint64_t until) const override;
+    uint64_t pcrPacketsBetween(int input, uint64_t from, uint64_t until) const override;
+    PcrPacket pcrPacketAfter(int input, uint64_t from, uint64_t k) const override;
     std::vector<PatEntry> programsOf(int input) const;
 
     // Entries of the section indexes built so far.

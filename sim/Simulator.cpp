@@ -67,6 +67,7 @@ bool Simulator::start(std::string* error)
     config.port = port_;
     config.ccDamageInputs = options_.ccDamageInputs;
     config.restartMs = options_.restartMs;
+    config.pcrJitterNs = options_.pcrJitterNs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         device_ = std::make_unique<Device>(config, monotonicTicks(), pcClockTicks());
@@ -202,6 +203,14 @@ void Simulator::setStreamModel(std::unique_ptr<StreamModel> model)
         device_->setStreamModel(std::move(model));
     else
         pendingModel_ = std::move(model);
+}
+
+void Simulator::setPcrJitterNs(int ns)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.pcrJitterNs = ns;
+    if (device_)
+        device_->setPcrJitterNs(ns);
 }
 
 std::vector<Bytes> Simulator::receivedFrames() const

@@ -42,6 +42,7 @@ struct Options {
     std::vector<LateAnswer> lateAnswers;                // sent late; other answers go out meanwhile
     std::vector<int> ccDamageInputs;                    // inputs 1..64 whose packets lose continuity
     int restartMs = 300;                                // silent time after a reset
+    int pcrJitterNs = 0;                                // PCR arrival stamps move by up to this, 0..kMaxPcrJitterNs
     std::ostream* log = nullptr;                        // one line per injected fault
 };
 
@@ -65,6 +66,8 @@ public:
     // The memory contents that come from the inputs' streams; the plain
     // pattern until a model is set.
     void setStreamModel(std::unique_ptr<StreamModel> model);
+    // The jitter of the PCR records' arrival stamps from now on (see Options).
+    void setPcrJitterNs(int ns);
 
     // Views for tests; each may be called from any thread.
     std::vector<Bytes> receivedFrames() const; // the last kKeptFrames datagrams, oldest first

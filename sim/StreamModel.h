@@ -13,6 +13,14 @@ constexpr int kRecordsPerSlot = 32;
 constexpr int kRecordSize = 256;
 constexpr int kPsiCaptureSize = kPsiSlots * kRecordsPerSlot * kRecordSize; // 1 MB
 
+// A PCR-carrying packet of an input, as the device's PCR ring records it.
+struct PcrPacket {
+    uint64_t arrival = 0;      // device clock ticks
+    uint64_t packetNumber = 0; // the input's packets before it, counted from the stream's start
+    uint16_t pid = 0;
+    uint64_t pcr = 0; // 27 MHz periods (base x 300 + extension), below kPcrWrap
+};
+
 class StreamModel {
 public:
     virtual ~StreamModel() = default;
@@ -24,6 +32,18 @@ public:
     // ticks) at the moment of the read, later than every stamp.
     virtual void fillPsiCapture(int input, const std::array<uint32_t, kPsiSlots>& captureWords, uint64_t deviceTicks,
                                 uint8_t* out) = 0;
+
+    // What the device receives on input 1..64 between two device clock
+    // values, from `from` up to but not including `until`. The plain
+    // patterns by default: packets at the input profile's rate and 25 PCRs
+    // a second per program, counted from `from`.
+
+    // Transport packets.
+    virtual uint64_t packetsBetween(int input, uint64_t from, uint64_t until) const;
+    // Packets that carry a PCR, whatever their PID.
+    virtual uint64_t pcrPacketsBetween(int input, uint64_t from, uint64_t until) const;
+    // The k-th of them (from 0) at or after `from`; k below their count.
+    virtual PcrPacket pcrPacketAfter(int input, uint64_t from, uint64_t k) const;
 };
 
 // Plain patterns, until the inputs carry streams.

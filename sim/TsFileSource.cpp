@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kPacket = kTsPacketSize;
 // Sync is taken where this many packets in a row (or all that are left) begin with 0x47.
 constexpr size_t kSyncRun = 5;
-constexpr uint64_t kPcrWrap = (uint64_t{1} << 33) * 300;
 constexpr uint64_t kPcrPerSecond = 27'000'000;
 
 bool syncRunAt(const std::vector<uint8_t>& b, size_t pos)
@@ -26,16 +25,6 @@ bool syncRunAt(const std::vector<uint8_t>& b, size_t pos)
         if (b[p] != kSyncByte)
             return false;
     return n > 0;
-}
-
-std::optional<uint64_t> pcrOf(const uint8_t* p)
-{
-    if (!packetHasAdaptation(p) || p[4] < 7 || (p[5] & 0x10) == 0)
-        return std::nullopt;
-    uint64_t base = (uint64_t{p[6]} << 25) | (uint64_t{p[7]} << 17) | (uint64_t{p[8]} << 9) | (uint64_t{p[9]} << 1) |
-                    (p[10] >> 7);
-    uint64_t ext = ((p[10] & 0x01u) << 8) | p[11];
-    return base * 300 + ext;
 }
 
 void setError(std::string* error, const std::string& text)
@@ -124,15 +113,19 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     std::vector<uint16_t> pids(count);
     std::vector<bool> payload(count);
     std::vector<uint8_t> cc(count);
+    std::vector<uint32_t> pcrPositions;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &packets_[i * kPacket];
         pids[i] = packetPid(p);
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
+        if (packetPcr(p))
+            pcrPositions.push_back(static_cast<uint32_t>(i));
     }
     uint64_t ticks = packetTicksFromPcr();
     rateFromPcr_ = ticks != 0;
     setPass(std::move(pids), payload, cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
+    setPcrPositions(std::move(pcrPositions));
     return true;
 }
 
@@ -145,7 +138,7 @@ uint64_t TsFileSource::packetTicksFromPcr() const
     size_t count = packets_.size() / kPacket;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &packets_[i * kPacket];
-        auto pcr = pcrOf(p);
+        auto pcr = packetPcr(p);
         if (!pcr || (pcrPid && packetPid(p) != *pcrPid))
             continue;
         if (!pcrPid) {

@@ -190,7 +190,7 @@ MipFields mipAt(uint64_t ticks)
 
 void writePcr(uint8_t* at, uint64_t ticks)
 {
-    uint64_t pcr27 = scaleTicks(ticks, 27, 200);
+    uint64_t pcr27 = periods27MHz(ticks);
     uint64_t base = (pcr27 / 300) & ((uint64_t{1} << 33) - 1);
     unsigned ext = static_cast<unsigned>(pcr27 % 300);
     at[0] = static_cast<uint8_t>(base >> 25);
@@ -334,6 +334,13 @@ void TsGenerator::schedule()
     scheduleTables(pids);
     scheduleStreams(pids);
     setPass(std::move(pids), std::vector<bool>(kPassPackets, true), {}, kPacketTicks);
+    std::vector<uint32_t> pcrPositions;
+    for (uint32_t pos = 0; pos < kPassPackets; ++pos) {
+        const Slot& slot = slots_[pos];
+        if (slot.emitter != kNullEmitter && emitters_[slot.emitter].kind == EmitterKind::Es && (slot.packet & kPcr))
+            pcrPositions.push_back(pos);
+    }
+    setPcrPositions(std::move(pcrPositions));
 }
 
 void TsGenerator::scheduleTables(std::vector<uint16_t>& pids)

@@ -62,6 +62,9 @@ public:
     const std::vector<GeneratedService>& services() const { return services_; }
     std::vector<PatEntry> programs() const;
 
+    // The PCRs carry the arrival time itself, which runs on over the passes.
+    uint64_t pcrPassOffset(uint64_t) const override { return 0; }
+
 protected:
     void fillPacket(uint64_t index, uint64_t pos, uint8_t cc, uint8_t* out) const override;
 

@@ -452,6 +452,16 @@ int payloadOffset(const uint8_t* packet)
     return std::min(off, kTsPacketSize);
 }
 
+std::optional<uint64_t> packetPcr(const uint8_t* p)
+{
+    if (!packetHasAdaptation(p) || p[4] < 7 || (p[5] & 0x10) == 0)
+        return std::nullopt;
+    const uint64_t base = (uint64_t{p[6]} << 25) | (uint64_t{p[7]} << 17) | (uint64_t{p[8]} << 9) |
+                          (uint64_t{p[9]} << 1) | (p[10] >> 7);
+    const uint64_t ext = ((p[10] & 0x01u) << 8) | p[11];
+    return base * 300 + ext;
+}
+
 std::vector<TsPacket> packetizeSections(uint16_t pid, const std::vector<Bytes>& sections, uint8_t firstCc)
 {
     // A new section's pointer_field, table_id ... last_section_number must fit.

@@ -1,5 +1,6 @@
 #include "sim/TsSource.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sim {
@@ -7,6 +8,18 @@ namespace sim {
 uint64_t TsSource::packetsBefore(uint64_t deviceTicks) const
 {
     return deviceTicks / packetTicks_ + (deviceTicks % packetTicks_ != 0 ? 1 : 0);
+}
+
+uint64_t TsSource::countAt(std::span<const uint32_t> positions, uint64_t packets) const
+{
+    const uint64_t pass = pids_.size();
+    const auto inLastPass = std::lower_bound(positions.begin(), positions.end(), packets % pass);
+    return packets / pass * positions.size() + static_cast<uint64_t>(inLastPass - positions.begin());
+}
+
+uint64_t TsSource::indexAt(std::span<const uint32_t> positions, uint64_t j) const
+{
+    return j / positions.size() * pids_.size() + positions[j % positions.size()];
 }
 
 const std::vector<uint32_t>& TsSource::positionsOfPid(uint16_t pid) const

@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
+#include <utility>
 #include <vector>
+
+#include "sim/Clock.h"
 
 namespace sim {
 
@@ -25,6 +29,18 @@ public:
     // Positions in the pass of the packets of one PID, ascending; empty when
     // the stream has no such PID.
     const std::vector<uint32_t>& positionsOfPid(uint16_t pid) const;
+
+    // Positions in the pass of the packets that carry a PCR, ascending.
+    const std::vector<uint32_t>& pcrPositions() const { return pcrPositions_; }
+    // Of the packets at the given positions of the pass (ascending), how
+    // many are among the first `packets` of the stream, and the index in
+    // the stream of the j-th of them (from 0; positions not empty).
+    uint64_t countAt(std::span<const uint32_t> positions, uint64_t packets) const;
+    uint64_t indexAt(std::span<const uint32_t> positions, uint64_t j) const;
+    // 27 MHz periods to add to the PCRs that the packets of pass `pass`
+    // carry, so that the PCRs run on over the passes. A file's PCRs start
+    // again with every pass: they move on by the time the passes before took.
+    virtual uint64_t pcrPassOffset(uint64_t pass) const { return periods27MHz(arrivalTicks(pass * passPackets())); }
 
     // Packet `index` of the stream with its continuity counter (and the
     // damage of the counters, when switched on).
@@ -44,6 +60,7 @@ protected:
     // Without counters (empty passCc) each PID counts from 0 in every pass.
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
+    void setPcrPositions(std::vector<uint32_t> positions) { pcrPositions_ = std::move(positions); }
 
 private:
     struct PidPass {
@@ -55,6 +72,7 @@ private:
     std::vector<uint8_t> passCc_;
     std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one
     std::map<uint16_t, PidPass> pidPass_;
+    std::vector<uint32_t> pcrPositions_;
     uint64_t packetTicks_ = 1;
     bool ccDamage_ = false;
 };

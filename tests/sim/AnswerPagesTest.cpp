@@ -162,14 +162,14 @@ TEST_F(DeviceTest, CounterResetZeroesTheTrafficCountersWhichThenRun)
     EXPECT_EQ(tableA(a, 2), tableA(a, 3) + tableA(a, 4) + tableA(a, 5)); // broadcast + multicast + unicast
     EXPECT_EQ(tableA(a, 6), tableA(a, 4) + tableA(a, 5));                // IPv4
     EXPECT_EQ(tableA(a, 8), tableA(a, 3));                               // ARP is the broadcast
-    uint64_t ipPackets = 0, asiPackets = 0;
+    uint64_t datagrams = 0, asiPackets = 0;
     for (int n = 1; n <= 60; ++n)
-        ipPackets += inputPackets(a, n);
+        datagrams += inputPackets(a, n) / 7; // whole datagrams of seven packets per input
     for (int n = 61; n <= 64; ++n)
         asiPackets += inputPackets(a, n);
-    EXPECT_GT(ipPackets, 0u);
-    EXPECT_EQ(tableA(a, 13), ipPackets / 7);                 // IPTV/UDP: seven packets per datagram
-    EXPECT_EQ(tableA(a, 16), ipPackets / 7 * (7 * 188 + 42)); // IP input data in bytes
+    EXPECT_GT(datagrams, 0u);
+    EXPECT_EQ(tableA(a, 13), datagrams);                  // IPTV/UDP
+    EXPECT_EQ(tableA(a, 16), datagrams * (7 * 188 + 42)); // IP input data in bytes
     EXPECT_EQ(tableA(a, 18), asiPackets);
 }
 
@@ -193,6 +193,47 @@ TEST_F(DeviceTest, InputPacketCountersAgreeWithThePidData)
                 sum += rd(m, 38 + 32 * e, 8);
         }
         EXPECT_EQ(inputPackets(counters, ch), sum) << ch;
+    }
+}
+
+TEST_F(DeviceTest, InputPacketCountersFollowEachInputsStream)
+{
+    const int fileInput = 3; // 100 packets a millisecond; the built-in stream 4
+    playPcrTestFile(fileInput);
+    for (const int64_t ms : {1500, 250}) {
+        const Bytes reset = ask({{0x0610, {0x00, 0x02}}, answerRequest(0x10)});
+        for (int n = 1; n <= 64; ++n)
+            ASSERT_EQ(inputPackets(reset, n), 0u) << n;
+        advanceMs(ms);
+        const Bytes a = page(0x10);
+        for (int n = 1; n <= 64; ++n)
+            EXPECT_EQ(inputPackets(a, n), static_cast<uint64_t>(ms) * (n == fileInput ? 100 : 4))
+                << ms << " ms, input " << n;
+    }
+}
+
+TEST_F(DeviceTest, DatagramsCountAsUnicastOrMulticastByTheListType)
+{
+    playPcrTestFile(3);
+    // In a second input 3 sends 100000 packets, 14285 whole datagrams; each
+    // other IP input 4000 packets, 571 datagrams. Control traffic adds 3
+    // unicast packets, IGMP one multicast packet.
+    const uint64_t others = 59 * 571;
+    struct Case {
+        uint8_t type;
+        uint64_t unicast;
+        uint64_t multicast;
+    };
+    const Case cases[] = {{2, 14285 + 3, others + 1}, {1, 3, 14285 + others + 1}, {0, 3, 14285 + others + 1}};
+    for (const Case& c : cases) {
+        send(frame({connEntry(c.type, 2, 0x0A000001, 5000, "Input 3 "), {0x0330, {0x00, 0x00}}}));
+        ask({{0x0610, {0x00, 0x01}}, answerRequest(0)});
+        advanceMs(1000);
+        const Bytes a = page(0x10);
+        EXPECT_EQ(tableA(a, 5), c.unicast) << "type " << int{c.type};
+        EXPECT_EQ(tableA(a, 4), c.multicast) << "type " << int{c.type};
+        EXPECT_EQ(tableA(a, 13), 14285 + others) << "IPTV/UDP, type " << int{c.type};
+        EXPECT_EQ(tableA(a, 2), tableA(a, 3) + tableA(a, 4) + tableA(a, 5)) << "type " << int{c.type};
     }
 }
 

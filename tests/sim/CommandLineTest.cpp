@@ -17,6 +17,7 @@ TEST(CommandLine, NoArgumentsKeepTheDefaults)
     EXPECT_EQ(o.address, "127.0.0.2");
     EXPECT_EQ(o.port, 64947);
     EXPECT_TRUE(o.inputFiles.empty());
+    EXPECT_EQ(o.pcrJitterNs, 0);
 }
 
 TEST(CommandLine, EverySwitchAndRepeats)
@@ -30,7 +31,7 @@ TEST(CommandLine, EverySwitchAndRepeats)
     ASSERT_TRUE(sim::parseCommandLine({"--address", "10.1.2.3", "--port", "5000", "--input", "1=" + a, "--input",
                                        "64=" + b, "--drop", "3", "--drop", "7", "--short", "1", "--wrong-head",
                                        "2147483647", "--cc-damage", "64", "--cc-damage", "1", "--late", "4",
-                                       "--late", "9:600000"},
+                                       "--late", "9:600000", "--pcr-jitter", "1000000"},
                                       o, error))
         << error;
     EXPECT_EQ(o.address, "10.1.2.3");
@@ -41,6 +42,7 @@ TEST(CommandLine, EverySwitchAndRepeats)
     EXPECT_EQ(o.wrongHeadAnswers, (std::vector<int>{2147483647}));
     EXPECT_EQ(o.ccDamageInputs, (std::vector<int>{64, 1}));
     EXPECT_EQ(o.lateAnswers, (std::vector<sim::LateAnswer>{{4, sim::kDefaultLateMs}, {9, 600000}}));
+    EXPECT_EQ(o.pcrJitterNs, 1000000);
 }
 
 struct BadCase {
@@ -100,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LateTimeZero", {"--late", "3:0"}, "--late"},
         BadCase{"LateTimeTooLong", {"--late", "3:600001"}, "MS of 1..600000"},
         BadCase{"LateTimeNotANumber", {"--late", "3:1s"}, "not '3:1s'"},
-        BadCase{"LateMissingValue", {"--late"}, "--late wants a value"}),
+        BadCase{"LateMissingValue", {"--late"}, "--late wants a value"},
+        BadCase{"PcrJitterNegative", {"--pcr-jitter", "-5"}, "--pcr-jitter wants a number of 0..1000000, not '-5'"},
+        BadCase{"PcrJitterTooBig", {"--pcr-jitter", "1000001"}, "--pcr-jitter wants a number of 0..1000000"},
+        BadCase{"PcrJitterWithUnit", {"--pcr-jitter", "500ns"}, "not '500ns'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The program itself: exit code 2 and the message on standard error.

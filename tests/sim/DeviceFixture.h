@@ -2,11 +2,16 @@
 // A simulated device driven frame by frame with a clock the test moves.
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "SimTestUtil.h"
+#include "TsBuild.h"
 #include "sim/Device.h"
+#include "sim/PsiCaptureModel.h"
+#include "sim/TsFileSource.h"
 
 namespace simtest {
 
@@ -27,6 +32,17 @@ protected:
         config.ccDamageInputs = {kDamagedInput};
         config.restartMs = 300;
         device = std::make_unique<sim::Device>(config, kPowerOn, kY2k);
+    }
+
+    // Input `input` plays the PCR test file; the others carry the built-in stream.
+    void playPcrTestFile(int input)
+    {
+        std::map<int, std::unique_ptr<sim::TsSource>> files;
+        auto file = sim::TsFileSource::fromBytes(PcrTestFile::bytes(), nullptr);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->packetTicks(), PcrTestFile::kPacketTicks);
+        files[input] = std::move(file);
+        device->setStreamModel(std::make_unique<sim::PsiCaptureModel>(std::move(files), std::set<int>{}));
     }
 
     std::optional<Bytes> send(const Bytes& f) { return device->handle(f.data(), f.size(), now); }

@@ -32,11 +32,11 @@ protected:
             ASSERT_TRUE(send(f));
         }
     }
-    // The 16-byte time records of a 128-page ring, slot by slot.
-    std::vector<std::pair<uint64_t, uint64_t>> ring(uint32_t first)
+    // The 16-byte time records of a 128-page ring (or of its first pages), slot by slot.
+    std::vector<std::pair<uint64_t, uint64_t>> ring(uint32_t first, uint32_t pages = 128)
     {
         std::vector<std::pair<uint64_t, uint64_t>> slots;
-        for (uint32_t p = 0; p < 128; ++p) {
+        for (uint32_t p = 0; p < pages; ++p) {
             const Bytes m = memory(first + p);
             for (size_t j = 0; j < 64; ++j)
                 slots.emplace_back(rd(m, 38 + 16 * j, 8), rd(m, 38 + 16 * j + 8, 8));
@@ -197,6 +197,98 @@ TEST_F(MemoryTest, PcrRingWrapsRoundItsSlots)
     for (const auto& s : slots) {
         EXPECT_LE(s.first & 0xFFFFFFFFFFULL, newest);
         EXPECT_GE(s.first & 0xFFFFFFFFFFULL, oldest);
+    }
+}
+
+// A signed difference of two 40-bit arrival stamps.
+int64_t stampMove(uint64_t to, uint64_t from)
+{
+    const uint64_t d = (to - from) & 0xFFFFFFFFFFULL;
+    return d >= (1ULL << 39) ? static_cast<int64_t>(d) - (1LL << 40) : static_cast<int64_t>(d);
+}
+
+TEST_F(MemoryTest, PcrJitterMovesOnlyTheArrivalStampsWithinItsReach)
+{
+    const int ch = 2;
+    eraseRange(pcrPage(ch, 0), 128);
+    advanceMs(2000); // 150 records, of which the first two pages hold 128
+    const auto exact = ring(pcrPage(ch, 0), 2);
+    ASSERT_NE(exact.back().first, 0u);
+    struct Case {
+        int ns;
+        int64_t reachTicks; // whole 5 ns ticks within the jitter
+    };
+    for (const Case c : {Case{1000000, 200000}, Case{1000, 200}, Case{7, 1}, Case{4, 0}}) {
+        device->setPcrJitterNs(c.ns);
+        const auto first = ring(pcrPage(ch, 0), 2);
+        advanceMs(1000);
+        EXPECT_EQ(ring(pcrPage(ch, 0), 2), first) << c.ns << " ns: a record keeps its stamp from read to read";
+        int64_t low = 0, high = 0;
+        for (size_t k = 0; k < first.size(); ++k) {
+            EXPECT_EQ(first[k].second, exact[k].second) << c.ns << " ns: the PCR word stays";
+            EXPECT_EQ(first[k].first >> 40, exact[k].first >> 40) << c.ns << " ns: the packet counter stays";
+            const int64_t move = stampMove(first[k].first, exact[k].first);
+            low = std::min(low, move);
+            high = std::max(high, move);
+        }
+        EXPECT_GE(low, -c.reachTicks) << c.ns;
+        EXPECT_LE(high, c.reachTicks) << c.ns;
+        if (c.reachTicks > 0) {
+            // The moves spread over the reach both ways.
+            EXPECT_LT(2 * low, -c.reachTicks) << c.ns;
+            EXPECT_GT(2 * high, c.reachTicks) << c.ns;
+        }
+    }
+    device->setPcrJitterNs(0);
+    EXPECT_EQ(ring(pcrPage(ch, 0), 2), exact) << "no jitter: exact stamps";
+}
+
+constexpr int kFileInput = 3;
+
+// The time record of packet `index` of the PCR test file's stream: the
+// arrival stamp at the file's packet rate with the packet number, and the
+// PID and PCR of the packet, running on where the file starts again.
+std::pair<uint64_t, uint64_t> fileRecord(uint64_t index)
+{
+    const uint64_t pcr = PcrTestFile::runningPcr(index);
+    const uint64_t pid = PcrTestFile::pcrPidAt(index % PcrTestFile::kPackets);
+    return {(index & 0xFFFFFF) << 40 | (index * PcrTestFile::kPacketTicks & 0xFFFFFFFFFFULL),
+            pid << 48 | (pcr / 300) << 9 | pcr % 300};
+}
+
+// Packets of the PCR test file's stream that carry a PCR and arrive in [from, until).
+std::vector<uint64_t> filePcrPackets(uint64_t from, uint64_t until)
+{
+    std::vector<uint64_t> out;
+    const uint64_t t = PcrTestFile::kPacketTicks;
+    for (uint64_t i = (from + t - 1) / t; i * t < until; ++i)
+        if (PcrTestFile::pcrPidAt(i % PcrTestFile::kPackets))
+            out.push_back(i);
+    return out;
+}
+
+TEST_F(MemoryTest, PcrRingOfAFileInputHoldsItsPcrPacketsSlotBySlot)
+{
+    playPcrTestFile(kFileInput);
+    struct Case {
+        const char* name;
+        int64_t ms;
+        size_t records; // 12 PCR packets a 1 ms pass
+    };
+    for (const Case& c : {Case{"five passes", 5, 60}, Case{"round the ring", 700, 8400}}) {
+        eraseRange(pcrPage(kFileInput, 0), 128);
+        const uint64_t from = clockNow();
+        advanceMs(c.ms);
+        const auto packets = filePcrPackets(from, clockNow());
+        ASSERT_EQ(packets.size(), c.records) << c.name;
+        EXPECT_EQ(rd(status4(), 22 + 258 + 2 * kFileInput, 2), c.records % 8192) << c.name << ": write index";
+        const auto slots = ring(pcrPage(kFileInput, 0));
+        for (size_t slot = 0; slot < slots.size(); ++slot) {
+            // Record r goes to slot r mod 8192; the newest one stays.
+            const auto want = slot < c.records ? fileRecord(packets[slot + 8192 * ((c.records - 1 - slot) / 8192)])
+                                               : std::pair<uint64_t, uint64_t>{0, 0};
+            ASSERT_EQ(slots[slot], want) << c.name << ", slot " << slot;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The simulator as a UDP peer: answers to the sender's address and port,
 // frames kept in order, fault switches from the options and at run time
-// (late answers among them),
+// (late answers among them), the PCR jitter switch,
 // the silence after a reset, and the program's own link reading its memory.
 
 #include <QEventLoop>
@@ -130,6 +130,40 @@ TEST_F(SimulatorTest, FaultSwitchesAtRunTime)
     ASSERT_TRUE(dit);
     EXPECT_EQ((*dit)[21], 0x03);
     EXPECT_EQ(logLines().size(), 3u);
+}
+
+// Sixty-four PCR records on every input, the same whenever the ring is read.
+class SteadyPcrModel : public sim::StreamModel {
+public:
+    void fillPsiCapture(int, const std::array<uint32_t, sim::kPsiSlots>&, uint64_t, uint8_t*) override {}
+    uint64_t pcrPacketsBetween(int, uint64_t, uint64_t) const override { return 64; }
+    sim::PcrPacket pcrPacketAfter(int, uint64_t, uint64_t k) const override { return {1000000 * (k + 1), k, 0x100, k}; }
+};
+
+TEST_F(SimulatorTest, PcrJitterFromTheOptionsAndAtRunTime)
+{
+    sim::Options o;
+    o.pcrJitterNs = 1000;
+    start(o);
+    sim->setStreamModel(std::make_unique<SteadyPcrModel>());
+    // The largest move of the stamps of page 0 from their exact place, in ticks.
+    auto largestMove = [&] {
+        const auto page = ask(simtest::frame({simtest::memoryRead(0x14000)}));
+        EXPECT_TRUE(page);
+        int64_t largest = -1;
+        for (size_t k = 0; page && k < 64; ++k) {
+            const auto stamp = static_cast<int64_t>(simtest::rd(*page, 38 + 16 * k, 8) & 0xFFFFFFFFFF);
+            largest = std::max(largest, std::abs(stamp - static_cast<int64_t>(1000000 * (k + 1))));
+        }
+        return largest;
+    };
+    const int64_t fromOptions = largestMove();
+    EXPECT_GT(fromOptions, 0);
+    EXPECT_LE(fromOptions, 200);
+    sim->setPcrJitterNs(0);
+    EXPECT_EQ(largestMove(), 0);
+    sim->setPcrJitterNs(1000000);
+    EXPECT_GT(largestMove(), 200);
 }
 
 TEST_F(SimulatorTest, ALateAnswerDoesNotHoldUpTheOthers)

@@ -5,6 +5,7 @@
 #include "sim/TsGenerator.h"
 #include "sim/TsSections.h"
 
+#include "TsBuild.h"
 #include "common/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -13,40 +14,10 @@
 #include <optional>
 
 using namespace sim;
+using simtest::join;
+using simtest::makePacket;
 
 namespace {
-
-TsPacket makePacket(uint16_t pid, uint8_t cc, bool payload = true, std::optional<uint64_t> pcr = std::nullopt)
-{
-    TsPacket p;
-    p.fill(0xA5);
-    writePacketHeader(p.data(), pid, false, cc);
-    if (!payload)
-        p[3] = static_cast<uint8_t>(0x20 | cc);
-    if (pcr || !payload) {
-        p[3] |= 0x20;
-        p[4] = payload ? 7 : 183;
-        p[5] = pcr ? 0x10 : 0x00;
-    }
-    if (pcr) {
-        uint64_t base = *pcr / 300, ext = *pcr % 300;
-        p[6] = static_cast<uint8_t>(base >> 25);
-        p[7] = static_cast<uint8_t>(base >> 17);
-        p[8] = static_cast<uint8_t>(base >> 9);
-        p[9] = static_cast<uint8_t>(base >> 1);
-        p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | (ext >> 8));
-        p[11] = static_cast<uint8_t>(ext);
-    }
-    return p;
-}
-
-std::vector<uint8_t> join(const std::vector<TsPacket>& packets)
-{
-    std::vector<uint8_t> out;
-    for (const auto& p : packets)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 std::string asText(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 

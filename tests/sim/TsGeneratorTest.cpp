@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -176,6 +177,19 @@ TEST(TsGenerator, PcrEvery40MsCarriesTheArrivalTime)
     // Other PIDs carry no PCR.
     for (uint64_t i : indicesOfPid(g, 0x0102, 0, 4000))
         EXPECT_FALSE(hasPcr(packetAt(g, i)));
+}
+
+TEST(TsGenerator, PcrIndexNamesEveryPacketOfThePassWithAPcr)
+{
+    TsGenerator g(9);
+    std::vector<uint32_t> withPcr;
+    for (uint16_t pid : {0x0101, 0x0201, 0x0301})
+        for (uint64_t i : indicesOfPid(g, pid, 0, kPass))
+            if (hasPcr(packetAt(g, i)))
+                withPcr.push_back(static_cast<uint32_t>(i));
+    std::sort(withPcr.begin(), withPcr.end());
+    EXPECT_EQ(g.pcrPositions(), withPcr);
+    EXPECT_EQ(g.pcrPassOffset(7), 0u) << "the PCRs carry the running clock already";
 }
 
 TEST(TsGenerator, PesPacketsStartWithTheirHeaders)
