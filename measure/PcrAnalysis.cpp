@@ -224,6 +224,11 @@ std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, 
     if (e2 > e1) {
         appendSlots(e2 + 1, kRingSlots - 1);
         appendSlots(0, e1 - 3);
+    } else if (e2 == e1) {
+        // No PCR arrived while the ring was read: every slot is as it was
+        // before, the oldest at the write index.
+        appendSlots(e1, kRingSlots - 1);
+        appendSlots(0, e1 - 1);
     } else {
         appendSlots(e2, e1 - 1);
     }

@@ -51,7 +51,8 @@ int ringWriteIndex(std::span<const uint8_t> statusPage, int channel);
 
 // The data base (kDataBaseSize bytes, zero behind the records) from a ring
 // image of input ch: the slots between the write indices read before and
-// after the ring, oldest first. Nothing when the image is not whole (fewer
+// after the ring, oldest first (the whole ring when no record arrived during
+// the read). Nothing when the image is not whole (fewer
 // than kRingImageSize bytes) or ch is no input of the device.
 std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, int channel);
 

@@ -108,9 +108,6 @@ PcrPage::PcrPage(TFormRd& rd, QWidget* parent)
     Memo10->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo10->setReadOnly(true);
     UpDown1->setRange(-30000, 30000);
-    RadioButton6->setChecked(true);
-    AutoRB8->setChecked(true);
-
     auto* modes = new QButtonGroup(this);
     for (QRadioButton* b : {RadioButton6, RadioButton7, RadioButton8}) {
         modes->addButton(b);
@@ -121,6 +118,9 @@ PcrPage::PcrPage(TFormRd& rd, QWidget* parent)
         scales->addButton(b);
         connect(b, &QRadioButton::clicked, this, &PcrPage::AutoRB8Click);
     }
+    // Checked once grouped: siblings outside a group would uncheck each other.
+    RadioButton6->setChecked(true);
+    AutoRB8->setChecked(true);
     for (QCheckBox* b : {CheckBox12, CheckBox13})
         connect(b, &QCheckBox::clicked, this, &PcrPage::PCRmodeChange);
     CheckBox13->hide();

@@ -151,7 +151,7 @@ TEST_F(PcrWithDevice, JitterOfTheArrivalStampsShowsInTheOverallJitter)
     const int64_t quietMax = figure(memo(), " PCR Overall Jitter \t\tmax");
     EXPECT_LT(quietMax - quietMin, 2000);
 
-    //JITTER device.setPcrJitterNs(20000);
+    device.setPcrJitterNs(20000);
     singleRead();
     const int64_t min = figure(memo(), " PCR Overall Jitter \t\tmin");
     const int64_t max = figure(memo(), " PCR Overall Jitter \t\tmax");

@@ -184,7 +184,10 @@ TEST(PcrAnalysis, RingCopyTakesTheSlotsBetweenTheWriteIndices)
         {64, 50, 100, {{101, 8191}, {0, 47}}},
         {7, 2, 100, {{101, 8191}}},
         {3, 10, 8191, {{0, 7}}},
-        {3, 0xE000 | 300, 300, {}}, // the top three bits are not part of the index
+        // The top three bits are not part of the index. Equal indices: nothing
+        // arrived during the read, the whole ring is taken, oldest first.
+        {3, 0xE000 | 300, 300, {{300, 8191}, {0, 299}}},
+        {5, 0, 0, {{0, 8191}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
