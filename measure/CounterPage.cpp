@@ -17,16 +17,20 @@ uint64_t be64(std::span<const uint8_t> a, size_t at)
 // Wrapping difference of two counters, as the device's unsigned counts run.
 int64_t delta(uint64_t now, int64_t before) { return static_cast<int64_t>(now - static_cast<uint64_t>(before)); }
 
+int64_t saturated(__int128 v)
+{
+    if (v > INT64_MAX)
+        return INT64_MAX;
+    if (v < INT64_MIN)
+        return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
 // rate = difference × scale div dt, kept in 64 bits (a counter that jumped
 // by a huge amount saturates instead of overflowing).
 int64_t rateOf(int64_t difference, int64_t scale, int64_t dtMs)
 {
-    const __int128 r = static_cast<__int128>(difference) * scale / dtMs;
-    if (r > INT64_MAX)
-        return INT64_MAX;
-    if (r < INT64_MIN)
-        return INT64_MIN;
-    return static_cast<int64_t>(r);
+    return saturated(static_cast<__int128>(difference) * scale / dtMs);
 }
 
 } // namespace
@@ -92,7 +96,7 @@ Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_
             inputRate = rate;
     }
     t.packetsMax = packetsMaxBefore < inputRate ? inputRate : packetsMaxBefore;
-    t.axisMax = inputRate + inputRate / 10;
+    t.axisMax = saturated(static_cast<__int128>(inputRate) + inputRate / 10);
     t.bars.back() = static_cast<int32_t>(static_cast<uint32_t>(t.packetsMax));
 
     t.rxErrors = tableA(answer, kRxErrors);

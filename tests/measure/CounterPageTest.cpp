@@ -144,6 +144,7 @@ TEST(TrafficRates, HugeCounterJumpsSaturateAndTheBarKeepsTheLow32Bits)
     c.time(1).a(counters::kInputPackets, 0x7FFFFFFFFFFFFFFF).a(counters::kIpInputData, 0x7FFFFFFFFFFFFFFF);
     const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0);
     EXPECT_EQ(t.ipBitRate, INT64_MAX);
+    EXPECT_EQ(t.axisMax, INT64_MAX);
     // The rate saturates at the largest 64-bit value, whose low 32 bits read -1.
     EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], -1);
 }
