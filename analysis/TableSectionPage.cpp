@@ -46,13 +46,6 @@ enum Slot : int {
 };
 constexpr int64_t kPmtStart = kFirstPmtSlot * psi::kSlotBytes;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)

@@ -43,11 +43,6 @@ constexpr const char* kDataFilter = "PCR Data files (*.dat)|*.dat|All files (*.*
 // The stop bit together with the PCR page: one read, then the poll loop only shows the time.
 constexpr uint32_t kSingleRead = PollLoop::kStopRequested | 8;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    return named(new QPushButton(caption, parent), name);
-}
-
 void setBackground(QWidget* w, uint32_t rrggbb)
 {
     QPalette p = w->palette();

@@ -29,11 +29,6 @@ constexpr const char* kIpRate = "IP Input Data Rate: ";
 constexpr const char* kCrcErrors = "Number of CRC Errors: ";
 constexpr const char* kAsiRate = "ASI Inputs Data Rate: ";
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    return named(new QPushButton(caption, parent), name);
-}
-
 } // namespace
 
 TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
@@ -71,6 +72,12 @@ inline QLabel* makeLamp(QWidget* parent, const char* name)
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLampColor(l, rgb(lamp::LightGrey));
     return l;
+}
+
+// A push button with its caption and name.
+inline QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
+{
+    return named(new QPushButton(caption, parent), name);
 }
 
 // A speed button: a checkable tool button with a caption.
