@@ -42,6 +42,10 @@ constexpr const char* kTextFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.
 constexpr const char* kDataFilter = "PCR Data files (*.dat)|*.dat|All files (*.*)|*.*";
 // The stop bit together with the PCR page: one read, then the poll loop only shows the time.
 constexpr uint32_t kSingleRead = PollLoop::kStopRequested | 8;
+// Work area positions: the PID count, the PID list, the repetition times.
+constexpr int64_t kPidCount = 9010;
+constexpr int64_t kPidList = 10000;
+constexpr int64_t kRepetitionArea = 0x10000;
 
 void setBackground(QWidget* w, uint32_t rrggbb)
 {
@@ -355,12 +359,13 @@ void PcrPage::fillWork(const pcr::PcrReport& report)
         w.seek(pid);
         w.write(&present, 1);
     }
-    w.putU32le(9010, static_cast<uint32_t>(report.pids.size()));
+    w.putU32le(kPidCount, static_cast<uint32_t>(report.pids.size()));
     for (size_t i = 0; i < report.pids.size(); ++i)
-        w.putU32le(10000 + 4 * static_cast<int64_t>(i), report.pids[i]);
+        w.putU32le(kPidList + 4 * static_cast<int64_t>(i), report.pids[i]);
+    // The repetition times lie behind the longest PID list (8191 PIDs from 10000).
     const std::vector<int64_t>& r = report.analysis.repetitionMs;
     for (size_t i = 0; i < r.size(); ++i)
-        w.putU32le(32768 + 4 * static_cast<int64_t>(i), static_cast<uint32_t>(r[i]));
+        w.putU32le(kRepetitionArea + 4 * static_cast<int64_t>(i), static_cast<uint32_t>(r[i]));
     w.rewind();
 }
 
@@ -440,9 +445,9 @@ void PcrPage::ComboBox2DropDown()
 {
     ComboBox2->clear();
     const MemStream& w = rd_.KXnet.PcrWork;
-    const uint32_t count = std::min<uint32_t>(w.u32le(9010), 8191);
+    const uint32_t count = std::min<uint32_t>(w.u32le(kPidCount), 8191);
     for (uint32_t i = 0; i < count; ++i) {
-        const auto pid = static_cast<uint16_t>(w.u32le(10000 + 4 * static_cast<int64_t>(i)) & 0x1FFF);
+        const auto pid = static_cast<uint16_t>(w.u32le(kPidList + 4 * static_cast<int64_t>(i)) & 0x1FFF);
         ComboBox2->addItem(qs(pcr::pidItemText(pid)), pid);
     }
 }

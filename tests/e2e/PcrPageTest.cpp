@@ -367,3 +367,34 @@ TEST_F(PcrWithDevice, RealTimeReadsThroughThePollLoopUntilStop)
     EXPECT_EQ(device.frameCount(), stopped);
     EXPECT_EQ(status(), "Comment:");
 }
+
+TEST_F(PcrWithDevice, EveryPidOfAFileIsListedWhateverTheAnalysisHolds)
+{
+    // One record of each PID 1..6193 but 100, then 2000 records of PID 100,
+    // 40 ms apart: a PID list longer than the room the repetition times leave
+    // behind it in the work area when these start at 32768.
+    std::string db(131072, '\0');
+    auto put = [&db](size_t record, uint64_t stamp, uint64_t pcrWord) {
+        for (int i = 0; i < 8; ++i) {
+            db[16 * record + static_cast<size_t>(i)] = static_cast<char>(stamp >> (56 - 8 * i));
+            db[16 * record + 8 + static_cast<size_t>(i)] = static_cast<char>(pcrWord >> (56 - 8 * i));
+        }
+    };
+    size_t record = 0;
+    for (uint64_t pid = 1; pid <= 6193; ++pid)
+        if (pid != 100)
+            put(record++, 0, pid << 48);
+    for (uint64_t i = 0; i < 2000; ++i)
+        put(record++, i * 8'000'000, uint64_t{100} << 48 | (i * 3600) << 9);
+    ASSERT_EQ(record, 8192u);
+    const std::string file = folder.file("PCR/many.dat");
+    testutil::writeFile(file, db);
+    dialogs->files = {file};
+    page->LoadPCRDataBasefrom1Click();
+    choosePid(100);
+    EXPECT_EQ(figure(memo(), " PCR Repetition Time \tawg"), 40);
+    page->ComboBox2DropDown();
+    ASSERT_EQ(page->ComboBox2->count(), 6193);
+    for (int i = 0; i < page->ComboBox2->count(); ++i)
+        ASSERT_EQ(page->ComboBox2->itemData(i).toInt(), i + 1) << i;
+}
