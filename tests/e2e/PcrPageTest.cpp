@@ -398,3 +398,13 @@ TEST_F(PcrWithDevice, EveryPidOfAFileIsListedWhateverTheAnalysisHolds)
     for (int i = 0; i < page->ComboBox2->count(); ++i)
         ASSERT_EQ(page->ComboBox2->itemData(i).toInt(), i + 1) << i;
 }
+
+TEST_F(PcrWithDevice, ShortDeviceTimeAnswerShowsAQuestionMark)
+{
+    // The ring read takes 130 answers; the 131st is the counter page.
+    device.shortAnswerAt(device.answerCount() + 131);
+    singleRead();
+    EXPECT_EQ(rd->Panel20->text(), " Device Time:   ? ");
+    EXPECT_EQ(lampColor(rd->Panel20), rgb(0xB0B0A0));
+    EXPECT_TRUE(memo().contains(" PCR PID 1\t\t"));
+}
