@@ -98,6 +98,8 @@ struct TKXnet {
     int32_t ReportChannel = 0;
     int32_t PidChannel = 0;
     int32_t AlarmGridCol = 0, AlarmGridRow = 0;
+    // The alarm code of each input (index 0 = input 1): bit 31 tested, bits 0..13 the checks switched on.
+    std::array<uint32_t, 64> AlarmCodes{};
     // Counters of the previous counter page answer: device times and table A
     // (traffic page), the inputs' packet counters from 64 on (input data rates).
     std::array<int64_t, 128> PrevCounters{};

@@ -7,3 +7,5 @@ AlarmReportPage::AlarmReportPage(TFormRd& rd, QWidget* parent) : QWidget(parent)
     setObjectName("TabSheet17");
     addBackdrop(this, "Image13");
 }
+
+void AlarmReportPage::attach(AlarmSettingsPage*) {}

@@ -3,12 +3,16 @@
 
 #include <QWidget>
 
+class AlarmSettingsPage;
 class TFormRd;
 
 class AlarmReportPage : public QWidget {
     Q_OBJECT
 public:
     explicit AlarmReportPage(TFormRd& rd, QWidget* parent = nullptr);
+
+    // The settings page that holds the grid, the cycle lamp and the cycle's buttons.
+    void attach(AlarmSettingsPage* settings);
 
 private:
     TFormRd& rd_;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,7 +14,11 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent),
       ViewAlarmSettingsSButton15(makeSpeedButton(this, "ViewAlarmSettingsSButton15", "View Alarm Settings")),
       SpeedButton4(makeSpeedButton(this, "SpeedButton4", "View Measured Data")), ViewButtons15(new SpeedButtonGroup(this)),
-      StringGrid1(new QTableWidget(this)), Panel69(makeLamp(this, "Panel69")),
+      StringGrid1(new QTableWidget(this)),
+      Write290LButton(makeButton(this, "Write290LButton", "Apply and Save Alarm Settings")),
+      Restart290_Button(makeButton(this, "Restart290_Button", "Restart")),
+      Stop290_Button(makeButton(this, "Stop290_Button", "Stop")),
+      Continue290_Button(makeButton(this, "Continue290_Button", "Continue")), Panel69(makeLamp(this, "Panel69")),
       Edit21(named(new QLineEdit("  233 sec", this), "Edit21")), Label97(named(new QLabel(this), "Label97")), rd_(rd)
 {
     setObjectName("TabSheet15");
@@ -39,6 +44,17 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
 
 void AlarmSettingsPage::SetupAlarmGrid(QTableWidget*) {}
 
-void AlarmSettingsPage::FillAlarmStatusGrid(MemStream&, QTableWidget*) {}
-
 void AlarmSettingsPage::AlarmCodesToGrid(QTableWidget*) {}
+void AlarmSettingsPage::GridToAlarmCodes(QTableWidget*) {}
+int AlarmSettingsPage::stopFlag() const { return 0; }
+bool AlarmSettingsPage::viewingSettings() const { return ViewAlarmSettingsSButton15->isChecked(); }
+void AlarmSettingsPage::LoadAlarmLimits(const std::string&, QTableWidget*, MemStream&) {}
+bool AlarmSettingsPage::SaveAlarmLimits(const std::string&, QTableWidget*) { return false; }
+void AlarmSettingsPage::ViewAlarmSettingsSButton15Click() {}
+void AlarmSettingsPage::Write290LButtonClick() {}
+void AlarmSettingsPage::Restart290_ButtonClick() {}
+void AlarmSettingsPage::Stop290_ButtonClick() {}
+void AlarmSettingsPage::Continue290_ButtonClick() {}
+void AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click() {}
+void AlarmSettingsPage::SaveAlarmSettingsasini1Click() {}
+void AlarmSettingsPage::LoadAlarmSettingsfromini1Click() {}

@@ -1,12 +1,16 @@
 #pragma once
 // The TR 101 290 alarm settings page: the checks and limits of each input
-// and the measured alarm counters, in one grid.
+// and the measured alarm counters, in one grid, with the buttons that stop,
+// continue and restart the alarm cycle.
 
 #include <QWidget>
+#include <functional>
+#include <string>
 
 class MemStream;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QToolButton;
 class SpeedButtonGroup;
@@ -21,18 +25,45 @@ public:
     QToolButton* SpeedButton4;               // "View Measured Data"
     SpeedButtonGroup* ViewButtons15;
     QTableWidget* StringGrid1;
-    // The alarm cycle: its state lamp, repetition time and seconds counter
-    // (hidden until the cycle is built).
-    QLabel* Panel69;
-    QLineEdit* Edit21;
-    QLabel* Label97;
+    QPushButton* Write290LButton;    // "Apply and Save Alarm Settings"
+    QPushButton* Restart290_Button;  // "Restart"
+    QPushButton* Stop290_Button;     // "Stop"; its stop flag: 1 = the alarm cycle is stopped
+    QPushButton* Continue290_Button; // "Continue"
+    QLabel* Panel69;                 // the cycle state lamp
+    QLineEdit* Edit21;               // the repetition time, "  N sec"
+    QLabel* Label97;                 // seconds of the running cycle
+
+    // 1 while the alarm cycle is stopped (the poll loop starts none).
+    int stopFlag() const;
+    // "View Alarm Settings" is down: the grid is the settings editor.
+    bool viewingSettings() const;
 
     // Column widths, header and the input columns of the grid.
     void SetupAlarmGrid(QTableWidget* grid);
-    // The measured alarm counters of the alarm data base into the grid.
+    // The measured values of the alarm data base into the grid.
     void FillAlarmStatusGrid(MemStream& alarms, QTableWidget* grid);
     // The tested inputs and switched-on checks into the grid.
     void AlarmCodesToGrid(QTableWidget* grid);
+    // The "Tested" column and the flag columns of the grid into the alarm codes.
+    void GridToAlarmCodes(QTableWidget* grid);
+
+    // An alarm settings file into the alarm codes, the limits of the alarm
+    // data base (zeroed first), the grid and the repetition time.
+    void LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms);
+    // The grid and the alarm codes into an alarm settings file; false when it could not be written.
+    bool SaveAlarmLimits(const std::string& fileName, QTableWidget* grid);
+
+    void ViewAlarmSettingsSButton15Click();
+    void Write290LButtonClick();
+    void Restart290_ButtonClick();
+    void Stop290_ButtonClick();
+    void Continue290_ButtonClick();
+    void LoaddefaultlimitsandsettingsforAlarmPlatform1Click();
+    void SaveAlarmSettingsasini1Click();
+    void LoadAlarmSettingsfromini1Click();
+
+    // Set by the alarm report page: clears its report (Restart does).
+    std::function<void()> clearAlarmReport;
 
 private:
     TFormRd& rd_;

@@ -1,0 +1,5 @@
+#include "AlarmSettingsPage.h"
+
+#include "platform/MemStream.h"
+
+void AlarmSettingsPage::FillAlarmStatusGrid(MemStream&, QTableWidget*) {}
