@@ -175,6 +175,10 @@ void TFormR::buildWindow()
     menuEntries_ = BuildMainMenu(menuBar());
     connect(menuEntry("Save Table Report as ... (*.txt)"), &QAction::triggered, TabSheet14,
             &TableSectionPage::SaveTableReportastxt1Click);
+    connect(menuEntry("Save Transport Stream PID Report as ..."), &QAction::triggered, TabSheet6,
+            &PidPage::SaveToFileButton5Click);
+    connect(menuEntry("Load PID Analyzer Report from ... (*.txt)"), &QAction::triggered, TabSheet6,
+            &PidPage::LoadPIDAnalyzerReportfromtxt1Click);
     connect(menuEntry("Save PCR Data Base as ... (*.dat)"), &QAction::triggered, TabSheet5,
             &PcrPage::SavePCRDataBaseas1Click);
     connect(menuEntry("Load PCR Data Base from ... (*.dat)"), &QAction::triggered, TabSheet5,
