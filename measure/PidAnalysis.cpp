@@ -40,7 +40,9 @@ std::string pidColumns(int pid)
 // Blanks in front until the main window's font shows the text at least px wide.
 std::string padFront(std::string text, int px, const TextWidth& width)
 {
-    for (int i = 0; i < 400 && width && width(text) < px; ++i)
+    if (!width)
+        return text;
+    for (int i = 0; i < 400 && width(text) < px; ++i)
         text.insert(text.begin(), ' ');
     return text;
 }
@@ -85,15 +87,23 @@ std::string sourceText(const InputSource& in)
            commentOf(in);
 }
 
+struct Seen {
+    int pid;
+    PidEntry first, last;
+};
+
 // The PIDs of the pages both reads delivered that the first read counted.
-template <class Fn> void forPresent(const Reads& r, Fn fn)
+std::vector<Seen> presentPids(const Reads& r)
 {
+    std::vector<Seen> out;
     const int pids = std::clamp(r.pages, 0, kPages) * kEntriesPerPage;
-    for (int pid = 0; pid < pids; ++pid) {
+    const auto inImage = static_cast<int>(std::min<size_t>(r.entriesPrev.size() / kEntrySize, kPids));
+    for (int pid = 0; pid < std::min(pids, inImage); ++pid) {
         const PidEntry first = entryOf(r.entriesPrev, pid);
         if (present(first))
-            fn(pid, first, entryOf(r.entriesLast, pid));
+            out.push_back({pid, first, entryOf(r.entriesLast, pid)});
     }
+    return out;
 }
 
 void counterTimes(std::span<const uint8_t> answer, std::vector<std::string>& out)
@@ -205,7 +215,8 @@ std::vector<std::string> PidAnalyzerReport(const Reads& r, const InputSource& in
 
     out.push_back(" PID Analyzer - Data Rate and Error Report");
     out.push_back(" ");
-    forPresent(r, [&](int pid, const PidEntry& first, const PidEntry& last) {
+    const std::vector<Seen> seen = presentPids(r);
+    for (const auto& [pid, first, last] : seen) {
         const int64_t kbit = rateOf(first.packets, last.packets, pageDtMs(r, pid / kEntriesPerPage), 1504);
         char cc[12];
         std::snprintf(cc, sizeof cc, "%X", static_cast<unsigned>(last.lastCc));
@@ -214,24 +225,24 @@ std::vector<std::string> PidAnalyzerReport(const Reads& r, const InputSource& in
                       padFront(FormatThousands(last.tsErrors), 30, width) + "\t" + "  Sync Error: " +
                       padFront(FormatThousands(last.syncErrors), 34, width) + "\t" + "CRC Error: " +
                       padFront(std::to_string(last.crcErrors), 36, width) + "\t" + "  CC: 0x" + cc);
-    });
+    }
 
     out.push_back(" ");
     out.push_back(" PID Analyzer - Packet Header Analyzer Report");
     out.push_back(" ");
-    forPresent(r, [&](int pid, const PidEntry&, const PidEntry& last) {
+    for (const auto& [pid, first, last] : seen) {
         out.push_back(pidColumns(pid) + "\t" + (last.scrambled ? "       Scrambled \t" : " Not scrambled \t") +
                       (last.pcr ? "PCR detected " : "----------------------") + "\t" +
                       (last.scrambledNow ? "Now: scrambled" : "Now: ----------------") + "\t" +
                       "Transport Priority: " + (last.priority ? "1" : "0"));
-    });
+    }
 
     const std::string timeBase = " Time Base: \t" + dateTimeOf(base);
     out.push_back(" ");
     out.push_back(" PID Analyzer - Packet Transport Time Analyzer Report");
     out.push_back(timeBase);
     out.push_back(" ");
-    forPresent(r, [&](int pid, const PidEntry& first, const PidEntry& last) {
+    for (const auto& [pid, first, last] : seen) {
         const uint64_t t = pageTime(r.headsLast, pid / kEntriesPerPage);
         const uint64_t at = rebuildTime(last.lastPacket, t);
         char hex[20];
@@ -240,13 +251,13 @@ std::vector<std::string> PidAnalyzerReport(const Reads& r, const InputSource& in
                       padFront(FormatThousands(static_cast<int64_t>(first.packets & INT64_MAX)), 140, width) + "\t" +
                       "Last Packet:   " + dateTimeOf(at) + "\t" +
                       FormatThousands(static_cast<int64_t>((t - at) / (1000 * kTicksPerMs))) + " sec     ");
-    });
+    }
 
     out.push_back(" ");
     out.push_back(" PID Analyzer - Packet Error and Packet Distance Analyzer Report");
     out.push_back(timeBase);
     out.push_back(" ");
-    forPresent(r, [&](int pid, const PidEntry& first, const PidEntry&) {
+    for (const auto& [pid, first, last] : seen) {
         std::string line = pidColumns(pid) + "\t";
         if (first.lastError == 0)
             line += "Last Error     --------- No data ---------\t";
@@ -257,7 +268,7 @@ std::vector<std::string> PidAnalyzerReport(const Reads& r, const InputSource& in
                     "\t";
         const int64_t us = static_cast<int64_t>(uint64_t{first.maxDistance} * 65536 / 200);
         out.push_back(line + "Max Packet Distance " + padFront(FormatThousands(us), 120, width) + " us");
-    });
+    }
 
     out.push_back(" ");
     counterTimes(counterAnswer, out);
@@ -283,7 +294,12 @@ InsertResult BuildPidDatabase(const Reads& r, const InputSource& in, MemStream& 
     std::vector<uint8_t> records;
     int64_t lastDt = 1;
     const int pages = std::clamp(r.pages, 0, kPages);
+    const auto pagesInImage = static_cast<int>(r.entriesPrev.size() / kPageSize) + 1;
     for (int page = 0; page < pages; ++page) {
+        if (page >= pagesInImage) {
+            lastDt = pageDtMs(r, pages - 1);
+            break;
+        }
         lastDt = pageDtMs(r, page);
         for (int e = 0; e < kEntriesPerPage; ++e) {
             const int pid = page * kEntriesPerPage + e;
