@@ -249,9 +249,6 @@ void TableSectionPage::SaveTableReportastxt1Click()
                               "Text files (*.txt)|*.txt|All files (*.*)|*.*", "txt");
     if (file.empty())
         return;
-    std::vector<std::string> lines;
-    for (const QString& line : Memo9->toPlainText().split('\n'))
-        lines.push_back(line.toStdString());
-    if (!writeTextLines(file, lines))
+    if (!saveMemoLines(Memo9, file))
         rd_.setStatus("Cannot write   " + file);
 }

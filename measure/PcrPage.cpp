@@ -510,10 +510,7 @@ void PcrPage::SavePCRReportAsButton8Click()
                                                    makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3, kTextFilter, "txt");
     if (file.empty())
         return;
-    std::vector<std::string> lines;
-    for (const QString& line : Memo10->toPlainText().split('\n'))
-        lines.push_back(line.toStdString());
-    if (!writeTextLines(file, lines))
+    if (!saveMemoLines(Memo10, file))
         rd_.setStatus("Cannot write   " + file);
 }
 

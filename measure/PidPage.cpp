@@ -250,10 +250,7 @@ void PidPage::SaveToFileButton5Click()
                                                    makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3, kTextFilter, "txt");
     if (file.empty())
         return;
-    std::vector<std::string> lines;
-    for (const QString& line : Memo5->toPlainText().split('\n'))
-        lines.push_back(line.toStdString());
-    if (!writeTextLines(file, lines))
+    if (!saveMemoLines(Memo5, file))
         rd_.setStatus("Cannot write   " + file);
 }
 

@@ -1,5 +1,7 @@
 #include "Widgets.h"
 
+#include "platform/TextFile.h"
+
 QImage gradientImage(QSize size, const QColor& top, const QColor& bottom)
 {
     QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -29,6 +31,14 @@ void letTextsBeCut(QWidget* root)
     for (QLabel* label : root->findChildren<QLabel*>())
         if (label->minimumWidth() == 0 && label->pixmap().isNull())
             label->setMinimumWidth(1);
+}
+
+bool saveMemoLines(const QPlainTextEdit* memo, const std::string& file)
+{
+    std::vector<std::string> lines;
+    for (const QString& line : memo->toPlainText().split('\n'))
+        lines.push_back(line.toStdString());
+    return writeTextLines(file, lines);
 }
 
 void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)

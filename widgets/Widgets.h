@@ -141,3 +141,5 @@ void letTextsBeCut(QWidget* root);
 // is zeroed over 128 KB, the lines are written into it and read back up to
 // the first zero byte.
 void ReloadMemoLines(QPlainTextEdit* memo, MemStream& scratch);
+// Writes the memo's lines to a text file; false when it could not be written.
+bool saveMemoLines(const QPlainTextEdit* memo, const std::string& file);
