@@ -206,10 +206,7 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
     // The poll loop starts alarm cycles only while the platform is not stopped.
     rd_.poll.hooks.alarmCycleStopped = [this] { return stopFlag_ == 1; };
     // The current settings are in force from the start.
-    rd_.startupLoads.push_back([this] {
-        LoadAlarmLimits(limitFile("Limit290.ini"), StringGrid1, rd_.KXnet.m290);
-        AlarmCodesToGrid(StringGrid1);
-    });
+    rd_.startupLoads.push_back([this] { loadIntoGrid(limitFile("Limit290.ini")); });
 }
 
 int AlarmSettingsPage::stopFlag() const { return stopFlag_; }
@@ -375,19 +372,17 @@ void AlarmSettingsPage::ViewAlarmSettingsSButton15Click()
                                           : QAbstractItemView::NoEditTriggers);
     Write290LButton->setEnabled(settings);
     if (settings) {
-        LoadAlarmLimits(limitFile("Limit290.ini"), StringGrid1, rd_.KXnet.m290);
-        AlarmCodesToGrid(StringGrid1);
-    } else {
-        AlarmCodesToGrid(StringGrid1);
-        FillAlarmStatusGrid(rd_.KXnet.m290, StringGrid1);
+        loadIntoGrid(limitFile("Limit290.ini"));
+        return;
     }
+    AlarmCodesToGrid(StringGrid1);
+    FillAlarmStatusGrid(rd_.KXnet.m290, StringGrid1);
     StringGrid1->viewport()->update();
 }
 
 void AlarmSettingsPage::Write290LButtonClick()
 {
-    Stop290_ButtonClick();
-    rd_.setStatus("Stop");
+    stopForFileWork();
     const QWidget* over = window();
     if (theDialogs().ask("Are you sure, would you like modify the Limits in the ...\\Limit290.ini ?", false,
                          over->x() + over->width() / 3, over->y() + over->height() / 3) != Dialogs::Answer::Yes)
@@ -437,17 +432,24 @@ void AlarmSettingsPage::Continue290_ButtonClick()
     setLampColor(Panel69, tColor(kRunning));
 }
 
-void AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click()
+void AlarmSettingsPage::loadIntoGrid(const std::string& fileName)
 {
-    LoadAlarmLimits(limitFile("DefLimit.ini"), StringGrid1, rd_.KXnet.m290);
+    LoadAlarmLimits(fileName, StringGrid1, rd_.KXnet.m290);
     AlarmCodesToGrid(StringGrid1);
     StringGrid1->viewport()->update();
 }
 
-void AlarmSettingsPage::SaveAlarmSettingsasini1Click()
+void AlarmSettingsPage::stopForFileWork()
 {
     Stop290_ButtonClick();
     rd_.setStatus("Stop");
+}
+
+void AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click() { loadIntoGrid(limitFile("DefLimit.ini")); }
+
+void AlarmSettingsPage::SaveAlarmSettingsasini1Click()
+{
+    stopForFileWork();
     const std::string name =
         theDialogs().saveFile(kSaveTitle, makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog10, kSaveFilter, "ini");
     if (name.empty())
@@ -458,14 +460,11 @@ void AlarmSettingsPage::SaveAlarmSettingsasini1Click()
 
 void AlarmSettingsPage::LoadAlarmSettingsfromini1Click()
 {
-    Stop290_ButtonClick();
-    rd_.setStatus("Stop");
+    stopForFileWork();
     const std::string name =
         theDialogs().openFile(kOpenTitle, makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog10, kOpenFilter, "ini");
     if (name.empty())
         return;
-    LoadAlarmLimits(name, StringGrid1, rd_.KXnet.m290);
-    AlarmCodesToGrid(StringGrid1);
-    StringGrid1->viewport()->update();
+    loadIntoGrid(name);
     rd_.setStatus("Alarm Settings from  " + name + tr290::clampedText(lastClamped_));
 }

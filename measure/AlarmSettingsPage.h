@@ -73,6 +73,10 @@ private:
     // the limits of the grid into the alarm codes and the alarm data base.
     void takeGridIntoModel(QTableWidget* grid);
     void showRepetition(int seconds);
+    // A settings file into the model and the grid.
+    void loadIntoGrid(const std::string& fileName);
+    // File work stops the alarm cycle first.
+    void stopForFileWork();
     std::string limitFile(const char* name) const;
 
     TFormRd& rd_;
