@@ -141,6 +141,12 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
     Write290LButton->setEnabled(false);
 
     StringGrid1->setObjectName("StringGrid1");
+    // Small type, cut rather than elided: the columns are as narrow as the device's checks are many.
+    QFont small = StringGrid1->font();
+    small.setPixelSize(11);
+    StringGrid1->setFont(small);
+    StringGrid1->setTextElideMode(Qt::ElideNone);
+    StringGrid1->setWordWrap(false);
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
