@@ -53,6 +53,9 @@ public:
     // The grid and the alarm codes into an alarm settings file; false when it could not be written.
     bool SaveAlarmLimits(const std::string& fileName, QTableWidget* grid);
 
+    // The operator picks a cell (column, row) and clicks it.
+    void StringGrid1SelectCell(int col, int row);
+    void StringGrid1Click();
     void ViewAlarmSettingsSButton15Click();
     void Write290LButtonClick();
     void Restart290_ButtonClick();
@@ -66,5 +69,17 @@ public:
     std::function<void()> clearAlarmReport;
 
 private:
+    // While "View Alarm Settings" is down: the tested column, the flags and
+    // the limits of the grid into the alarm codes and the alarm data base.
+    void takeGridIntoModel(QTableWidget* grid);
+    void showRepetition(int seconds);
+    // A settings file into the model and the grid.
+    void loadIntoGrid(const std::string& fileName);
+    // File work stops the alarm cycle first.
+    void stopForFileWork();
+    std::string limitFile(const char* name) const;
+
     TFormRd& rd_;
+    int stopFlag_ = 0;
+    int lastClamped_ = 0; // values the last load clamped
 };

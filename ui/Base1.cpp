@@ -183,6 +183,12 @@ void TFormR::buildWindow()
             &PcrPage::SavePCRDataBaseas1Click);
     connect(menuEntry("Load PCR Data Base from ... (*.dat)"), &QAction::triggered, TabSheet5,
             &PcrPage::LoadPCRDataBasefrom1Click);
+    connect(menuEntry("Load default Limits and Settings for Alarm Platform"), &QAction::triggered, TabSheet15,
+            &AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click);
+    connect(menuEntry("Save Alarm Settings as ... (*.ini)"), &QAction::triggered, TabSheet15,
+            &AlarmSettingsPage::SaveAlarmSettingsasini1Click);
+    connect(menuEntry("Load Alarm Settings from ... (*.ini)"), &QAction::triggered, TabSheet15,
+            &AlarmSettingsPage::LoadAlarmSettingsfromini1Click);
     connectPsiDatabase();
     connectMeasurementControl();
     connectIpConnections();

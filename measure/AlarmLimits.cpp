@@ -1,0 +1,149 @@
+#include "AlarmLimits.h"
+
+#include <cstdio>
+
+#include "platform/IniFile.h"
+#include "platform/MemStream.h"
+
+namespace tr290 {
+
+namespace {
+
+const char* const kProject = "Project";
+const char* const kAlarmCode = "Alarm Code";
+const char* const kRepetitionKey = "Repetition Time (sec)";
+const char* const kDateKey = "Date";
+
+std::string channelSection(int input) { return "Channel " + std::to_string(input); }
+
+bool sameMoment(const DateParts& a, const DateParts& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second;
+}
+
+} // namespace
+
+AlarmLimits defaultAlarmLimits()
+{
+    AlarmLimits d;
+    for (auto& input : d.limits)
+        for (int k = 0; k < kChecks; ++k)
+            input[static_cast<size_t>(k)] = kCheckInfo[static_cast<size_t>(k)].defaultLimit;
+    return d;
+}
+
+int32_t clampRepetition(int64_t seconds, int lowest)
+{
+    return static_cast<int32_t>(seconds < lowest ? lowest : (seconds > kRepetitionMax ? kRepetitionMax : seconds));
+}
+
+LimitsRead readAlarmLimits(const IniFile& ini, AlarmLimits& into)
+{
+    LimitsRead r;
+    for (int c = 1; c <= kInputs; ++c) {
+        const std::string section = channelSection(c);
+        auto& limits = into.limits[static_cast<size_t>(c - 1)];
+        for (int k = 0; k < kChecks; ++k) {
+            const CheckInfo& info = kCheckInfo[static_cast<size_t>(k)];
+            const int v = ini.readInteger(section, info.key, info.defaultLimit);
+            limits[static_cast<size_t>(k)] = clampLimit(k, v);
+            r.clamped += limitInRange(k, v) ? 0 : 1;
+        }
+        into.codes[static_cast<size_t>(c - 1)] = static_cast<uint32_t>(ini.readInteger(section, kAlarmCode, 0));
+    }
+    const int rep = ini.readInteger(kProject, kRepetitionKey, kDefaultRepetition);
+    into.repetition = clampRepetition(rep, kFileRepetitionMin);
+    r.clamped += into.repetition == rep ? 0 : 1;
+
+    const std::string date = ini.readString(kProject, kDateKey, "");
+    DateParts t;
+    if (date.empty())
+        into.savedAt = 0;
+    else if (parseDateTimeText(date, t))
+        into.savedAt = datePartsToDays(t);
+    else
+        r.dateOk = false;
+    return r;
+}
+
+bool writeAlarmLimits(IniFile& ini, const AlarmLimits& from, const std::function<void(int input)>& afterInput)
+{
+    ini.beginUpdate();
+    for (int c = 1; c <= kInputs; ++c) {
+        const std::string section = channelSection(c);
+        ini.writeInteger(section, kAlarmCode, static_cast<int32_t>(from.codes[static_cast<size_t>(c - 1)]));
+        const auto& limits = from.limits[static_cast<size_t>(c - 1)];
+        for (int k = 0; k < kChecks; ++k)
+            ini.writeInteger(section, kCheckInfo[static_cast<size_t>(k)].key, limits[static_cast<size_t>(k)]);
+        if (afterInput)
+            afterInput(c);
+    }
+    ini.writeInteger(kProject, kRepetitionKey, from.repetition);
+    DateParts t;
+    if (!daysToDateParts(from.savedAt, t))
+        t = DateParts{};
+    ini.writeString(kProject, kDateKey, dateTimeText(t));
+    return ini.endUpdate();
+}
+
+std::string dateTimeText(const DateParts& t) { return formatDate(t) + " " + formatTime(t); }
+
+bool parseDateTimeText(const std::string& text, DateParts& t)
+{
+    DateParts p;
+    char tail = 0;
+    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &p.year, &p.month, &p.day, &p.hour,
+                              &p.minute, &p.second, &tail);
+    if (n != 6 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 ||
+        p.second > 59 || p.hour < 0 || p.minute < 0 || p.second < 0)
+        return false;
+    // A day past the end of its month comes back as another date.
+    DateParts back;
+    if (!msToDateParts(datePartsToMs(p), back) || !sameMoment(p, back))
+        return false;
+    t = p;
+    return true;
+}
+
+std::string limitsLoadedText(const std::string& fileName, double savedAt)
+{
+    DateParts t;
+    if (!daysToDateParts(savedAt, t))
+        t = DateParts{};
+    return "Limits from  " + fileName + "     Date of last saving: " + formatDate(t) + "  " + formatTime(t);
+}
+
+std::string cannotOpenText(const std::string& fileName) { return "Cannot open  " + fileName; }
+
+std::string clampedText(int clamped)
+{
+    return clamped > 0 ? "   " + std::to_string(clamped) + " values out of range were clamped" : std::string();
+}
+
+void limitsFromDataBase(const MemStream& db, AlarmLimits& into)
+{
+    for (int c = 1; c <= kInputs; ++c)
+        for (int k = 0; k < kChecks; ++k)
+            into.limits[static_cast<size_t>(c - 1)][static_cast<size_t>(k)] = limitOf(db, c, k);
+}
+
+void limitsToDataBase(const AlarmLimits& from, MemStream& db)
+{
+    for (int c = 1; c <= kInputs; ++c)
+        for (int k = 0; k < kChecks; ++k)
+            setLimit(db, c, k, from.limits[static_cast<size_t>(c - 1)][static_cast<size_t>(k)]);
+}
+
+void clearAlarmDataBase(MemStream& db)
+{
+    const std::vector<uint8_t> kept = db.bytes(kStartTimeAt, 16);
+    db.zeroFill();
+    if (kept.empty())
+        return;
+    db.seek(kStartTimeAt);
+    db.write(kept);
+    db.rewind();
+}
+
+} // namespace tr290
