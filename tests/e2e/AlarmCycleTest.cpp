@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -255,4 +256,43 @@ TEST_F(AlarmCycleWithDevice, WatchdogLeavesOtherExchangesAloneAndTakesALostStart
     EXPECT_EQ(device->frameCount(), frames);
     EXPECT_EQ(k().WaitCode, wcTraffic);
     EXPECT_EQ(rd->poll.ReadTimerMode, 0);
+}
+
+TEST_F(AlarmCycleWithDevice, ReportPageComponentsAndClearing)
+{
+    start();
+    QWidget* page = w->TabSheet17;
+    struct Box {
+        const char* name;
+        const char* caption;
+    } boxes[] = {{"CheckBox30", "Separated Cycle"}, {"CheckBox95", "Beep"}};
+    for (const Box& b : boxes) {
+        auto* box = page->findChild<QCheckBox*>(b.name);
+        ASSERT_NE(box, nullptr) << b.name;
+        EXPECT_EQ(box->text(), b.caption);
+        EXPECT_TRUE(box->isChecked()) << b.name;
+    }
+    const Box buttons[] = {{"ClearAlarmReportButton", "Clear Alarm Report"},
+                           {"Button21", "Restart"},
+                           {"Button20", "Stop"},
+                           {"Button22", "Continue"}};
+    for (const Box& b : buttons) {
+        auto* button = page->findChild<QPushButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->text(), b.caption);
+    }
+    ASSERT_NE(page->findChild<QLabel*>("Label96"), nullptr);
+    auto* memo = page->findChild<QPlainTextEdit*>("Memo11");
+    ASSERT_NE(memo, nullptr);
+
+    // A cleared report writes its header again at the next cycle; the settings page's Restart clears it too.
+    runCycle();
+    EXPECT_EQ(memo->blockCount(), 8);
+    page->findChild<QPushButton*>("ClearAlarmReportButton")->click();
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    runCycle();
+    EXPECT_TRUE(memo->toPlainText().startsWith("\t\t\tTransport Stream Error Report\n"));
+    ASSERT_TRUE(w->TabSheet15->clearAlarmReport);
+    w->TabSheet15->clearAlarmReport();
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
 }
