@@ -59,7 +59,10 @@ const Known kKnown[] = {
 };
 
 const int kAutoConfig[] = {1000, 1010, 1020, 1030, 1040, 1100, 1102, 1104, 1106, 1108, 1180, 1190, 1200};
-const int kAlarm[] = {2900, 2902, 2904, 2910, 2920, 2930, 2940, 2942, 2950, 2952, 2960, 2962, 2970, 2972, 2980, 2990};
+const int kAlarm[] = {wcAlarmCycle,          wcAlarmErased,         wcAlarmCountersReset,  wcAlarmCounters1,
+                      wcAlarmCounters2,      wcAlarmInputCounters,  wcAlarmSearchPidPass,  wcAlarmSearchPidPage,
+                      wcAlarmCrcPass,        wcAlarmCrcPage,        wcAlarmWatchedPidPass, wcAlarmWatchedPidPage,
+                      wcAlarmAppearPidPass,  wcAlarmAppearPidPage,  wcAlarmCycleDone,      wcAlarmEnd};
 
 bool in(const int* first, const int* last, int code) { return std::find(first, last, code) != last; }
 

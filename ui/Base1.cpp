@@ -130,6 +130,7 @@ void TFormR::buildWindow()
     TabSheet19 = new QuickHelpPage(rd);
     TabSheet20 = new OneTouchPage(rd);
     IPcomboTimer = TabSheet1->IPcomboTimer;
+    TabSheet17->attach(TabSheet15);
     // Every "Query - Read Settings from Device" button runs the same query, and a
     // status answer fills the settings and collector pages too.
     connect(TabSheet8->Button2, &QPushButton::clicked, TabSheet1, &ConfigPage::QueryButtonClick);

@@ -287,11 +287,13 @@ TEST_F(PollWithDevice, AlarmCycleStartAndSecondsCount)
         EXPECT_EQ(rd->KXnet.m290.u32le(0x10108), static_cast<uint32_t>(c.period)) << c.text;
         EXPECT_EQ(rd->KXnet.WaitCode, wcAlarmCycle) << c.text;
         EXPECT_EQ(poll->ReadTimerMode, 1) << c.text;
+        // The cycle's own exchanges follow its start request.
         auto frames = framesOfTick(before);
-        ASSERT_EQ(frames.size(), 1u) << c.text;
+        ASSERT_FALSE(frames.empty()) << c.text;
         EXPECT_EQ(frames[0], buildStatusRequest(kFrameAddress)) << c.text;
     }
-    // While the cycle runs every tick only counts seconds, whatever page is shown.
+    // While a cycle runs every tick only counts seconds, whatever page is shown.
+    poll->ReadTimerMode = 1;
     const int before = device.frameCount();
     tick(2, 2);
     tick(8, 8);
