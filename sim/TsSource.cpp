@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/TsSections.h"
+
 namespace sim {
 
 namespace {
@@ -82,7 +84,7 @@ void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasP
             if (i % kGapBlock == 0)
                 pp.gapBlockMax.push_back(0);
             pp.gapBlockMax.back() = std::max(pp.gapBlockMax.back(), next - pos);
-            if (i == 0)
+            if (i == 0 || pid == kNullPid)
                 continue;
             const unsigned expected = passCc_[pp.positions[i - 1]] + (hasPayload[pos] ? 1u : 0u);
             const auto step = static_cast<uint8_t>((passCc_[pos] - expected) & 0x0F);
@@ -145,10 +147,11 @@ bool TsSource::teiDamageAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
 bool TsSource::ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
 {
     const uint64_t rank = pass * pp.payloadPackets + payloadRank_[pos];
-    return ccDamage_ && hasPayload_[pos] && rank % kCcDamagePeriod == 0;
+    return ccDamage_ && hasPayload_[pos] && pids_[pos] != kNullPid && rank % kCcDamagePeriod == 0;
 }
 
-// Errors counted without walking the packets: the damage follows the
+// Errors counted without walking the packets (null packets' counters are
+// not checked): the damage follows the
 // PID's packet and payload counts, the pass's own faults its positions.
 // A damaged counter that lands on a packet the pass already has one too
 // late evens it out, so that packet is sound.
@@ -168,7 +171,7 @@ void TsSource::countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t&
             teiPackets -= passesWhere(passesBefore(pos, first), passesBefore(pos, end), pp.positions.size(),
                                       pidRank_[pos] + 1, kTeiDamagePeriod);
     }
-    if (ccDamage_)
+    if (ccDamage_ && pid != kNullPid)
         ccErrors = countAt(pp.payloadPositions, end) / kCcDamagePeriod -
                    countAt(pp.payloadPositions, first) / kCcDamagePeriod;
     for (size_t i = 0; i < pp.irregularPositions.size(); ++i) {
@@ -232,7 +235,8 @@ std::optional<uint64_t> TsSource::lastError(const PidPass& pp, uint64_t first, u
     if (teiDamage_ && packets >= kTeiDamagePeriod)
         take(indexAt(pp.positions, packets / kTeiDamagePeriod * kTeiDamagePeriod - 1));
     const uint64_t payload = countAt(pp.payloadPositions, end);
-    for (uint64_t rank = payload / kCcDamagePeriod * kCcDamagePeriod, s = 0; ccDamage_ && rank > 0 && s < kSteps;
+    const bool checked = ccDamage_ && pids_[pp.positions.front()] != kNullPid;
+    for (uint64_t rank = payload / kCcDamagePeriod * kCcDamagePeriod, s = 0; checked && rank > 0 && s < kSteps;
          rank -= kCcDamagePeriod, ++s) {
         const uint64_t index = indexAt(pp.payloadPositions, rank - 1);
         if (index < first || (last && index < *last))
