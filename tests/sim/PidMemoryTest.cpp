@@ -58,16 +58,13 @@ uint64_t timeBits(uint64_t ticks) { return ticks >> 16 & 0xFFFFFFFF; }
 // Packets of the stream that arrived in [from, until): packet k arrives at k packet spacings.
 uint64_t packetsBefore(uint64_t ticks, uint64_t spacing) { return (ticks + spacing - 1) / spacing; }
 
-// The entries walked packet by packet over what a source hands out, each
-// packet's continuity judged against the PID's packet before it (null
-// packets' counters mean nothing).
-std::map<uint16_t, Entry> walkEntries(const sim::TsSource& src, uint64_t from, uint64_t until)
+// The tally of each PID walked packet by packet over what a source hands
+// out, each packet's continuity judged against the PID's packet before it
+// (null packets' counters mean nothing).
+std::map<uint16_t, sim::TsSource::PidTally> walkTallies(const sim::TsSource& src, uint64_t first, uint64_t end)
 {
-    const uint64_t spacing = src.packetTicks();
-    const uint64_t first = packetsBefore(from, spacing), end = packetsBefore(until, spacing);
-    std::map<uint16_t, Entry> out;
+    std::map<uint16_t, sim::TsSource::PidTally> out;
     std::map<uint16_t, unsigned> lastCc;
-    std::map<uint16_t, uint64_t> lastAt;
     sim::TsPacket p;
     for (uint64_t k = first - std::min(first, src.passPackets()); k < end; ++k) {
         src.packet(k, p.data());
@@ -79,24 +76,50 @@ std::map<uint16_t, Entry> walkEntries(const sim::TsSource& src, uint64_t from, u
         lastCc[pid] = cc;
         if (k < first)
             continue;
-        Entry& e = out[pid];
-        const uint64_t at = k * spacing;
-        if (e.packets > 0)
-            e.distanceUnits = std::max(e.distanceUnits, (at - lastAt[pid]) >> 16);
-        lastAt[pid] = at;
-        ++e.packets;
+        sim::TsSource::PidTally& t = out[pid];
+        if (t.packets > 0)
+            t.largestGap = std::max(t.largestGap, k - t.lastIndex);
+        t.lastIndex = k;
+        ++t.packets;
         const bool tei = p[1] & 0x80;
-        e.ccErrors += ccError;
-        e.teiPackets += tei;
+        t.ccErrors += ccError;
+        t.teiPackets += tei;
         if (ccError || tei)
-            e.lastErrorBits = timeBits(at);
-        e.lastCc = cc;
-        e.scrambledNow = (p[3] & 0xC0) == 0x80;
-        e.scrambledSeen |= e.scrambledNow;
-        e.pcrSeen |= (p[3] & 0x20) && p[4] > 0 && (p[5] & 0x10);
-        e.priority = p[1] & 0x20;
-        e.lastPacketBits = timeBits(at);
+            t.lastErrorIndex = k;
+        t.lastCc = static_cast<uint8_t>(cc);
+        t.scrambledNow = (p[3] & 0xC0) == 0x80;
+        t.scrambledSeen |= t.scrambledNow;
+        t.pcrSeen |= (p[3] & 0x20) && p[4] > 0 && (p[5] & 0x10);
+        t.priority = p[1] & 0x20;
     }
+    return out;
+}
+
+// A tally as the PID memory entry keeps it.
+Entry entryOf(const sim::TsSource::PidTally& t, uint64_t spacing)
+{
+    Entry e;
+    e.packets = t.packets;
+    e.lastCc = t.lastCc;
+    e.ccErrors = t.ccErrors;
+    e.teiPackets = t.teiPackets;
+    e.lastErrorBits = t.lastErrorIndex ? timeBits(*t.lastErrorIndex * spacing) : 0;
+    e.distanceUnits = t.largestGap * spacing >> 16;
+    e.scrambledSeen = t.scrambledSeen;
+    e.pcrSeen = t.pcrSeen;
+    e.scrambledNow = t.scrambledNow;
+    e.priority = t.priority;
+    e.lastPacketBits = timeBits(t.lastIndex * spacing);
+    return e;
+}
+
+// The entries of the packets that arrived in [from, until).
+std::map<uint16_t, Entry> walkEntries(const sim::TsSource& src, uint64_t from, uint64_t until)
+{
+    const uint64_t spacing = src.packetTicks();
+    std::map<uint16_t, Entry> out;
+    for (const auto& [pid, t] : walkTallies(src, packetsBefore(from, spacing), packetsBefore(until, spacing)))
+        out[pid] = entryOf(t, spacing);
     return out;
 }
 
@@ -370,6 +393,83 @@ TEST_F(DeviceTest, AlarmCountersRunOnPast32Bits)
     ASSERT_GT(tei, uint64_t{1} << 32);
     const Bytes alarm = page(0x13);
     EXPECT_EQ(rd(alarm, 546 + 8 * (input - 1), 8) >> 32, tei & 0xFFFFFFFF);
+}
+
+// A file with faults of its own: PID 0x100 repeats a counter once and
+// skips three once, 0x101 has packets without payload, 0x102 carries
+// transport errors, scrambled and priority packets, and null packets.
+std::vector<uint8_t> faultyFile()
+{
+    std::vector<sim::TsPacket> packets;
+    unsigned next100 = 0, next101 = 0, next102 = 0;
+    for (unsigned pos = 0; pos < 1200; ++pos) {
+        if (pos % 7 == 3) {
+            packets.push_back(makePacket(0x1FFF, 0));
+        } else if (pos % 50 == 11) {
+            const bool payload = pos % 100 == 11;
+            next101 += payload;
+            packets.push_back(makePacket(0x101, static_cast<uint8_t>(next101 & 0x0F), payload));
+        } else if (pos % 13 == 5) {
+            sim::TsPacket p = makePacket(0x102, static_cast<uint8_t>(next102++ & 0x0F));
+            p[1] = static_cast<uint8_t>(p[1] | (pos % 39 == 5 ? 0x80 : 0) | (pos % 2 ? 0x20 : 0));
+            p[3] = static_cast<uint8_t>(p[3] | (pos % 26 == 5 ? 0x80 : 0));
+            packets.push_back(p);
+        } else {
+            if (pos == 400)
+                next100 += 3;
+            const unsigned cc = pos == 202 ? next100 - 1 : next100++;
+            std::optional<uint64_t> pcr;
+            if (pos % 100 == 0)
+                pcr = uint64_t{pos} * 2700;
+            packets.push_back(makePacket(0x100, static_cast<uint8_t>(cc & 0x0F), true, pcr));
+        }
+    }
+    return join(packets);
+}
+
+// The arithmetic tally agrees with the packets over short and long spans,
+// near the stream's start and far on, under every damage.
+TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
+{
+    std::string error;
+    auto src = sim::TsFileSource::fromBytes(faultyFile(), &error);
+    ASSERT_TRUE(src) << error;
+    const uint64_t pass = src->passPackets();
+    struct Span {
+        uint64_t first, end;
+    };
+    const Span spans[] = {{0, 1},         {3, 4},         {1000, 1150},          {1100, 1500},
+                          {150, 450},     {1300, 1403},   {5000, 12200},  {1300, 1300},          {pass * 1000000007 + 77, pass * 1000000009}};
+    const sim::Damage damages[] = {{}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const sim::Damage& d : damages) {
+        src->setCcDamage(d.cc);
+        src->setTeiDamage(d.tei);
+        src->setScrambledPids(d.scrambled ? std::set<uint16_t>{0x100} : std::set<uint16_t>{});
+        for (const Span& s : spans) {
+            const auto walked = walkTallies(*src, s.first, s.end);
+            for (uint16_t pid : {0x100, 0x101, 0x102, 0x1FFF, 0x200}) {
+                const auto got = src->tallyPid(pid, s.first, s.end);
+                const auto it = walked.find(pid);
+                const sim::TsSource::PidTally want = it == walked.end() ? sim::TsSource::PidTally{} : it->second;
+                const std::string where = "damage " + std::to_string(d.cc) + std::to_string(d.tei) +
+                                          std::to_string(d.scrambled) + " span " + std::to_string(s.first) + ".." +
+                                          std::to_string(s.end) + " PID " + std::to_string(pid);
+                EXPECT_EQ(got.packets, want.packets) << where;
+                EXPECT_EQ(got.ccErrors, want.ccErrors) << where;
+                EXPECT_EQ(got.teiPackets, want.teiPackets) << where;
+                EXPECT_EQ(got.lastErrorIndex, want.lastErrorIndex) << where;
+                EXPECT_EQ(got.largestGap, want.largestGap) << where;
+                if (want.packets == 0)
+                    continue;
+                EXPECT_EQ(got.lastIndex, want.lastIndex) << where;
+                EXPECT_EQ(got.lastCc, want.lastCc) << where;
+                EXPECT_EQ(got.scrambledSeen, want.scrambledSeen) << where;
+                EXPECT_EQ(got.scrambledNow, want.scrambledNow) << where;
+                EXPECT_EQ(got.pcrSeen, want.pcrSeen) << where;
+                EXPECT_EQ(got.priority, want.priority) << where;
+            }
+        }
+    }
 }
 
 } // namespace
