@@ -313,7 +313,10 @@ void PsiCaptureModel::setDamage(int input, Damage d)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     StreamModel::setDamage(input, d);
-    applyDamage(input, sourceOf(input));
+    // A built-in stream not yet built takes the damage when it is.
+    auto it = sources_.find(input);
+    if (it != sources_.end() && it->second)
+        applyDamage(input, *it->second);
 }
 
 // The counts follow the packet arithmetic of the source; no packet is read.
