@@ -234,27 +234,23 @@ std::optional<uint64_t> TsSource::lastError(const PidPass& pp, uint64_t first, u
     const uint64_t packets = countAt(pp.positions, end);
     if (teiDamage_ && packets >= kTeiDamagePeriod)
         take(indexAt(pp.positions, packets / kTeiDamagePeriod * kTeiDamagePeriod - 1));
-    const uint64_t payload = countAt(pp.payloadPositions, end);
-    const bool checked = ccDamage_ && pids_[pp.positions.front()] != kNullPid;
-    for (uint64_t rank = payload / kCcDamagePeriod * kCcDamagePeriod, s = 0; checked && rank > 0 && s < kSteps;
-         rank -= kCcDamagePeriod, ++s) {
-        const uint64_t index = indexAt(pp.payloadPositions, rank - 1);
-        if (index < first || (last && index < *last))
-            break;
-        if (ccError(index)) {
-            take(index);
-            break;
+    // The newest continuity error among every step-th of the positions'
+    // packets, counting back from the c-th.
+    auto newestCcError = [&](std::span<const uint32_t> positions, uint64_t c, uint64_t step) {
+        for (int s = 0; c > 0 && s < kSteps; c -= std::min(c, step), ++s) {
+            const uint64_t index = indexAt(positions, c - 1);
+            if (index < first || (last && index < *last))
+                return;
+            if (ccError(index)) {
+                take(index);
+                return;
+            }
         }
-    }
-    for (uint64_t c = countAt(pp.irregularPositions, end), s = 0; c > 0 && s < kSteps; --c, ++s) {
-        const uint64_t index = indexAt(pp.irregularPositions, c - 1);
-        if (index < first || (last && index < *last))
-            break;
-        if (ccError(index)) {
-            take(index);
-            break;
-        }
-    }
+    };
+    if (ccDamage_ && pids_[pp.positions.front()] != kNullPid)
+        newestCcError(pp.payloadPositions,
+                      countAt(pp.payloadPositions, end) / kCcDamagePeriod * kCcDamagePeriod, kCcDamagePeriod);
+    newestCcError(pp.irregularPositions, countAt(pp.irregularPositions, end), 1);
     return last;
 }
 

@@ -77,6 +77,7 @@ public:
         uint64_t lastIndex = 0;
         std::optional<uint64_t> lastErrorIndex; // continuity or transport error
         uint64_t largestGap = 0;                // in packets of the stream, 0 below two packets
+        bool operator==(const PidTally&) const = default;
     };
     PidTally tallyPid(uint16_t pid, uint64_t first, uint64_t end) const;
     // Only the error counts of the tally.

@@ -30,7 +30,16 @@ struct Entry {
     uint64_t lastErrorBits = 0, distanceUnits = 0;
     bool scrambledSeen = false, pcrSeen = false, scrambledNow = false, priority = false;
     uint64_t crcErrors = 0, lastPacketBits = 0;
+    bool operator==(const Entry&) const = default;
 };
+
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << "packets " << e.packets << ", last CC " << e.lastCc << ", CC errors " << e.ccErrors << ", TEI "
+        << e.teiPackets << ", sync " << e.syncErrors << ", last error " << e.lastErrorBits << ", distance "
+        << e.distanceUnits << ", flags " << e.scrambledSeen << e.pcrSeen << e.scrambledNow << e.priority << ", CRC "
+        << e.crcErrors << ", last packet " << e.lastPacketBits;
+}
 
 Entry entryOf(const Bytes& page, uint16_t pid)
 {
@@ -125,19 +134,8 @@ std::map<uint16_t, Entry> walkEntries(const sim::TsSource& src, uint64_t from, u
 
 void expectSameEntry(const Entry& got, const Entry& want, const std::string& where)
 {
-    EXPECT_EQ(got.packets, want.packets) << where;
-    EXPECT_EQ(got.lastCc, want.lastCc) << where;
-    EXPECT_EQ(got.ccErrors, want.ccErrors) << where;
-    EXPECT_EQ(got.teiPackets, want.teiPackets) << where;
-    EXPECT_EQ(got.syncErrors, 0u) << where;
-    EXPECT_EQ(got.lastErrorBits, want.lastErrorBits) << where;
-    EXPECT_EQ(got.distanceUnits, want.distanceUnits) << where;
-    EXPECT_EQ(got.scrambledSeen, want.scrambledSeen) << where;
-    EXPECT_EQ(got.pcrSeen, want.pcrSeen) << where;
-    EXPECT_EQ(got.scrambledNow, want.scrambledNow) << where;
-    EXPECT_EQ(got.priority, want.priority) << where;
-    EXPECT_EQ(got.crcErrors, 0u) << where;
-    EXPECT_EQ(got.lastPacketBits, want.lastPacketBits) << where;
+    EXPECT_EQ(got, want) << where;
+    EXPECT_EQ(got.syncErrors + got.crcErrors, 0u) << where;
 }
 
 class PidMemoryTest : public DeviceTest {
@@ -438,8 +436,9 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
     struct Span {
         uint64_t first, end;
     };
-    const Span spans[] = {{0, 1},         {3, 4},         {1000, 1150},          {1100, 1500},
-                          {150, 450},     {1300, 1403},   {5000, 12200},  {1300, 1300},          {pass * 1000000007 + 77, pass * 1000000009}};
+    const Span spans[] = {{0, 1},       {3, 4},       {1000, 1150}, {1100, 1500},
+                          {150, 450},   {1300, 1403}, {5000, 12200}, {1300, 1300},
+                          {pass * 1000000007 + 77, pass * 1000000009}};
     const sim::Damage damages[] = {{}, {true, false, false}, {false, true, false}, {true, true, true}};
     for (const sim::Damage& d : damages) {
         src->setCcDamage(d.cc);
@@ -454,19 +453,7 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
                 const std::string where = "damage " + std::to_string(d.cc) + std::to_string(d.tei) +
                                           std::to_string(d.scrambled) + " span " + std::to_string(s.first) + ".." +
                                           std::to_string(s.end) + " PID " + std::to_string(pid);
-                EXPECT_EQ(got.packets, want.packets) << where;
-                EXPECT_EQ(got.ccErrors, want.ccErrors) << where;
-                EXPECT_EQ(got.teiPackets, want.teiPackets) << where;
-                EXPECT_EQ(got.lastErrorIndex, want.lastErrorIndex) << where;
-                EXPECT_EQ(got.largestGap, want.largestGap) << where;
-                if (want.packets == 0)
-                    continue;
-                EXPECT_EQ(got.lastIndex, want.lastIndex) << where;
-                EXPECT_EQ(got.lastCc, want.lastCc) << where;
-                EXPECT_EQ(got.scrambledSeen, want.scrambledSeen) << where;
-                EXPECT_EQ(got.scrambledNow, want.scrambledNow) << where;
-                EXPECT_EQ(got.pcrSeen, want.pcrSeen) << where;
-                EXPECT_EQ(got.priority, want.priority) << where;
+                EXPECT_EQ(got, want) << where;
             }
         }
     }
