@@ -198,7 +198,9 @@ void Device::fillCollectorPage(const Place& at, uint8_t* out) const
         bool unitStart = false;
         const Bytes payload = plainPayload(input, recordPid, static_cast<uint64_t>(occurrence), clockAt(t), unitStart);
         const PacketHead head{input, recordPid, unitStart, static_cast<uint8_t>((occurrence + lost) & 0x0F)};
-        writePacketRecord(out + kPacketRecordSize * j, head, payload, clockAt(t));
+        uint8_t* rec = out + kPacketRecordSize * j;
+        writePacketRecord(rec, head, payload, clockAt(t));
+        damagePlainHeader(rec, input, recordPid, static_cast<uint64_t>(occurrence), damage(input));
     }
 }
 

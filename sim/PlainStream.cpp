@@ -135,6 +135,14 @@ PidCounts StreamModel::pidCounts(int input, uint16_t pid, uint64_t from, uint64_
     return c;
 }
 
+void damagePlainHeader(uint8_t* packet, int input, uint16_t pid, uint64_t index, Damage d)
+{
+    if (d.tei && (index + 1) % 64 == 0)
+        packet[1] |= 0x80;
+    if (d.scrambled && elementaryStreamPid(inputProfile(input), pid))
+        packet[3] = static_cast<uint8_t>((packet[3] & 0x3F) | 0x80);
+}
+
 InputErrors StreamModel::inputErrors(int input, uint64_t from, uint64_t until) const
 {
     InputErrors e;
