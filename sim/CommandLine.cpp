@@ -59,7 +59,8 @@ bool readLateAnswer(const std::string& value, Options& o, std::string& error)
 std::string usageText()
 {
     return "usage: rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N] [--short N]\n"
-           "                  [--wrong-head N] [--late N[:MS]] [--cc-damage N] [--pcr-jitter NS]\n"
+           "                  [--wrong-head N] [--late N[:MS]] [--cc-damage N] [--tei-damage N]\n"
+           "                  [--scramble N] [--pcr-jitter NS]\n"
            "  --address A      IPv4 address to answer on (default 127.0.0.2)\n"
            "  --port P         UDP port 1..65535 (default 64947)\n"
            "  --input N=FILE   transport stream file of input N (1..64)\n"
@@ -69,6 +70,8 @@ std::string usageText()
            "  --late N[:MS]    send the n-th answer MS milliseconds late (default " +
            std::to_string(kDefaultLateMs) + ")\n"
            "  --cc-damage N    input N (1..64) loses packet continuity\n"
+           "  --tei-damage N   every 64th packet of each PID of input N (1..64) has a transport error\n"
+           "  --scramble N     the programs' elementary streams of input N (1..64) are scrambled\n"
            "  --pcr-jitter NS  PCR arrival stamps move by up to NS nanoseconds (0.." +
            std::to_string(kMaxPcrJitterNs) + ", default 0)\n"
            "  The switches may repeat. Runs until interrupted.\n";
@@ -107,6 +110,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         {"--wrong-head", number("--wrong-head", 1, INT_MAX, [&](int n) { o.wrongHeadAnswers.push_back(n); })},
         {"--late", [&](const std::string& v) { return readLateAnswer(v, o, error); }},
         {"--cc-damage", number("--cc-damage", 1, 64, [&](int n) { o.ccDamageInputs.push_back(n); })},
+        {"--tei-damage", number("--tei-damage", 1, 64, [&](int n) { o.teiDamageInputs.push_back(n); })},
+        {"--scramble", number("--scramble", 1, 64, [&](int n) { o.scrambleInputs.push_back(n); })},
         {"--pcr-jitter", number("--pcr-jitter", 0, kMaxPcrJitterNs, [&](int n) { o.pcrJitterNs = n; })},
     };
     for (size_t i = 0; i < args.size(); ++i) {

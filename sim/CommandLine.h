@@ -2,8 +2,8 @@
 // The simulator's command line:
 // rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N]
 //            [--short N] [--wrong-head N] [--late N[:MS]] [--cc-damage N]
-//            [--pcr-jitter NS]
-// N of --input and --cc-damage is an input 1..64, N of the fault switches
+//            [--tei-damage N] [--scramble N] [--pcr-jitter NS]
+// N of --input and of the damage switches is an input 1..64, N of the fault switches
 // the n-th answer; MS of --late the milliseconds the answer is held back; NS
 // of --pcr-jitter the most nanoseconds a PCR arrival stamp moves; switches
 // may repeat.

@@ -72,9 +72,16 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     : config_(config), model_(makePatternModel())
 {
     setPcrJitterNs(config.pcrJitterNs);
-    for (int input : config.ccDamageInputs)
-        if (input >= 1 && input <= 64)
-            ccDamage_.insert(input);
+    auto switchOn = [this](const std::vector<int>& inputs, bool Damage::*kind) {
+        for (int input : inputs) {
+            Damage d = damage(input);
+            d.*kind = true;
+            model_->setDamage(input, d);
+        }
+    };
+    switchOn(config.ccDamageInputs, &Damage::cc);
+    switchOn(config.teiDamageInputs, &Damage::tei);
+    switchOn(config.scrambleInputs, &Damage::scrambled);
     poweredAt_ = now - kWarmUpTicks;
     now_ = now;
     stoppedAt_ = poweredAt_;
@@ -110,7 +117,13 @@ void Device::setPcrJitterNs(int ns) { config_.pcrJitterNs = std::clamp(ns, 0, kM
 
 void Device::setStreamModel(std::unique_ptr<StreamModel> model)
 {
-    model_ = model ? std::move(model) : makePatternModel();
+    if (!model)
+        model = makePatternModel();
+    for (int input = 1; input <= kInputs; ++input) {
+        const Damage was = model_->damage(input), wanted = model->damage(input);
+        model->setDamage(input, {was.cc || wanted.cc, was.tei || wanted.tei, was.scrambled || wanted.scrambled});
+    }
+    model_ = std::move(model);
     for (auto& c : psiCache_)
         c.reset();
     // Inputs the program has not configured capture their stream's PMTs too,
@@ -119,6 +132,15 @@ void Device::setStreamModel(std::unique_ptr<StreamModel> model)
     for (size_t i = 0; i < st_.psiConfig.size(); ++i)
         if (st_.psiConfig[i] == plain)
             st_.psiConfig[i] = defaultCaptureWords(*model_, static_cast<int>(i) + 1);
+}
+
+void Device::setDamage(int input, Damage d)
+{
+    if (input < 1 || input > kInputs)
+        return;
+    model_->setDamage(input, d);
+    // The captured packets show the damage too.
+    psiCache_[static_cast<size_t>(input - 1)].reset();
 }
 
 std::optional<Bytes> Device::handle(const uint8_t* data, size_t size, int64_t now)

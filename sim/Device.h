@@ -71,6 +71,8 @@ struct DeviceConfig {
     uint32_t address = 0x7F000002; // the address the device answers on
     uint16_t port = 64947;
     std::vector<int> ccDamageInputs;
+    std::vector<int> teiDamageInputs;
+    std::vector<int> scrambleInputs;
     int restartMs = 300;
     int pcrJitterNs = 0; // the PCR records' arrival stamps move by up to this much
 };
@@ -94,7 +96,11 @@ public:
     // Takes one datagram received at monotonic time now; the answer to send, if any.
     std::optional<Bytes> handle(const uint8_t* data, size_t size, int64_t now);
 
+    // The new model keeps the damage switched on in the old one.
     void setStreamModel(std::unique_ptr<StreamModel> model);
+    // Damage of input 1..64 (see StreamModel::setDamage for when it counts).
+    void setDamage(int input, Damage d);
+    Damage damage(int input) const { return model_->damage(input); }
     // 0..kMaxPcrJitterNs; 0 gives exact arrival stamps.
     void setPcrJitterNs(int ns);
     const DeviceState& state() const { return st_; }
@@ -168,14 +174,13 @@ private:
     // Records in the PCR ring of an input since its erase, the ones overwritten included.
     uint64_t pcrRecordsWritten(int input) const;
     bool unicastInput(int input) const;
-    bool ccDamaged(int input) const { return ccDamage_.count(input) != 0; }
+    bool ccDamaged(int input) const { return model_->damage(input).cc; }
     // Continuity errors of a damaged input since a moment, and the time of the last one.
     int64_t ccErrorsSince(int input, int64_t since, int64_t& lastAt) const;
 
     DeviceConfig config_;
     DeviceState st_;
     std::unique_ptr<StreamModel> model_;
-    std::set<int> ccDamage_;
     std::array<uint8_t, kTagSize> tag_{};
     uint64_t clockOffset_ = 0;
     int64_t poweredAt_ = 0;

@@ -100,30 +100,27 @@ Bytes Device::memoryAnswer(uint32_t page)
     return a;
 }
 
-// Page b of an input holds the 32-byte entries of PIDs 32b .. 32b + 31.
+// Page b of an input holds the 32-byte entries of PIDs 32b .. 32b + 31,
+// counted from the page's erase; a PID not seen since has a zero entry.
 void Device::fillPidPage(const Place& at, uint32_t page, uint8_t* out) const
 {
-    const InputProfile& prof = inputProfile(at.unit);
-    const int64_t since = pageErasedAt(page);
-    const int64_t ticks = measuredSince(since);
-    int64_t lastErrorAt = 0;
-    const int64_t ccErrors = ccErrorsSince(at.unit, since, lastErrorAt);
+    const Span span = measuredSpan(pageErasedAt(page));
+    // Times keep bits 16..47 of the device clock.
+    auto timeBits = [](uint64_t ticks) { return (ticks >> 16) & 0xFFFFFFFF; };
     for (int e = 0; e < 32; ++e) {
         const auto pid = static_cast<uint16_t>(at.offset * 32 + static_cast<uint32_t>(e));
-        const PidStream* s = prof.find(pid);
-        const int64_t count = s ? s->packetsPerSecond * ticks / kTicksPerSecond : 0;
-        if (count == 0)
+        const PidCounts c = model_->pidCounts(at.unit, pid, span.from, span.until);
+        if (c.packets == 0)
             continue;
-        const int64_t errors = pid == prof.pcrPidOf(0) ? ccErrors : 0;
-        const int64_t interval = kTicksPerSecond / s->packetsPerSecond;
-        const uint64_t lastPacket = clockAt(since + (count - 1) * kTicksPerSecond / s->packetsPerSecond);
-        const uint64_t lastError = errors ? (clockAt(lastErrorAt) >> 16) & 0xFFFFFFFF : 0;
         uint8_t* entry = out + 32 * e;
-        put64(entry, static_cast<uint64_t>(count));
-        put64(entry + 8, static_cast<uint64_t>((count - 1 + errors) & 0x0F) << 60 |
-                             (static_cast<uint64_t>(errors) & 0x0FFFFFFF) << 32);
-        put64(entry + 16, lastError << 32 | static_cast<uint64_t>(std::max<int64_t>(1, interval * 3 / 2 / 65536)));
-        put64(entry + 24, (s->carriesPcr ? uint64_t{1} << 62 : 0) | ((lastPacket >> 16) & 0xFFFFFFFF));
+        put64(entry, c.packets);
+        put64(entry + 8, uint64_t{c.lastCc & 0x0Fu} << 60 | (c.ccErrors & 0x0FFFFFFF) << 32 |
+                             (c.teiPackets & 0xFFFF) << 16);
+        put64(entry + 16, (c.lastErrorAt ? timeBits(c.lastErrorAt) : 0) << 32 |
+                              ((c.largestDistance >> 16) & 0xFFFFFFFF));
+        put64(entry + 24, (c.scrambledSeen ? uint64_t{1} << 63 : 0) | (c.pcrSeen ? uint64_t{1} << 62 : 0) |
+                              (c.scrambledNow ? uint64_t{1} << 61 : 0) | (c.priority ? uint64_t{1} << 60 : 0) |
+                              timeBits(c.lastPacketAt));
     }
 }
 
@@ -201,7 +198,9 @@ void Device::fillCollectorPage(const Place& at, uint8_t* out) const
         bool unitStart = false;
         const Bytes payload = plainPayload(input, recordPid, static_cast<uint64_t>(occurrence), clockAt(t), unitStart);
         const PacketHead head{input, recordPid, unitStart, static_cast<uint8_t>((occurrence + lost) & 0x0F)};
-        writePacketRecord(out + kPacketRecordSize * j, head, payload, clockAt(t));
+        uint8_t* rec = out + kPacketRecordSize * j;
+        writePacketRecord(rec, head, payload, clockAt(t));
+        damagePlainHeader(rec, input, recordPid, static_cast<uint64_t>(occurrence), damage(input));
     }
 }
 

@@ -243,16 +243,17 @@ Bytes Device::ipDiagAnswer(int part) const
 }
 
 // Page 0x13: sync losses and errors, continuity and transport errors;
-// page 0x14: the two PAT error counters. All 32-bit counters that run on.
+// page 0x14: the two PAT error counters. All 32-bit counters that run on,
+// each input's total over its PIDs; sound inputs have no sync or PAT errors.
 Bytes Device::alarmAnswer(int part) const
 {
     Bytes a = answerHead(kDiagSize, 0x0F, static_cast<uint8_t>(0x12 + part), 0x02, 0x00);
     put64(a.data() + 26, deviceClock(now_));
     if (part == 1) {
+        const Span span = measuredSpan(countersSince(4));
         for (int n = 1; n <= kInputs; ++n) {
-            int64_t lastError = 0;
-            const int64_t cc = ccErrorsSince(n, countersSince(4), lastError);
-            put64(a.data() + 546 + 8 * (n - 1), static_cast<uint64_t>(cc) & 0xFFFFFFFF);
+            const InputErrors e = model_->inputErrors(n, span.from, span.until);
+            put64(a.data() + 546 + 8 * (n - 1), (e.teiPackets & 0xFFFFFFFF) << 32 | (e.ccErrors & 0xFFFFFFFF));
         }
     }
     return a;

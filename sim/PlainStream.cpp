@@ -1,5 +1,6 @@
 #include "sim/PlainStream.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "sim/Clock.h"
@@ -75,6 +76,95 @@ PcrPacket StreamModel::pcrPacketAfter(int input, uint64_t from, uint64_t k) cons
     const uint64_t t = from + k * kTicksPerSecond / perSecond;
     return {t, countOver(prof.packetsPerSecond, from, t), prof.pcrPidOf(program),
             (periods27MHz(t) + program * 1000000) % kPcrWrap};
+}
+
+namespace {
+
+// The plain stream's elementary streams: neither PAT, TDT, a PMT nor stuffing.
+bool elementaryStreamPid(const InputProfile& prof, uint16_t pid)
+{
+    if (pid == 0x0000 || pid == 0x0014 || pid == 0x1FFF)
+        return false;
+    for (const auto& p : prof.programs)
+        if (p.pid == pid)
+            return false;
+    return true;
+}
+
+// The moment of the n-th (from 0) of events at a steady rate from `from`.
+uint64_t eventAt(uint64_t from, uint64_t n, int64_t perSecond)
+{
+    const auto rate = static_cast<uint64_t>(perSecond);
+    const auto second = static_cast<uint64_t>(kTicksPerSecond);
+    return from + n / rate * second + n % rate * second / rate;
+}
+
+} // namespace
+
+// The plain stream's PIDs at their steady rates. A damaged input loses
+// continuity twice a second on the first program's PCR PID.
+PidCounts StreamModel::pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const
+{
+    PidCounts c;
+    if (input < 1 || input > 64 || until <= from)
+        return c;
+    const InputProfile& prof = inputProfile(input);
+    const PidStream* s = prof.find(pid);
+    if (!s)
+        return c;
+    c.packets = countOver(s->packetsPerSecond, from, until);
+    if (c.packets == 0)
+        return c;
+    const Damage d = damage(input);
+    constexpr uint64_t kHalfSecond = kTicksPerSecond / 2;
+    if (d.cc && pid == prof.pcrPidOf(0)) {
+        c.ccErrors = (until - from) / kHalfSecond;
+        c.lastErrorAt = c.ccErrors ? from + c.ccErrors * kHalfSecond : 0;
+    }
+    if (d.tei) {
+        c.teiPackets = c.packets / 64;
+        if (c.teiPackets)
+            c.lastErrorAt = std::max(c.lastErrorAt, eventAt(from, c.teiPackets * 64 - 1, s->packetsPerSecond));
+    }
+    c.lastCc = static_cast<uint8_t>((c.packets - 1 + c.ccErrors) & 0x0F);
+    c.lastPacketAt = eventAt(from, c.packets - 1, s->packetsPerSecond);
+    const uint64_t interval = kTicksPerSecond / s->packetsPerSecond;
+    c.largestDistance = std::max<uint64_t>(65536, interval * 3 / 2);
+    c.pcrSeen = s->carriesPcr;
+    c.scrambledSeen = c.scrambledNow = d.scrambled && elementaryStreamPid(prof, pid);
+    return c;
+}
+
+void damagePlainHeader(uint8_t* packet, int input, uint16_t pid, uint64_t index, Damage d)
+{
+    if (d.tei && (index + 1) % 64 == 0)
+        packet[1] |= 0x80;
+    if (d.scrambled && elementaryStreamPid(inputProfile(input), pid))
+        packet[3] = static_cast<uint8_t>((packet[3] & 0x3F) | 0x80);
+}
+
+InputErrors StreamModel::inputErrors(int input, uint64_t from, uint64_t until) const
+{
+    InputErrors e;
+    if (input < 1 || input > 64)
+        return e;
+    for (const PidStream& s : inputProfile(input).pids) {
+        const PidCounts c = pidCounts(input, s.pid, from, until);
+        e.ccErrors += c.ccErrors;
+        e.teiPackets += c.teiPackets;
+    }
+    return e;
+}
+
+void StreamModel::setDamage(int input, Damage d)
+{
+    if (input >= 1 && input <= 64)
+        damage_[static_cast<size_t>(input - 1)] = d;
+}
+
+Damage StreamModel::damage(int input) const
+{
+    return input >= 1 && input <= 64 ? damage_[static_cast<size_t>(input - 1)] : Damage{};
 }
 
 namespace {

@@ -266,13 +266,35 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source)
     return out;
 }
 
-PsiCaptureModel::PsiCaptureModel(std::map<int, std::unique_ptr<TsSource>> fileSources, std::set<int> ccDamageInputs)
-    : sources_(std::move(fileSources)), ccDamage_(std::move(ccDamageInputs))
+std::set<uint16_t> elementaryStreamPids(const TsSource& source)
 {
+    std::set<uint16_t> pids;
+    for (uint16_t pid : source.pids())
+        if (pid >= 0x20 && pid != kNullPid)
+            pids.insert(pid);
+    for (const PatEntry& p : patProgramsOf(source))
+        if (p.programNumber != 0)
+            pids.erase(p.pid);
+    return pids;
+}
+
+PsiCaptureModel::PsiCaptureModel(std::map<int, std::unique_ptr<TsSource>> fileSources, std::set<int> ccDamageInputs)
+    : sources_(std::move(fileSources))
+{
+    for (int input : ccDamageInputs)
+        StreamModel::setDamage(input, {true, false, false});
     for (auto& [input, src] : sources_) {
-        src->setCcDamage(ccDamage_.count(input) != 0);
+        applyDamage(input, *src);
         indexes_.try_emplace(input, *src, true);
     }
+}
+
+void PsiCaptureModel::applyDamage(int input, TsSource& src) const
+{
+    const Damage d = damage(input);
+    src.setCcDamage(d.cc);
+    src.setTeiDamage(d.tei);
+    src.setScrambledPids(d.scrambled ? elementaryStreamPids(src) : std::set<uint16_t>{});
 }
 
 TsSource& PsiCaptureModel::sourceOf(int input) const
@@ -280,9 +302,63 @@ TsSource& PsiCaptureModel::sourceOf(int input) const
     auto& src = sources_[input];
     if (!src) {
         src = std::make_unique<TsGenerator>(input);
-        src->setCcDamage(ccDamage_.count(input) != 0);
+        applyDamage(input, *src);
     }
     return *src;
+}
+
+void PsiCaptureModel::setDamage(int input, Damage d)
+{
+    if (input < 1 || input > 64)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    StreamModel::setDamage(input, d);
+    // A built-in stream not yet built takes the damage when it is.
+    auto it = sources_.find(input);
+    if (it != sources_.end() && it->second)
+        applyDamage(input, *it->second);
+}
+
+// The counts follow the packet arithmetic of the source; no packet is read.
+PidCounts PsiCaptureModel::pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const
+{
+    PidCounts c;
+    if (input < 1 || input > 64 || until <= from)
+        return c;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    const TsSource::PidTally t = src.tallyPid(pid, src.packetsBefore(from), src.packetsBefore(until));
+    if (t.packets == 0)
+        return c;
+    c.packets = t.packets;
+    c.ccErrors = t.ccErrors;
+    c.teiPackets = t.teiPackets;
+    c.lastCc = t.lastCc;
+    c.scrambledSeen = t.scrambledSeen;
+    c.scrambledNow = t.scrambledNow;
+    c.pcrSeen = t.pcrSeen;
+    c.priority = t.priority;
+    c.lastPacketAt = src.arrivalTicks(t.lastIndex);
+    c.lastErrorAt = t.lastErrorIndex ? src.arrivalTicks(*t.lastErrorIndex) : 0;
+    c.largestDistance = t.largestGap * src.packetTicks();
+    return c;
+}
+
+InputErrors PsiCaptureModel::inputErrors(int input, uint64_t from, uint64_t until) const
+{
+    InputErrors e;
+    if (input < 1 || input > 64 || until <= from)
+        return e;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    const uint64_t first = src.packetsBefore(from), end = src.packetsBefore(until);
+    for (uint16_t pid : src.pids()) {
+        uint64_t cc = 0, tei = 0;
+        src.countErrors(pid, first, end, cc, tei);
+        e.ccErrors += cc;
+        e.teiPackets += tei;
+    }
+    return e;
 }
 
 SectionIndex& PsiCaptureModel::indexOf(int input, const TsSource& src) const

@@ -121,6 +121,9 @@ public:
     uint64_t packetsBetween(int input, uint64_t from, uint64_t until) const override;
     uint64_t pcrPacketsBetween(int input, uint64_t from, uint64_t until) const override;
     PcrPacket pcrPacketAfter(int input, uint64_t from, uint64_t k) const override;
+    PidCounts pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const override;
+    InputErrors inputErrors(int input, uint64_t from, uint64_t until) const override;
+    void setDamage(int input, Damage d) override;
     std::vector<PatEntry> programsOf(int input) const;
 
     // Entries of the section indexes built so far.
@@ -129,12 +132,16 @@ public:
 private:
     TsSource& sourceOf(int input) const;
     SectionIndex& indexOf(int input, const TsSource& src) const;
+    void applyDamage(int input, TsSource& src) const;
 
     mutable std::mutex mutex_;
     mutable std::map<int, std::unique_ptr<TsSource>> sources_;
     mutable std::map<int, SectionIndex> indexes_;
-    std::set<int> ccDamage_;
 };
+
+// The PIDs a scrambling stream scrambles: all but the PSI/SI PIDs (below
+// 0x20), the PMT PIDs of its PAT and the null packets.
+std::set<uint16_t> elementaryStreamPids(const TsSource& source);
 
 // The model the simulator runs: files by input number (1..64), inputs whose
 // continuity counters are damaged. nullptr and a message in *error when an

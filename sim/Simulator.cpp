@@ -66,6 +66,8 @@ bool Simulator::start(std::string* error)
     config.address = ntohl(sa.sin_addr.s_addr);
     config.port = port_;
     config.ccDamageInputs = options_.ccDamageInputs;
+    config.teiDamageInputs = options_.teiDamageInputs;
+    config.scrambleInputs = options_.scrambleInputs;
     config.restartMs = options_.restartMs;
     config.pcrJitterNs = options_.pcrJitterNs;
     {
@@ -73,6 +75,8 @@ bool Simulator::start(std::string* error)
         device_ = std::make_unique<Device>(config, monotonicTicks(), pcClockTicks());
         if (pendingModel_)
             device_->setStreamModel(std::move(pendingModel_));
+        for (const auto& [input, d] : damage_)
+            device_->setDamage(input, d);
         frames_.clear();
         frameCount_ = 0;
         answerCount_ = 0;
@@ -211,6 +215,16 @@ void Simulator::setPcrJitterNs(int ns)
     options_.pcrJitterNs = ns;
     if (device_)
         device_->setPcrJitterNs(ns);
+}
+
+void Simulator::setDamage(int input, Damage d)
+{
+    if (input < 1 || input > 64)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    damage_[input] = d;
+    if (device_)
+        device_->setDamage(input, d);
 }
 
 std::vector<Bytes> Simulator::receivedFrames() const

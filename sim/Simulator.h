@@ -41,6 +41,8 @@ struct Options {
     std::vector<int> wrongHeadAnswers;                  // byte 21 not the frame type 0x02
     std::vector<LateAnswer> lateAnswers;                // sent late; other answers go out meanwhile
     std::vector<int> ccDamageInputs;                    // inputs 1..64 whose packets lose continuity
+    std::vector<int> teiDamageInputs;                   // inputs 1..64 with transport error packets
+    std::vector<int> scrambleInputs;                    // inputs 1..64 whose programs are scrambled
     int restartMs = 300;                                // silent time after a reset
     int pcrJitterNs = 0;                                // PCR arrival stamps move by up to this, 0..kMaxPcrJitterNs
     std::ostream* log = nullptr;                        // one line per injected fault
@@ -68,6 +70,8 @@ public:
     void setStreamModel(std::unique_ptr<StreamModel> model);
     // The jitter of the PCR records' arrival stamps from now on (see Options).
     void setPcrJitterNs(int ns);
+    // The damage of input 1..64's packets (see StreamModel::setDamage); kept over a restart.
+    void setDamage(int input, Damage d);
 
     // Views for tests; each may be called from any thread.
     std::vector<Bytes> receivedFrames() const; // the last kKeptFrames datagrams, oldest first
@@ -111,6 +115,7 @@ private:
     mutable std::mutex mutex_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<StreamModel> pendingModel_;
+    std::map<int, Damage> damage_; // switched at run time
     std::deque<Bytes> frames_;
     int frameCount_ = 0;
     int answerCount_ = 0;

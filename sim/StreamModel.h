@@ -21,6 +21,35 @@ struct PcrPacket {
     uint64_t pcr = 0; // 27 MHz periods (base x 300 + extension), below kPcrWrap
 };
 
+// Damage switched on for the packets of an input.
+struct Damage {
+    bool cc = false;        // every eighth payload packet of each PID one continuity counter late
+    bool tei = false;       // every 64th packet of each PID with transport_error_indicator 1
+    bool scrambled = false; // the programs' elementary stream packets scrambled ('10')
+    bool operator==(const Damage&) const = default;
+};
+
+// What the device's PID memory keeps of one PID of an input since its erase.
+struct PidCounts {
+    uint64_t packets = 0;
+    uint64_t ccErrors = 0;
+    uint64_t teiPackets = 0;
+    uint8_t lastCc = 0;
+    bool scrambledSeen = false;
+    bool scrambledNow = false;
+    bool pcrSeen = false;
+    bool priority = false;
+    uint64_t lastPacketAt = 0;    // device clock
+    uint64_t lastErrorAt = 0;     // device clock, 0 without errors
+    uint64_t largestDistance = 0; // ticks between two packets of the PID
+};
+
+// Errors of an input over all its PIDs.
+struct InputErrors {
+    uint64_t ccErrors = 0;
+    uint64_t teiPackets = 0;
+};
+
 class StreamModel {
 public:
     virtual ~StreamModel() = default;
@@ -44,6 +73,17 @@ public:
     virtual uint64_t pcrPacketsBetween(int input, uint64_t from, uint64_t until) const;
     // The k-th of them (from 0) at or after `from`; k below their count.
     virtual PcrPacket pcrPacketAfter(int input, uint64_t from, uint64_t k) const;
+    // The PID memory entry of one PID.
+    virtual PidCounts pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const;
+    virtual InputErrors inputErrors(int input, uint64_t from, uint64_t until) const;
+
+    // A switch takes effect from the next read on, counted as if it had
+    // been on all along: the counts stay arithmetic over the whole stream.
+    virtual void setDamage(int input, Damage d);
+    Damage damage(int input) const;
+
+protected:
+    std::array<Damage, 64> damage_{};
 };
 
 // Plain patterns, until the inputs carry streams.

@@ -113,19 +113,19 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     std::vector<uint16_t> pids(count);
     std::vector<bool> payload(count);
     std::vector<uint8_t> cc(count);
-    std::vector<uint32_t> pcrPositions;
+    std::vector<uint8_t> flags(count);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &packets_[i * kPacket];
         pids[i] = packetPid(p);
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
-        if (packetPcr(p))
-            pcrPositions.push_back(static_cast<uint32_t>(i));
+        flags[i] = static_cast<uint8_t>(((p[1] & 0x80) ? kFlagTei : 0) | ((p[3] & 0xC0) ? kFlagScrambled : 0) |
+                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0));
     }
     uint64_t ticks = packetTicksFromPcr();
     rateFromPcr_ = ticks != 0;
     setPass(std::move(pids), payload, cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
-    setPcrPositions(std::move(pcrPositions));
+    setPacketFlags(flags);
     return true;
 }
 

@@ -334,13 +334,18 @@ void TsGenerator::schedule()
     scheduleTables(pids);
     scheduleStreams(pids);
     setPass(std::move(pids), std::vector<bool>(kPassPackets, true), {}, kPacketTicks);
-    std::vector<uint32_t> pcrPositions;
+    std::vector<uint8_t> flags(kPassPackets, 0);
     for (uint32_t pos = 0; pos < kPassPackets; ++pos) {
         const Slot& slot = slots_[pos];
-        if (slot.emitter != kNullEmitter && emitters_[slot.emitter].kind == EmitterKind::Es && (slot.packet & kPcr))
-            pcrPositions.push_back(pos);
+        if (slot.emitter == kNullEmitter)
+            continue;
+        const EmitterKind kind = emitters_[slot.emitter].kind;
+        if (kind == EmitterKind::Es && (slot.packet & kPcr))
+            flags[pos] = kFlagPcr;
+        if (kind == EmitterKind::Mip)
+            flags[pos] = kFlagPriority; // the MIP goes out with transport_priority 1
     }
-    setPcrPositions(std::move(pcrPositions));
+    setPacketFlags(flags);
 }
 
 void TsGenerator::scheduleTables(std::vector<uint16_t>& pids)

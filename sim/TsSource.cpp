@@ -3,7 +3,24 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/TsSections.h"
+
 namespace sim {
+
+namespace {
+
+// Passes p in [p1, p2) with (p * a + b) divisible by m (m small).
+uint64_t passesWhere(uint64_t p1, uint64_t p2, uint64_t a, uint64_t b, uint64_t m)
+{
+    auto upTo = [m](uint64_t x, uint64_t q) { return x / m + (q < x % m ? 1 : 0); };
+    uint64_t n = 0;
+    for (uint64_t q = 0; q < m; ++q)
+        if ((q * (a % m) + b % m) % m == 0)
+            n += upTo(p2, q) - upTo(p1, q);
+    return n;
+}
+
+} // namespace
 
 uint64_t TsSource::packetsBefore(uint64_t deviceTicks) const
 {
@@ -39,12 +56,18 @@ void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasP
     packetTicks_ = packetTicks;
     pidPass_.clear();
     payloadRank_.assign(pids_.size(), 0);
+    pidRank_.assign(pids_.size(), 0);
+    flags_.assign(pids_.size(), 0);
+    hasPayload_ = hasPayload;
     passCc_.assign(pids_.size(), 0);
     for (uint32_t pos = 0; pos < pids_.size(); ++pos) {
         PidPass& pp = pidPass_[pids_[pos]];
+        pidRank_[pos] = static_cast<uint32_t>(pp.positions.size());
         pp.positions.push_back(pos);
-        if (hasPayload[pos])
+        if (hasPayload[pos]) {
             ++pp.payloadPackets;
+            pp.payloadPositions.push_back(pos);
+        }
         payloadRank_[pos] = pp.payloadPackets;
         // Counting from 0, a packet without payload repeats the counter before it.
         passCc_[pos] = passCc.empty() ? static_cast<uint8_t>((pp.payloadPackets + 15) & 0x0F) : passCc[pos] & 0x0F;
@@ -53,18 +76,219 @@ void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasP
         uint32_t first = pp.positions.front(), last = pp.positions.back();
         unsigned expectedFirst = passCc_[last] + (hasPayload[first] ? 1u : 0u);
         pp.ccStep = static_cast<uint8_t>((expectedFirst - passCc_[first]) & 0x0F);
+        const size_t n = pp.positions.size();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t pos = pp.positions[i];
+            const uint32_t next = i + 1 < n ? pp.positions[i + 1] : first + static_cast<uint32_t>(pids_.size());
+            pp.gaps.push_back(next - pos);
+            if (i % kGapBlock == 0)
+                pp.gapBlockMax.push_back(0);
+            pp.gapBlockMax.back() = std::max(pp.gapBlockMax.back(), next - pos);
+            if (i == 0 || pid == kNullPid)
+                continue;
+            const unsigned expected = passCc_[pp.positions[i - 1]] + (hasPayload[pos] ? 1u : 0u);
+            const auto step = static_cast<uint8_t>((passCc_[pos] - expected) & 0x0F);
+            if (step != 0) {
+                pp.irregularPositions.push_back(pos);
+                pp.irregularSteps.push_back(step);
+            }
+        }
     }
 }
 
-void TsSource::packet(uint64_t index, uint8_t* out) const
+void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
 {
-    uint64_t pass = index / pids_.size();
-    uint64_t pos = index % pids_.size();
+    if (flags.size() != pids_.size())
+        throw std::invalid_argument("packet flags do not match the pass");
+    flags_ = flags;
+    pcrPositions_.clear();
+    for (auto& [pid, pp] : pidPass_) {
+        pp.teiPositions.clear();
+        pp.scrambledPositions.clear();
+        pp.pcrPositions.clear();
+    }
+    for (uint32_t pos = 0; pos < flags.size(); ++pos) {
+        PidPass& pp = pidPass_[pids_[pos]];
+        if (flags[pos] & kFlagTei)
+            pp.teiPositions.push_back(pos);
+        if (flags[pos] & kFlagScrambled)
+            pp.scrambledPositions.push_back(pos);
+        if (flags[pos] & kFlagPcr) {
+            pp.pcrPositions.push_back(pos);
+            pcrPositions_.push_back(pos);
+        }
+    }
+}
+
+std::vector<uint16_t> TsSource::pids() const
+{
+    std::vector<uint16_t> out;
+    for (const auto& [pid, pp] : pidPass_)
+        out.push_back(pid);
+    return out;
+}
+
+uint8_t TsSource::ccAt(uint64_t index) const
+{
+    const uint64_t pass = index / pids_.size();
+    const uint64_t pos = index % pids_.size();
     const PidPass& pp = pidPass_.at(pids_[pos]);
     uint64_t cc = passCc_[pos] + pass * pp.ccStep;
     if (ccDamage_)
         cc += (pass * pp.payloadPackets + payloadRank_[pos]) / kCcDamagePeriod;
-    fillPacket(index, pos, static_cast<uint8_t>(cc & 0x0F), out);
+    return static_cast<uint8_t>(cc & 0x0F);
+}
+
+bool TsSource::teiDamageAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
+{
+    return teiDamage_ && (pass * pp.positions.size() + pidRank_[pos] + 1) % kTeiDamagePeriod == 0;
+}
+
+bool TsSource::ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
+{
+    const uint64_t rank = pass * pp.payloadPackets + payloadRank_[pos];
+    return ccDamage_ && hasPayload_[pos] && pids_[pos] != kNullPid && rank % kCcDamagePeriod == 0;
+}
+
+// Errors counted without walking the packets (null packets' counters are
+// not checked): the damage follows the
+// PID's packet and payload counts, the pass's own faults its positions.
+// A damaged counter that lands on a packet the pass already has one too
+// late evens it out, so that packet is sound.
+void TsSource::countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t& ccErrors, uint64_t& teiPackets) const
+{
+    ccErrors = teiPackets = 0;
+    auto it = pidPass_.find(pid);
+    if (it == pidPass_.end() || end <= first)
+        return;
+    const PidPass& pp = it->second;
+    const uint64_t pass = pids_.size();
+    auto passesBefore = [pass](uint32_t pos, uint64_t k) { return k / pass + (pos < k % pass ? 1 : 0); };
+    teiPackets = countAt(pp.teiPositions, end) - countAt(pp.teiPositions, first);
+    if (teiDamage_) {
+        teiPackets += countAt(pp.positions, end) / kTeiDamagePeriod - countAt(pp.positions, first) / kTeiDamagePeriod;
+        for (uint32_t pos : pp.teiPositions)
+            teiPackets -= passesWhere(passesBefore(pos, first), passesBefore(pos, end), pp.positions.size(),
+                                      pidRank_[pos] + 1, kTeiDamagePeriod);
+    }
+    if (ccDamage_ && pid != kNullPid)
+        ccErrors = countAt(pp.payloadPositions, end) / kCcDamagePeriod -
+                   countAt(pp.payloadPositions, first) / kCcDamagePeriod;
+    for (size_t i = 0; i < pp.irregularPositions.size(); ++i) {
+        const uint32_t pos = pp.irregularPositions[i];
+        const uint64_t p1 = passesBefore(pos, first), p2 = passesBefore(pos, end);
+        uint64_t jumps = 0;
+        if (ccDamage_ && hasPayload_[pos])
+            jumps = passesWhere(p1, p2, pp.payloadPackets, payloadRank_[pos], kCcDamagePeriod);
+        ccErrors += (p2 - p1) - jumps - (pp.irregularSteps[i] == 15 ? jumps : 0);
+    }
+}
+
+// The largest of `gaps` gaps from gap firstGap on, round the pass.
+uint64_t TsSource::largestGap(const PidPass& pp, uint64_t firstGap, uint64_t gaps) const
+{
+    const size_t n = pp.gaps.size();
+    if (gaps >= n)
+        return *std::max_element(pp.gapBlockMax.begin(), pp.gapBlockMax.end());
+    uint32_t best = 0;
+    size_t i = firstGap % n;
+    for (uint64_t left = gaps; left > 0;) {
+        if (i % kGapBlock == 0 && left >= kGapBlock && i + kGapBlock <= n) {
+            best = std::max(best, pp.gapBlockMax[i / kGapBlock]);
+            i += kGapBlock;
+            left -= kGapBlock;
+        } else {
+            best = std::max(best, pp.gaps[i]);
+            ++i;
+            --left;
+        }
+        if (i == n)
+            i = 0;
+    }
+    return best;
+}
+
+// The last packet in [first, end) with a continuity or transport error.
+std::optional<uint64_t> TsSource::lastError(const PidPass& pp, uint64_t first, uint64_t end) const
+{
+    const uint64_t pass = pids_.size();
+    auto ccError = [&](uint64_t index) {
+        const uint64_t pos = index % pass;
+        const auto it = std::lower_bound(pp.irregularPositions.begin(), pp.irregularPositions.end(), pos);
+        const bool jump = ccJumpAt(pp, index / pass, pos);
+        if (it == pp.irregularPositions.end() || *it != pos)
+            return jump;
+        return !(jump && pp.irregularSteps[static_cast<size_t>(it - pp.irregularPositions.begin())] == 15);
+    };
+    std::optional<uint64_t> last;
+    auto take = [&](uint64_t index) {
+        if (index >= first && index < end && (!last || index > *last))
+            last = index;
+    };
+    // Candidates from the newest back; a few steps suffice unless the pass's
+    // own faults cancel the damage again and again.
+    constexpr int kSteps = 64;
+    const uint64_t tei = countAt(pp.teiPositions, end);
+    if (tei > countAt(pp.teiPositions, first))
+        take(indexAt(pp.teiPositions, tei - 1));
+    const uint64_t packets = countAt(pp.positions, end);
+    if (teiDamage_ && packets >= kTeiDamagePeriod)
+        take(indexAt(pp.positions, packets / kTeiDamagePeriod * kTeiDamagePeriod - 1));
+    // The newest continuity error among every step-th of the positions'
+    // packets, counting back from the c-th.
+    auto newestCcError = [&](std::span<const uint32_t> positions, uint64_t c, uint64_t step) {
+        for (int s = 0; c > 0 && s < kSteps; c -= std::min(c, step), ++s) {
+            const uint64_t index = indexAt(positions, c - 1);
+            if (index < first || (last && index < *last))
+                return;
+            if (ccError(index)) {
+                take(index);
+                return;
+            }
+        }
+    };
+    if (ccDamage_ && pids_[pp.positions.front()] != kNullPid)
+        newestCcError(pp.payloadPositions,
+                      countAt(pp.payloadPositions, end) / kCcDamagePeriod * kCcDamagePeriod, kCcDamagePeriod);
+    newestCcError(pp.irregularPositions, countAt(pp.irregularPositions, end), 1);
+    return last;
+}
+
+TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end) const
+{
+    PidTally t;
+    auto it = pidPass_.find(pid);
+    if (it == pidPass_.end() || end <= first)
+        return t;
+    const PidPass& pp = it->second;
+    const uint64_t j1 = countAt(pp.positions, first), j2 = countAt(pp.positions, end);
+    t.packets = j2 - j1;
+    if (t.packets == 0)
+        return t;
+    countErrors(pid, first, end, t.ccErrors, t.teiPackets);
+    t.lastIndex = indexAt(pp.positions, j2 - 1);
+    const uint64_t pos = t.lastIndex % pids_.size();
+    const bool damaged = scrambledPids_.count(pid) != 0;
+    t.scrambledNow = damaged || (flags_[pos] & kFlagScrambled);
+    t.scrambledSeen = damaged || countAt(pp.scrambledPositions, end) > countAt(pp.scrambledPositions, first);
+    t.pcrSeen = countAt(pp.pcrPositions, end) > countAt(pp.pcrPositions, first);
+    t.priority = (flags_[pos] & kFlagPriority) != 0;
+    t.lastCc = ccAt(t.lastIndex);
+    t.lastErrorIndex = lastError(pp, first, end);
+    if (t.packets >= 2)
+        t.largestGap = largestGap(pp, j1, t.packets - 1);
+    return t;
+}
+
+void TsSource::packet(uint64_t index, uint8_t* out) const
+{
+    const uint64_t pass = index / pids_.size();
+    const uint64_t pos = index % pids_.size();
+    fillPacket(index, pos, ccAt(index), out);
+    if (teiDamageAt(pidPass_.at(pids_[pos]), pass, pos))
+        out[1] |= 0x80;
+    if (scrambledPids_.count(pids_[pos]))
+        out[3] = static_cast<uint8_t>((out[3] & 0x3F) | 0x80);
 }
 
 } // namespace sim

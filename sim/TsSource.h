@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -50,6 +52,36 @@ public:
     // the packet before it had been lost: one continuity error each time.
     void setCcDamage(bool on) { ccDamage_ = on; }
     static constexpr uint64_t kCcDamagePeriod = 8;
+    // Every 64th packet of each PID carries transport_error_indicator 1.
+    void setTeiDamage(bool on) { teiDamage_ = on; }
+    static constexpr uint64_t kTeiDamagePeriod = 64;
+    // The packets of these PIDs carry transport_scrambling_control '10'.
+    void setScrambledPids(std::set<uint16_t> pids) { scrambledPids_ = std::move(pids); }
+
+    // The PIDs of the pass, ascending.
+    std::vector<uint16_t> pids() const;
+
+    // What the device's PID memory counts of one PID over the packets
+    // [first, end) of the stream. A packet's continuity is judged against
+    // the PID's packet before it, whether counted or not; the PID's first
+    // packet of the stream has none.
+    struct PidTally {
+        uint64_t packets = 0;
+        uint64_t ccErrors = 0;
+        uint64_t teiPackets = 0;
+        bool scrambledSeen = false;
+        bool scrambledNow = false; // the last packet
+        bool pcrSeen = false;
+        bool priority = false; // the last packet's transport_priority
+        uint8_t lastCc = 0;
+        uint64_t lastIndex = 0;
+        std::optional<uint64_t> lastErrorIndex; // continuity or transport error
+        uint64_t largestGap = 0;                // in packets of the stream, 0 below two packets
+        bool operator==(const PidTally&) const = default;
+    };
+    PidTally tallyPid(uint16_t pid, uint64_t first, uint64_t end) const;
+    // Only the error counts of the tally.
+    void countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t& ccErrors, uint64_t& teiPackets) const;
 
 protected:
     // The packet at position pos of its pass with the continuity counter cc
@@ -60,21 +92,44 @@ protected:
     // Without counters (empty passCc) each PID counts from 0 in every pass.
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
-    void setPcrPositions(std::vector<uint32_t> positions) { pcrPositions_ = std::move(positions); }
+    // What each packet of the pass carries in its header (after setPass).
+    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8;
+    void setPacketFlags(const std::vector<uint8_t>& flags);
 
 private:
     struct PidPass {
         std::vector<uint32_t> positions;
+        std::vector<uint32_t> payloadPositions;
+        std::vector<uint32_t> teiPositions, scrambledPositions, pcrPositions; // as the pass carries them
+        // Packets whose counter is off by step from the one the packet before leads to.
+        std::vector<uint32_t> irregularPositions;
+        std::vector<uint8_t> irregularSteps;
+        // Packets from the PID's i-th packet of the pass to the next (round
+        // into the next pass), and the largest of each block of them.
+        std::vector<uint32_t> gaps;
+        std::vector<uint32_t> gapBlockMax;
         uint32_t payloadPackets = 0;
         uint8_t ccStep = 0; // counter change from one pass to the next
     };
+    static constexpr size_t kGapBlock = 256;
+    uint8_t ccAt(uint64_t index) const;
+    bool teiDamageAt(const PidPass& pp, uint64_t pass, uint64_t pos) const;
+    // Whether the damaged counter jumps at this packet.
+    bool ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const;
+    uint64_t largestGap(const PidPass& pp, uint64_t firstGap, uint64_t gaps) const;
+    std::optional<uint64_t> lastError(const PidPass& pp, uint64_t first, uint64_t end) const;
     std::vector<uint16_t> pids_;
     std::vector<uint8_t> passCc_;
     std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one
+    std::vector<uint32_t> pidRank_;     // packets of the PID before this one in the pass
+    std::vector<uint8_t> flags_;
+    std::vector<bool> hasPayload_;
     std::map<uint16_t, PidPass> pidPass_;
     std::vector<uint32_t> pcrPositions_;
     uint64_t packetTicks_ = 1;
     bool ccDamage_ = false;
+    bool teiDamage_ = false;
+    std::set<uint16_t> scrambledPids_;
 };
 
 } // namespace sim

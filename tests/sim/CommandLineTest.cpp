@@ -31,7 +31,8 @@ TEST(CommandLine, EverySwitchAndRepeats)
     ASSERT_TRUE(sim::parseCommandLine({"--address", "10.1.2.3", "--port", "5000", "--input", "1=" + a, "--input",
                                        "64=" + b, "--drop", "3", "--drop", "7", "--short", "1", "--wrong-head",
                                        "2147483647", "--cc-damage", "64", "--cc-damage", "1", "--late", "4",
-                                       "--late", "9:600000", "--pcr-jitter", "1000000"},
+                                       "--late", "9:600000", "--pcr-jitter", "1000000", "--tei-damage", "2",
+                                       "--scramble", "64", "--scramble", "1"},
                                       o, error))
         << error;
     EXPECT_EQ(o.address, "10.1.2.3");
@@ -41,6 +42,8 @@ TEST(CommandLine, EverySwitchAndRepeats)
     EXPECT_EQ(o.shortAnswers, (std::vector<int>{1}));
     EXPECT_EQ(o.wrongHeadAnswers, (std::vector<int>{2147483647}));
     EXPECT_EQ(o.ccDamageInputs, (std::vector<int>{64, 1}));
+    EXPECT_EQ(o.teiDamageInputs, (std::vector<int>{2}));
+    EXPECT_EQ(o.scrambleInputs, (std::vector<int>{64, 1}));
     EXPECT_EQ(o.lateAnswers, (std::vector<sim::LateAnswer>{{4, sim::kDefaultLateMs}, {9, 600000}}));
     EXPECT_EQ(o.pcrJitterNs, 1000000);
 }
@@ -96,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WrongHeadTooBig", {"--wrong-head", "2147483648"}, "--wrong-head"},
         BadCase{"CcDamage65", {"--cc-damage", "65"}, "--cc-damage wants a number of 1..64"},
         BadCase{"CcDamageEmpty", {"--cc-damage", ""}, "--cc-damage"},
+        BadCase{"TeiDamageZero", {"--tei-damage", "0"}, "--tei-damage wants a number of 1..64"},
+        BadCase{"TeiDamage65", {"--tei-damage", "65"}, "--tei-damage wants a number of 1..64"},
+        BadCase{"ScrambleZero", {"--scramble", "0"}, "--scramble wants a number of 1..64"},
+        BadCase{"Scramble65", {"--scramble", "65"}, "--scramble wants a number of 1..64, not '65'"},
         BadCase{"LateZero", {"--late", "0"}, "--late wants N or N:MS"},
         BadCase{"LateWithoutAnswer", {"--late", ":500"}, "--late wants N or N:MS"},
         BadCase{"LateEmptyTime", {"--late", "3:"}, "--late wants N or N:MS"},
@@ -124,6 +131,8 @@ TEST(CommandLine, ProgramExitsWithCodeTwoOnABadArgument)
     const std::string err = testutil::readFile(out);
     EXPECT_NE(err.find("rq6203-sim: --port wants a number of 1..65535, not '70000'"), std::string::npos) << err;
     EXPECT_NE(err.find("usage: rq6203-sim"), std::string::npos);
+    for (const char* option : {"--cc-damage N", "--tei-damage N", "--scramble N"})
+        EXPECT_NE(err.find(option), std::string::npos) << option;
 }
 
 } // namespace

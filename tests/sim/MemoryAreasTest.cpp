@@ -392,6 +392,36 @@ TEST_F(MemoryTest, DamagedInputBreaksContinuity)
     EXPECT_GT(breaks, 0);
 }
 
+// Transport errors and scrambling show in the collected packets of a video
+// PID, and neither in those of the PAT.
+TEST_F(MemoryTest, CollectedPacketsCarryTheTransportErrorAndScramblingDamage)
+{
+    const int input = 12;
+    device->setDamage(input, {false, true, true});
+    struct Case {
+        uint8_t collector, pidHigh, pidLow;
+        bool scrambled;
+    };
+    for (const Case& c : {Case{0, 0x02, 0x00, true}, Case{1, 0x00, 0x00, false}}) {
+        ask({{0x0640, {c.collector, input - 1, c.pidHigh, c.pidLow}}, answerRequest(0)});
+        advanceMs(2000);
+        int packets = 0, errors = 0;
+        for (uint32_t p = 0; p < 64; ++p) {
+            const Bytes m = memory(ringPage(c.collector + 1, p));
+            for (size_t j = 0; j < 4; ++j) {
+                const uint8_t* rec = m.data() + 38 + 256 * j;
+                if (rd(m, 38 + 256 * j + 192, 8) == 0)
+                    continue;
+                ++packets;
+                errors += (rec[1] & 0x80) != 0;
+                EXPECT_EQ(rec[3] >> 6, c.scrambled ? 2 : 0) << "record " << packets;
+            }
+        }
+        ASSERT_GE(packets, 20);
+        EXPECT_EQ(errors, packets / 64) << "every 64th packet";
+    }
+}
+
 TEST_F(MemoryTest, CollectorWithoutRingModeStopsAtTheRingsEnd)
 {
     ask({{0x0640, {0x03, 0x00, 0x80, 0x00}}, answerRequest(0)});

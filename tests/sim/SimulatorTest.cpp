@@ -132,6 +132,40 @@ TEST_F(SimulatorTest, FaultSwitchesAtRunTime)
     EXPECT_EQ(logLines().size(), 3u);
 }
 
+// Transport errors and scrambling from the options, switched at run time
+// and kept over a restart; the plain stream's video PID 0x200 is entry 0
+// of PID page 16.
+TEST_F(SimulatorTest, DamageSwitchesFromTheOptionsAndAtRunTime)
+{
+    sim::Options o;
+    o.teiDamageInputs = {5};
+    o.scrambleInputs = {6};
+    start(o);
+    auto transportErrors = [&](int input) {
+        const auto a = ask(simtest::frame({simtest::answerRequest(0x13)}));
+        return a ? simtest::rd(*a, 546 + 8 * static_cast<size_t>(input - 1), 8) >> 32 : ~uint64_t{0};
+    };
+    auto videoFlags = [&](int input) {
+        const auto a = ask(simtest::frame({simtest::memoryRead(static_cast<uint32_t>(input - 1) * 256 + 16)}));
+        return a ? simtest::rd(*a, 38 + 24, 8) >> 60 : ~uint64_t{0};
+    };
+    EXPECT_GT(transportErrors(5), 0u);
+    EXPECT_EQ(transportErrors(6), 0u);
+    EXPECT_EQ(videoFlags(6) & 0xA, 0xAu) << "scrambled seen and scrambled now";
+    EXPECT_EQ(videoFlags(5) & 0xA, 0u);
+    sim->setDamage(5, {});
+    sim->setDamage(6, {});
+    EXPECT_EQ(transportErrors(5), 0u);
+    EXPECT_EQ(videoFlags(6) & 0xA, 0u);
+    sim->setDamage(6, {false, true, true});
+    sim->stop();
+    std::string error;
+    ASSERT_TRUE(sim->start(&error)) << error;
+    EXPECT_GT(transportErrors(6), 0u);
+    EXPECT_EQ(videoFlags(6) & 0xA, 0xAu);
+    EXPECT_EQ(transportErrors(5), 0u) << "switched off at run time, before the restart";
+}
+
 // Sixty-four PCR records on every input, the same whenever the ring is read.
 class SteadyPcrModel : public sim::StreamModel {
 public:
