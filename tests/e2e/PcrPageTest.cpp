@@ -149,7 +149,11 @@ TEST_F(PcrWithDevice, JitterOfTheArrivalStampsShowsInTheOverallJitter)
     ASSERT_TRUE(page->CheckBox13->isChecked());
     const int64_t quietMin = figure(memo(), " PCR Overall Jitter \t\tmin");
     const int64_t quietMax = figure(memo(), " PCR Overall Jitter \t\tmax");
-    EXPECT_LT(quietMax - quietMin, 2000);
+    // Exact stamps still wander a little against the file's PCRs: the looped
+    // file plays at its average packet spacing in whole 5 ns ticks, up to
+    // 2.5 ns off per packet, so every two-second pass of 800 packets can
+    // end up to 2 us away from the PCRs it carries.
+    EXPECT_LT(quietMax - quietMin, 5000);
 
     device.setPcrJitterNs(20000);
     singleRead();
