@@ -4,6 +4,7 @@
 
 #include "device/Frames.h"
 #include "device/Routines.h"
+#include "measure/CounterPage.h"
 #include "platform/DateTime.h"
 #include "platform/MemStream.h"
 
@@ -83,14 +84,6 @@ double startTimeOf(const MemStream& db)
     return days;
 }
 
-std::string dateTimeText(double days)
-{
-    DateParts p;
-    if (!daysToDateParts(days, p))
-        p = DateParts{};
-    return formatDate(p) + "  " + formatTime(p);
-}
-
 // The report texts of one input: a violation of each check that is on, each followed by a tab.
 std::string violationsOf(const MemStream& db, int c, uint32_t code)
 {
@@ -142,14 +135,9 @@ int64_t elapsedMs(uint64_t now, uint64_t before)
     return ms <= 0 ? 1 : ms;
 }
 
-bool isCounterAnswer(Answer answer, uint8_t page)
-{
-    return answer.size() >= kCounterAnswerSize && answer[22] == kCounterMarker && answer[23] == page;
-}
-
 bool ComputeCounterDeltas(Answer answer, MemStream& db)
 {
-    if (!isCounterAnswer(answer, apAlarmCounters1))
+    if (!counters::isCounterPage(answer, apAlarmCounters1))
         return false;
     db.seek(kDeviceTimeAt);
     db.write(answer.data() + kCounterTimeAt, 8);
@@ -166,7 +154,7 @@ bool ComputeCounterDeltas(Answer answer, MemStream& db)
 
 bool ComputeCounterDeltas2(Answer answer, MemStream& db)
 {
-    if (!isCounterAnswer(answer, apAlarmCounters2))
+    if (!counters::isCounterPage(answer, apAlarmCounters2))
         return false;
     for (int c = 1; c <= kInputs; ++c) {
         const uint64_t a = be64(answer, inputWord(kWordAAt, c));
@@ -182,7 +170,7 @@ bool ComputeCounterDeltas2(Answer answer, MemStream& db)
 
 bool ComputeInputRates(Answer answer, MemStream& db)
 {
-    if (!isCounterAnswer(answer, apCounters))
+    if (!counters::isCounterPage(answer, apCounters))
         return false;
     const uint64_t t = be64(answer, kCounterTimeAt);
     const int64_t dt = elapsedMs(t, get64(db, kRateTimeAt));
@@ -330,7 +318,7 @@ ReportRun errorReport(MemStream& db, const AlarmCodes& codes, int memoLines, boo
         run.lines = {"\t\t\tTransport Stream Error Report",
                      "\t\t\t-------------------------------------",
                      " ",
-                     " Start Time: \t\t" + dateTimeText(run.startTime) + "\t\tDate: " + deviceDateText(db),
+                     " Start Time: \t\t" + pcDateTimeText(run.startTime) + "\t\tDate: " + deviceDateText(db),
                      " Repetition Time: \t\t" + num(i32(db, kRepetitionAt)) + " sec",
                      " User Comment: \t",
                      " ",

@@ -22,10 +22,9 @@ namespace tr290 {
 using Answer = std::span<const uint8_t>;
 using AlarmCodes = std::array<uint32_t, kInputs>;
 
-// An alarm counter page or the counter page: marker 0x0F, the page, and every
-// input's words up to byte 1058.
+// An alarm counter page or the counter page (checked by counters::isCounterPage):
+// every input's words up to byte 1058.
 constexpr size_t kCounterAnswerSize = 1058;
-constexpr uint8_t kCounterMarker = 0x0F;
 constexpr size_t kCounterTimeAt = 26;
 constexpr size_t kWordAAt = 34;  // input i at 34 + 8 (i - 1)
 constexpr size_t kWordBAt = 546; // input i at 546 + 8 (i - 1); the packet counter on page 0x10
@@ -50,7 +49,6 @@ constexpr int32_t low31(uint64_t v) { return static_cast<int32_t>(v & 0x7FFFFFFF
 // Milliseconds between two device times; a difference that divides to 0 is 1.
 int64_t elapsedMs(uint64_t now, uint64_t before);
 
-bool isCounterAnswer(Answer answer, uint8_t page);
 // Pages 0x13, 0x14 and 0x10 into the data base; false (nothing read or
 // written) when the answer is not a whole page of that number.
 bool ComputeCounterDeltas(Answer answer, MemStream& db);

@@ -1,6 +1,7 @@
 #include "AlarmData.h"
 
 #include "device/Routines.h"
+#include "platform/DateTime.h"
 #include "platform/MemStream.h"
 
 namespace tr290 {
@@ -21,6 +22,14 @@ const std::array<CheckInfo, kChecks> kCheckInfo = {{
     {"    KX-1.5.", " PID Distance", "PID Arrival-distance (ms)", 12, false},
     {"    KX-1.6.", " PID Appear", "PID Appear", 8189, true},
 }};
+
+std::string pcDateTimeText(double days)
+{
+    DateParts p;
+    if (!daysToDateParts(days, p))
+        p = DateParts{};
+    return formatDate(p) + "  " + formatTime(p);
+}
 
 int32_t limitOf(const MemStream& db, int input, int check)
 {

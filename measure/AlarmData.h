@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class MemStream;
 
@@ -64,6 +65,9 @@ constexpr int64_t limitAt(int input, int check) { return previousAt(input, check
 constexpr int rowOf(int input) { return input + 1; }
 constexpr int limitColumn(int check) { return 6 + 2 * check; }
 constexpr int flagColumn(int check) { return 7 + 2 * check; }
+
+// A PC date-time (days since 30 December 1899) as "date  time"; day zero when out of range.
+std::string pcDateTimeText(double days);
 
 int32_t limitOf(const MemStream& db, int input, int check);
 void setLimit(MemStream& db, int input, int check, int32_t value);

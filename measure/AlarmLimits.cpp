@@ -108,10 +108,7 @@ bool parseDateTimeText(const std::string& text, DateParts& t)
 
 std::string limitsLoadedText(const std::string& fileName, double savedAt)
 {
-    DateParts t;
-    if (!daysToDateParts(savedAt, t))
-        t = DateParts{};
-    return "Limits from  " + fileName + "     Date of last saving: " + formatDate(t) + "  " + formatTime(t);
+    return "Limits from  " + fileName + "     Date of last saving: " + pcDateTimeText(savedAt);
 }
 
 std::string cannotOpenText(const std::string& fileName) { return "Cannot open  " + fileName; }

@@ -52,9 +52,9 @@ const std::array<TrafficBar, 14> kTrafficBars = {{
     {"Packets max", -1, 0x80A0D0},
 }};
 
-bool isCounterPage(std::span<const uint8_t> answer)
+bool isCounterPage(std::span<const uint8_t> answer, uint8_t page)
 {
-    return answer.size() >= kPageSize && answer[22] == 0x0F && answer[23] == 0x10;
+    return answer.size() >= kPageSize && answer[22] == 0x0F && answer[23] == page;
 }
 
 bool deviceTimeOf(std::span<const uint8_t> answer, uint64_t& ticks)

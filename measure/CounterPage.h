@@ -32,8 +32,8 @@ enum : int {
 };
 
 // A whole counter page: long enough for every counter, answer marker 0x0F at
-// byte 22 and page 0x10 at byte 23.
-bool isCounterPage(std::span<const uint8_t> answer);
+// byte 22 and the page (0x10, or an alarm counter page 0x13/0x14) at byte 23.
+bool isCounterPage(std::span<const uint8_t> answer, uint8_t page = 0x10);
 // The device time of an answer; false when the answer is too short to hold it.
 bool deviceTimeOf(std::span<const uint8_t> answer, uint64_t& ticks);
 uint64_t tableA(std::span<const uint8_t> answer, int k);
