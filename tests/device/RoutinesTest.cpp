@@ -5,6 +5,7 @@
 
 #include "TestUtil.h"
 #include "device/ConfigPage.h"
+#include "device/CounterWrap.h"
 #include "device/FormRd.h"
 #include "device/Frames.h"
 #include "device/Routines.h"
@@ -192,6 +193,31 @@ TEST(Routines, DeviceTicksAsDateAndTime)
     s.write(be, 8);
     ASSERT_TRUE(FormatCounterDateTime(0, 26, text, s));
     EXPECT_EQ(text, "2026-12-09  10:30:00");
+}
+
+TEST(Routines, CounterDifferencesAcrossTheirWrap)
+{
+    struct Case {
+        const char* name;
+        uint64_t now, before, modulus;
+        uint64_t forward;
+        int64_t nearest;
+    };
+    const uint64_t pcr = (uint64_t{1} << 33) * 300;
+    const Case cases[] = {
+        {"plain step", 110, 100, uint64_t{1} << 32, 10, 10},
+        {"32-bit wrap counts 32", 0x10, 0xFFFFFFF0, uint64_t{1} << 32, 0x20, 0x20},
+        {"24-bit packet counter wrap", 5, 0xFFFFFE, uint64_t{1} << 24, 7, 7},
+        {"40-bit stamp wrap", 1000, (uint64_t{1} << 40) - 1000, uint64_t{1} << 40, 2000, 2000},
+        {"PCR wrap at 2^33 x 300", 2700, pcr - 2700, pcr, 5400, 5400},
+        {"PCR a little behind", 1000, 1300, pcr, pcr - 300, -300},
+        {"equal", 7, 7, 256, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wrap::forward(c.now, c.before, c.modulus), c.forward);
+        EXPECT_EQ(wrap::nearest(c.now, c.before, c.modulus), c.nearest);
+    }
 }
 
 TEST(Routines, FormatThousands)
