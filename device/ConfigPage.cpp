@@ -208,10 +208,6 @@ void ConfigPage::setComboText(const std::string& address, uint32_t colour)
 void ConfigPage::QueryButtonClick()
 {
     TKXnet& k = rd_.KXnet;
-    if (rd_.busy()) {
-        rd_.setStatus(TFormRd::kBusyText);
-        return;
-    }
     NameLabel->setText("Name:");
     TypeLabel->setText("Type:");
     SrNoLabel->setText("Serial Number:");
@@ -221,34 +217,26 @@ void ConfigPage::QueryButtonClick()
     setLampColor(QueryLED, rgb(lamp::LightGrey));
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Grey));
     const std::string ip = k.IPaddress;
-    rd_.startExchange(wcQuery, 500, [&] { return rd_.link.StartQuery(ip); });
+    rd_.startExchange(wcQuery, 500, [this, ip] { return rd_.link.StartQuery(ip); });
 }
 
 void ConfigPage::StreamerQueryButtonClick()
 {
-    if (rd_.busy()) {
-        rd_.setStatus(TFormRd::kBusyText);
-        return;
-    }
     Label22->clear();
     setLampColor(Panel26, rgb(lamp::LightGrey));
     rd_.setStatus("Query Command to  " + rd_.KXnet.AnalyzerIP + "   (Analyzer Input)");
-    rd_.startExchange(wcStreamerQuery, 200, [&] { return rd_.link.StartStreamerQuery(); });
+    rd_.startExchange(wcStreamerQuery, 200, [this] { return rd_.link.StartStreamerQuery(); });
 }
 
 void ConfigPage::ResetButtonClick()
 {
     TKXnet& k = rd_.KXnet;
-    if (rd_.busy()) {
-        rd_.setStatus(TFormRd::kBusyText);
-        return;
-    }
     setLampColor(QueryLED, rgb(0xFF0000));
     Label1->setText("Comment:");
     rd_.setStatus("Reset Command to  " + k.IPaddress + "     Device Reset time: 5 sec");
     const std::string ip = k.IPaddress;
     // The answer timer keeps the interval the last exchange gave it.
-    rd_.startExchange(wcReset, rd_.AnswerTimer->interval(), [&] { return rd_.link.StartReset(ip); });
+    rd_.startExchange(wcReset, rd_.AnswerTimer->interval(), [this, ip] { return rd_.link.StartReset(ip); });
 }
 
 namespace {

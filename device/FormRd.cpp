@@ -33,6 +33,8 @@ TFormRd::TFormRd(QObject* parent)
 
 TFormRd::~TFormRd()
 {
+    // A command still waiting for the link is not sent once the program closes.
+    waiting_ = nullptr;
     link.shutdown();
     // Widgets that the main window did not take over are ours to free.
     for (QWidget* w : std::initializer_list<QWidget*>{ComLab, Panel71, Panel77, Panel20, Gauge4})
@@ -55,7 +57,16 @@ void TFormRd::LoadDeviceNames() { deviceNames = DeviceNames(KXnet.SettingsFile);
 void TFormRd::AnswerTimerTimer()
 {
     AnswerTimer->stop();
+    ++answerRuns_;
     processor.ProcessDeviceAnswer();
+    --answerRuns_;
+    // A sequence that the answer chained keeps the link; otherwise it is free
+    // now, and an operator's command that waited for it goes out.
+    if (answerRuns_ == 0 && waiting_ && !busy()) {
+        const std::function<void()> command = std::move(waiting_);
+        waiting_ = nullptr;
+        command();
+    }
 }
 
 bool TFormRd::busy() const { return link.busy() || AnswerTimer->isActive(); }
@@ -73,14 +84,34 @@ void TFormRd::StepActivityGauge()
         Gauge4->setValue(gaugeStep_);
 }
 
+bool TFormRd::runCommand(std::function<void()> command)
+{
+    if (!busy() && !waiting_) {
+        command();
+        return true;
+    }
+    if (waiting_) {
+        setStatus(kBusyText);
+        return false;
+    }
+    // The command's own text, shown again when it goes out.
+    const std::string text = ComLab ? ComLab->text().toStdString() : std::string();
+    waiting_ = [this, text, command = std::move(command)] {
+        setStatus(text);
+        command();
+    };
+    setStatus(text + kWaitText);
+    return true;
+}
+
 bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start,
-                            bool reportBusy)
+                            bool operatorCommand)
 {
     // The wait code of an open exchange must stay: its answer has not been processed yet.
     if (busy()) {
-        if (reportBusy)
-            setStatus(kBusyText);
-        return false;
+        if (!operatorCommand)
+            return false;
+        return runCommand([this, waitCode, answerIntervalMs, start] { startExchange(waitCode, answerIntervalMs, start); });
     }
     KXnet.WaitCode = waitCode;
     AnswerTimer->setInterval(answerIntervalMs);
@@ -89,13 +120,12 @@ bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::funct
 
 bool TFormRd::sendCommand(int waitCode, int answerIntervalMs, const Bytes& frame, SendKind kind)
 {
-    // The frame of an open exchange is still being sent: it must not change under it.
-    if (busy()) {
-        setStatus(kBusyText);
-        return false;
-    }
+    // The frame of an open exchange is still being sent: this one waits with its own copy.
+    if (busy())
+        return runCommand(
+            [this, waitCode, answerIntervalMs, frame, kind] { sendCommand(waitCode, answerIntervalMs, frame, kind); });
     KXnet.Cmd = frame;
     const std::string ip = KXnet.IPaddress;
     return startExchange(waitCode, answerIntervalMs,
-                         [&] { return kind == SendKind::Load1 ? link.StartLoad1(ip) : link.StartSendTo(ip); });
+                         [this, ip, kind] { return kind == SendKind::Load1 ? link.StartLoad1(ip) : link.StartSendTo(ip); });
 }

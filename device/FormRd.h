@@ -66,23 +66,39 @@ public:
 
     // Writes the status line.
     void setStatus(const std::string& text);
-    // Status text when a command is refused because an exchange is open.
+    // Status text when a command is refused because another one already waits for the link.
     static constexpr const char* kBusyText = "Device busy - the previous command has not finished yet.";
+    // Appended to the status line while an operator's command waits for the exchange in flight.
+    static constexpr const char* kWaitText = "   (waits for the exchange in progress)";
 
     // Moves the activity gauge one step of ten.
     void StepActivityGauge();
 
+    // An operator's command: runs at once while the link is free. While an
+    // exchange is open it waits for that exchange, which ends within its
+    // time-out, and runs as soon as the link is free again; the status line
+    // shows the command's text with kWaitText. Only one command waits: another
+    // one meanwhile is refused with kBusyText. The command must hold by value
+    // what it sends. False when refused.
+    bool runCommand(std::function<void()> command);
+    // An operator's command waits for the link: the poll loop starts nothing.
+    bool commandWaiting() const { return static_cast<bool>(waiting_); }
+
     // Starts one exchange the usual way: wait code, AnswerTimer interval, then
-    // the start call. When the link is busy nothing starts and the status line says so.
-    // reportBusy: write the busy text into the status line (operator commands do, poll ticks don't).
+    // the start call. operatorCommand: while the link is busy the exchange
+    // waits as runCommand says, so start must hold its values by value. A
+    // poll's exchange (false) is skipped while the link is busy. True when
+    // started or waiting.
     bool startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start,
-                       bool reportBusy = true);
+                       bool operatorCommand = true);
     // Sends a command frame to the device address: KXnet.Cmd := frame, then
     // StartSendTo, or StartLoad1 (which waits KXnet.Load1Wait for the answer).
-    // While an exchange is open nothing changes and the status line says so.
+    // While an exchange is open the command waits as runCommand says.
     enum class SendKind { SendTo, Load1 };
     bool sendCommand(int waitCode, int answerIntervalMs, const Bytes& frame, SendKind kind = SendKind::SendTo);
 
 private:
     int gaugeStep_ = 0;
+    std::function<void()> waiting_;
+    int answerRuns_ = 0;
 };

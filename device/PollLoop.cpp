@@ -40,10 +40,13 @@ void PollLoop::setComment()
     rd_.setStatus("Comment:");
 }
 
+bool PollLoop::linkFree() const { return !rd_.busy() && !rd_.commandWaiting(); }
+
 bool PollLoop::sendStatusRequest(uint8_t page, int waitCode, int answerIntervalMs, bool withCounterReset)
 {
-    // A tick while an exchange is open skips its refresh: the open exchange keeps its wait code.
-    if (rd_.busy())
+    // A tick while an exchange is open, or an operator's command waits for
+    // the link, skips its refresh: the open exchange keeps its wait code.
+    if (!linkFree())
         return false;
     FrameBuilder frame(rd_.KXnet.FrameAddress);
     frame.answerRequest(page);
@@ -136,7 +139,7 @@ void PollLoop::measuringPlatform()
 void PollLoop::configuration()
 {
     QLabel* refresh = rd_.findWidget<QLabel>("Label11");
-    if (state == 0x50001 && rd_.KXnet.MeasRunning && !rd_.busy()) {
+    if (state == 0x50001 && rd_.KXnet.MeasRunning && linkFree()) {
         rd_.StepActivityGauge();
         if (auto* memo = rd_.findWidget<QPlainTextEdit>("Memo6"))
             memo->clear();
@@ -217,7 +220,7 @@ void PollLoop::arrivalTime()
         return;
     }
     TKXnet& k = rd_.KXnet;
-    if (k.ArrivalBusy || !acceptsInput(k.Channel))
+    if (k.ArrivalBusy || !acceptsInput(k.Channel) || !linkFree())
         return;
     const std::string ip = k.IPaddress;
     const uint32_t start = mm::arrivalData(k.Channel);
@@ -234,7 +237,7 @@ void PollLoop::pcr()
     }
     ReadTimer->setInterval(1800);
     TKXnet& k = rd_.KXnet;
-    if (!acceptsInput(k.Channel))
+    if (!acceptsInput(k.Channel) || !linkFree())
         return;
     const std::string ip = k.IPaddress;
     const uint32_t start = mm::pcrData(k.Channel);
@@ -262,7 +265,7 @@ void PollLoop::alarmPages()
 
 void PollLoop::startAlarmCycle()
 {
-    if (rd_.busy())
+    if (!linkFree())
         return;
     rd_.StepActivityGauge();
     auto* period = rd_.findWidget<QLineEdit>("Edit21");

@@ -61,6 +61,8 @@ private:
     // Sends a status request for answer page pp (plus extra records) with the given wait code.
     bool sendStatusRequest(uint8_t page, int waitCode, int answerIntervalMs, bool withCounterReset = false);
     void setComment();
+    // No exchange is open and no operator's command waits for the link.
+    bool linkFree() const;
     // A ring read only for an input of the device; any other number is refused in the status line.
     bool acceptsInput(int input);
 

@@ -226,7 +226,7 @@ void PcrPage::startRingRead()
     // The exchange keeps the input's first page: the answer step takes the
     // input from it, whatever input the operator picks meanwhile.
     rd_.startExchange(wcPcrData, 200,
-                      [&] { return rd_.link.StartSDRAMRead2(mm::pcrData(ch), mm::pcrDataPages, ip); });
+                      [this, ch, ip] { return rd_.link.StartSDRAMRead2(mm::pcrData(ch), mm::pcrDataPages, ip); });
 }
 
 void PcrPage::ReadPCRButton8Click()

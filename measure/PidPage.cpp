@@ -74,9 +74,10 @@ bool PidPage::StartPidRead(int channel, int answerIntervalMs)
         return false;
     }
     rd_.StepActivityGauge();
-    TKXnet& kx = rd_.KXnet;
     const auto firstPage = static_cast<uint32_t>((channel - 1) * kPagesPerInput);
-    return rd_.startExchange(kWaitPidData, answerIntervalMs, [&] {
+    // The read may wait for an exchange in flight: it keeps the input of the click.
+    return rd_.startExchange(kWaitPidData, answerIntervalMs, [this, channel, firstPage] {
+        TKXnet& kx = rd_.KXnet;
         // Nothing of an earlier read may pass for this one's.
         for (MemStream* image : {&kx.PidHeadsPrev, &kx.PidEntriesPrev, &kx.PidHeadsLast, &kx.PidEntriesLast})
             image->zeroFill();
@@ -113,7 +114,8 @@ void PidPage::firstReadAnswer()
     if (!isDeviceInput(k.PidChannel) || !takeRead(true))
         return;
     const auto firstPage = static_cast<uint32_t>((k.PidChannel - 1) * kPagesPerInput);
-    rd_.startExchange(wcPidRead2, 100, [&] { return rd_.link.StartSDRAMTRead(firstPage, kPagesPerInput, k.IPaddress); });
+    rd_.startExchange(wcPidRead2, 100,
+                      [this, firstPage] { return rd_.link.StartSDRAMTRead(firstPage, kPagesPerInput, rd_.KXnet.IPaddress); });
 }
 
 void PidPage::secondReadAnswer()
@@ -218,14 +220,13 @@ void PidPage::EraseTSdataButton4Click()
         rd_.setStatus(notAnInputText(ch));
         return;
     }
-    if (rd_.busy()) {
-        rd_.setStatus(TFormRd::kBusyText);
-        return;
-    }
     rd_.StepActivityGauge();
-    eraseChannel_ = ch;
     rd_.setStatus("Erase TS " + std::to_string(ch) + " Data Base command to " + k.IPaddress);
-    sendErase(0, wcErasePidData);
+    // An erase in flight keeps its input until its second half: this one takes the link after it.
+    rd_.runCommand([this, ch] {
+        eraseChannel_ = ch;
+        sendErase(0, wcErasePidData);
+    });
 }
 
 void PidPage::eraseFirstAnswer()

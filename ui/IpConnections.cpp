@@ -240,10 +240,6 @@ void TFormR::LoadIPConnectionListButtonClick()
     TFormRd& rd = *FormRd;
     TKXnet& kx = rd.KXnet;
     ConfigPage* c = TabSheet1;
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
     rd.setStatus("");
     setLampColor(c->QueryLED, tColor(kLampSending));
     const IpConnTable table = tableOf(kx.IPConnTable);
@@ -284,10 +280,6 @@ void TFormR::ipConnListLoadedAnswer()
 void TFormR::IPConnectionList2Click()
 {
     TFormRd& rd = *FormRd;
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
     if (theDialogs().ask("Are you sure, would you like to read back IP Connection List program from Device?", false,
                          375, 315) != Dialogs::Answer::Yes) {
         rd.setStatus("");

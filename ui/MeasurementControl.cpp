@@ -64,21 +64,22 @@ void TFormR::connectMeasurementControl()
 void TFormR::SetTimerButtonClick()
 {
     TFormRd& rd = *FormRd;
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
     setLampColor(TabSheet8->Panel22, tColor(kLampAsked));
     rd.setStatus("");
     if (!confirmed("Are you sure you would like to modify the Device Timer?\nCurrent Time: " +
                    pcTimeText(theClock().now())))
         return;
-    // The time the operator said yes to, not the time the question was asked.
-    const DateParts now = theClock().now();
-    const auto ticks = static_cast<uint64_t>(DeviceTicksFromDate(now));
-    rd.setStatus("Set Device Timer Command to " + rd.KXnet.IPaddress + "       Time Counter: " + HexDigits(ticks, 16) +
-                 "       Current Time: " + pcTimeText(now));
-    rd.sendCommand(wcSetDeviceTime, 500, buildSetTimerFrame(rd.KXnet.FrameAddress, ticks));
+    rd.setStatus("Set Device Timer Command to " + rd.KXnet.IPaddress);
+    // The time of the moment the command goes out, not the time the question
+    // was asked or the time it waited for an exchange in flight.
+    rd.runCommand([this] {
+        TFormRd& rd = *FormRd;
+        const DateParts now = theClock().now();
+        const auto ticks = static_cast<uint64_t>(DeviceTicksFromDate(now));
+        rd.setStatus("Set Device Timer Command to " + rd.KXnet.IPaddress + "       Time Counter: " +
+                     HexDigits(ticks, 16) + "       Current Time: " + pcTimeText(now));
+        rd.sendCommand(wcSetDeviceTime, 500, buildSetTimerFrame(rd.KXnet.FrameAddress, ticks));
+    });
 }
 
 void TFormR::StartStopSpeedButtonClick()
@@ -90,18 +91,19 @@ void TFormR::StartStopSpeedButtonClick()
     const bool start = c->StartSpeedButton->isChecked();
     if (!start && !c->StopSpeedButton->isChecked())
         return;
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
     setLampColor(c->QueryLED, tColor(kLampSending));
     c->Label1->setText("Comment");
     if (start) {
-        const DateParts now = theClock().now();
-        rd.setStatus("Set Device Timer, Reset Counters and Start Measurements Command to " + rd.KXnet.IPaddress +
-                     "      Current Time: " + pcTimeText(now));
-        rd.sendCommand(wcStartStop, 200,
-                       buildStartFrame(rd.KXnet.FrameAddress, static_cast<uint64_t>(DeviceTicksFromDate(now))));
+        // The start sets the device timer too: with the time it goes out at.
+        rd.setStatus("Set Device Timer, Reset Counters and Start Measurements Command to " + rd.KXnet.IPaddress);
+        rd.runCommand([this] {
+            TFormRd& rd = *FormRd;
+            const DateParts now = theClock().now();
+            rd.setStatus("Set Device Timer, Reset Counters and Start Measurements Command to " + rd.KXnet.IPaddress +
+                         "      Current Time: " + pcTimeText(now));
+            rd.sendCommand(wcStartStop, 200,
+                           buildStartFrame(rd.KXnet.FrameAddress, static_cast<uint64_t>(DeviceTicksFromDate(now))));
+        });
     } else {
         rd.sendCommand(wcStartStop, 500, buildStopFrame(rd.KXnet.FrameAddress));
     }
@@ -124,10 +126,6 @@ void TFormR::eraseCommand(const char* question, const char* command, int waitCod
                           Bytes (*frame)(const std::string& frameAddress))
 {
     TFormRd& rd = *FormRd;
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
     rd.setStatus(" ");
     setLampColor(TabSheet1->QueryLED, tColor(kLampSending));
     setLampColor(TabSheet8->Panel47, tColor(kLampSending));

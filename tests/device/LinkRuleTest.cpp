@@ -91,7 +91,8 @@ TEST(Link, OneExchangeAtATime)
     ASSERT_TRUE(rd.startExchange(10, 50, [&] { return rd.link.StartQuery("127.0.0.2"); }));
     EXPECT_TRUE(rd.busy());
     rd.setStatus("");
-    EXPECT_FALSE(rd.startExchange(11, 50, [&] { return rd.link.StartQuery("127.0.0.2"); }));
+    EXPECT_TRUE(rd.startExchange(11, 50, [&] { return rd.link.StartQuery("127.0.0.2"); })); // waits
+    EXPECT_FALSE(rd.startExchange(12, 50, [&] { return rd.link.StartQuery("127.0.0.2"); }));
     EXPECT_EQ(rd.ComLab->text(), TFormRd::kBusyText);
     EXPECT_EQ(rd.KXnet.WaitCode, 10); // the open exchange keeps its wait code
     EXPECT_FALSE(rd.link.StartSDRAMRead(0, 4, "127.0.0.2"));

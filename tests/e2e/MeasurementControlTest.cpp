@@ -182,3 +182,38 @@ TEST_F(MeasurementControl, ShortAcknowledgementLeavesTheLampsAsTheCommandSetThem
     EXPECT_EQ(lampColor(page()->QueryLED), tColor(0xC0D0D0));
     EXPECT_TRUE(page()->StopSpeedButton->isEnabled()) << "the measurement state is not taken from a short answer";
 }
+
+TEST_F(MeasurementControl, CommandsPressedWhileAPollIsOnTheWireReachTheDevice)
+{
+    struct Case {
+        const char* button;
+        int input;       // chosen at the click; input 9 right after it
+        sim::Bytes head; // the command frame's first record, by hand
+    } cases[] = {
+        {"ResetCountersButton1", 1, {0x06, 0x10, 0, 1, 0x00, 0x03}},
+        {"EraseCountersButton1", 1, {0x06, 0x10, 0, 1, 0xFF, 0xFF}},
+        {"EraseSDRAMButton1", 1, {0x06, 0x22, 0, 1, 0x00, 0x00}},
+        {"SetTimerButton", 1, {0x06, 0x02, 0, 4, 0x0B, 0x1E, 0x6A, 0x64, 0x5C, 0x84, 0xAE, 0}},
+        {"ErasePCRSDRAMButton8", 5, {0x06, 0x21, 0, 2, 0x00, 0x01, 0x42, 0x00}}, // 0x14000 + 4 x 128
+        {"EraseTSdataButton4", 3, {0x06, 0x21, 0, 2, 0, 0, 0x02, 0}},            // 2 x 256
+        {"LoadIPConnectionListButton", 1, {0x03, 0x20, 0, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        dialogs->answers = {Dialogs::Answer::Yes};
+        const int first = device.frameCount();
+        device.lateAnswerAt(device.answerCount() + 1, 300); // the traffic poll's exchange stays open
+        rd->KXnet.PageIndex = 2;
+        rd->poll.state = 2;
+        rd->poll.ReadTimerTimer();
+        rd->KXnet.Channel = c.input;
+        w->findChild<QAbstractButton*>(c.button)->click();
+        rd->KXnet.Channel = 9;
+        EXPECT_TRUE(status().endsWith(TFormRd::kWaitText));
+        ASSERT_TRUE(waitForAnswerRun(*rd, 30000));
+        const auto frames = framesFrom(device, first);
+        ASSERT_GE(frames.size(), 2u);
+        EXPECT_EQ(requestedPage(frames[0]), 0x10);
+        EXPECT_EQ(sim::Bytes(frames[1].begin() + 22, frames[1].begin() + 22 + c.head.size()), c.head);
+    }
+}

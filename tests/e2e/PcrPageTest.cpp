@@ -196,14 +196,14 @@ TEST_F(PcrWithDevice, ReadKeepsItsInputAndIsNeverStartedTwice)
     const int first = device.frameCount();
     page->ReadPCRButton8->click();
     rd->KXnet.Channel = 7;
+    page->ReadPCRButton8->click(); // waits for the read of input 5, a third is refused
+    rd->KXnet.Channel = 9;
     page->ReadPCRButton8->click();
     EXPECT_EQ(status(), TFormRd::kBusyText);
     ASSERT_TRUE(waitForAnswerRun(*rd, 30000));
     const auto frames = framesFrom(device, first);
-    EXPECT_EQ(frames.size(), 131u);
-    // Input 5 carries the file's PCR PID; input 7 the built-in stream's.
-    EXPECT_EQ(page->Label85->text(), "Channel 5");
-    EXPECT_TRUE(memo().contains(QString(" PCR PID 1\t\t%1\t").arg(ffprobePcrPid())));
+    EXPECT_EQ(frames.size(), 262u);
+    EXPECT_EQ(page->Label85->text(), "Channel 7");
 }
 
 TEST_F(PcrWithDevice, EraseAsksThenSendsTheInputsPages)

@@ -210,6 +210,12 @@ TEST_F(PollWithDevice, NothingGoesOutWhileAnExchangeIsOpen)
     ASSERT_TRUE(waitForAnswerRun(*rd));
     EXPECT_EQ(device.frameCount(), before + 1); // the query only
     EXPECT_EQ(rd->Panel71->text(), "Communication: OK");
+    // Nor while an operator's command waits, even where an answer step lets the poll tick.
+    rd->processor.registerStep(wcQuery, [&] { tick(2, 2); });
+    ASSERT_TRUE(rd->startExchange(wcQuery, 500, [&] { return rd->link.StartQuery("127.0.0.2"); }));
+    rd->sendCommand(wcResetCounters, 100, FrameBuilder(kFrameAddress).counterReset(3).answerRequest(0).bytes());
+    ASSERT_TRUE(waitForAnswerRun(*rd));
+    EXPECT_EQ(device.frameCount(), before + 3); // the queries and the command
 }
 
 TEST_F(PollWithDevice, LostAnswerIsReportedAndTheNextTickPollsAgain)

@@ -139,9 +139,10 @@ TEST_F(WindowWithDevice, ASecondCommandWhileOneIsOpenIsRefused)
 {
     QTest::mouseClick(page->QueryButton, Qt::LeftButton);
     QTest::mouseClick(page->ResetButton, Qt::LeftButton);
+    QTest::mouseClick(page->QueryButton, Qt::LeftButton);
     EXPECT_EQ(rd->ComLab->text(), TFormRd::kBusyText);
     ASSERT_TRUE(waitForAnswerRun(*rd));
-    EXPECT_EQ(device.frameCount(), 1);
+    EXPECT_EQ(device.frameCount(), 2);
     EXPECT_EQ(page->Label1->text(), "Device Answer received");
 }
 

@@ -137,8 +137,9 @@ TEST_F(SelectorTest, ClickOnThePidPageReadsOnlyWhenForcedAndRunning)
     EXPECT_EQ(kx().SdramStart.load(), 512u);
     EXPECT_TRUE(w->FormRd->busy());
 
-    // A second click while the read is open is refused and said so.
+    // A second click while the read is open waits for it; a third is refused and said so.
     kx().WaitCode = 0;
+    pointAndClick(8 * 5);
     pointAndClick(8 * 5);
     EXPECT_EQ(kx().WaitCode, 0);
     EXPECT_EQ(status(), TFormRd::kBusyText);
