@@ -71,10 +71,14 @@ void TFormRd::AnswerTimerTimer()
 
 bool TFormRd::busy() const { return link.busy() || AnswerTimer->isActive(); }
 
-void TFormRd::setStatus(const std::string& text)
+void TFormRd::setStatus(const std::string& text, StatusSource source)
 {
-    if (ComLab)
-        ComLab->setText(QString::fromStdString(text));
+    if (!ComLab)
+        return;
+    if (source == StatusSource::Poll && statusSource_ == StatusSource::Action && !ComLab->text().trimmed().isEmpty())
+        return;
+    statusSource_ = source;
+    ComLab->setText(QString::fromStdString(text));
 }
 
 void TFormRd::StepActivityGauge()

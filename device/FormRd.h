@@ -64,8 +64,12 @@ public:
     // An exchange is open or its answer not yet processed.
     bool busy() const;
 
+    // Who wrote the status line. A text of the poll loop only replaces
+    // another text of the poll loop or a blank line; a text of an operator's
+    // action or of a failure stays until the next action writes the line.
+    enum class StatusSource { Action, Poll };
     // Writes the status line.
-    void setStatus(const std::string& text);
+    void setStatus(const std::string& text, StatusSource source = StatusSource::Action);
     // Status text when a command is refused because another one already waits for the link.
     static constexpr const char* kBusyText = "Device busy - the previous command has not finished yet.";
     // Appended to the status line while an operator's command waits for the exchange in flight.
@@ -99,6 +103,7 @@ public:
 
 private:
     int gaugeStep_ = 0;
+    StatusSource statusSource_ = StatusSource::Poll;
     std::function<void()> waiting_;
     int answerRuns_ = 0;
 };

@@ -37,7 +37,7 @@ void PollLoop::showPcTime()
 void PollLoop::setComment()
 {
     setLampColor(rd_.findWidget<QLabel>("Panel2"), tColor(cl::Yellow));
-    rd_.setStatus("Comment:");
+    rd_.setStatus("Comment:", TFormRd::StatusSource::Poll);
 }
 
 bool PollLoop::linkFree() const { return !rd_.busy() && !rd_.commandWaiting(); }

@@ -155,7 +155,7 @@ void AlarmCycleSteps::cycleStart()
     TKXnet& k = rd_.KXnet;
     answered();
     setLampColor(settings_.Panel69, tColor(kCycleRunning));
-    rd_.setStatus("Comment:");
+    rd_.setStatus("Comment:", TFormRd::StatusSource::Poll);
     if (k.m290.u32le(tr290::kCycleNumberAt) != 0) {
         requestPage(wcAlarmCounters1, apAlarmCounters1);
         return;

@@ -369,7 +369,7 @@ TEST_F(PcrWithDevice, RealTimeReadsThroughThePollLoopUntilStop)
     rd->poll.ReadTimerTimer();
     EXPECT_FALSE(rd->busy());
     EXPECT_EQ(device.frameCount(), stopped);
-    EXPECT_EQ(status(), "Comment:");
+    EXPECT_EQ(status(), "Comment: Stop");
 }
 
 TEST_F(PcrWithDevice, EveryPidOfAFileIsListedWhateverTheAnalysisHolds)

@@ -194,10 +194,31 @@ TEST_F(PollWithDevice, ShowsThePcTime)
     EXPECT_EQ(rd->Panel20->text(), "untouched");
     EXPECT_EQ(poll->ReadTimer->interval(), 555);
 
+    rd->setStatus(" ");
     tick(8, 0x1000008); // a stopped real-time page shows the time and clears the comment
     EXPECT_EQ(rd->Panel20->text(), "  PC Time: 2026-12-09  10:30:00");
     EXPECT_EQ(rd->ComLab->text(), "Comment:");
     EXPECT_EQ(poll->ReadTimer->interval(), 1000);
+}
+
+TEST_F(PollWithDevice, TickReplacesOnlyATextOfThePoll)
+{
+    poll->hooks.alarmCycleStopped = [] { return false; };
+    struct Case {
+        const char* name;
+        TFormRd::StatusSource source;
+        int page; // 9: the tick writes "Comment:"; 10: the alarm cycle that the tick starts does
+        bool replaced;
+    } cases[] = {{"operator's text", TFormRd::StatusSource::Action, 9, false},
+                 {"poll's text", TFormRd::StatusSource::Poll, 9, true},
+                 {"operator's text, alarm cycle", TFormRd::StatusSource::Action, 10, false}};
+    for (const Case& c : cases) {
+        rd->setStatus(" ");
+        rd->setStatus("Cannot write   /tmp/r.txt", c.source);
+        tick(c.page, 0);
+        framesOfTick(0);
+        EXPECT_EQ(rd->ComLab->text() == "Comment:", c.replaced) << c.name;
+    }
 }
 
 TEST_F(PollWithDevice, NothingGoesOutWhileAnExchangeIsOpen)
