@@ -8,7 +8,8 @@
 // (bits 0..39 the arrival stamp in 5 ns device ticks, wrapping at 2^40;
 // bits 40..63 a 24-bit counter the device advances with the stream) and the
 // PCR word (bits 48..60 the PID, bits 9..41 the PCR base, bits 0..8 the
-// extension).
+// extension). Stamps, counters and PCRs wrap; the figures take each
+// difference modulo its width.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,7 @@ struct Range {
 // and every list empty.
 struct PcrAnalysis {
     int64_t count = 0;       // records of the PID
-    int64_t sampleTicks = 0; // last stamp − first stamp, without wrap correction
+    int64_t sampleTicks = 0; // arrival of the last record after the first, across stamp wraps
     std::vector<int64_t> repetitionMs; // between record i and i + 1
     Range repetition;
     std::vector<int64_t> accuracyNs; // between record i and i + 1
