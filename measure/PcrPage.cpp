@@ -69,6 +69,13 @@ bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& 
     return true;
 }
 
+// The PC's date and time as the report shows them.
+std::string nowText()
+{
+    const DateParts now = theClock().now();
+    return formatDate(now) + "   " + formatTime(now);
+}
+
 } // namespace
 
 PcrPage::PcrPage(TFormRd& rd, QWidget* parent)
@@ -298,6 +305,7 @@ bool PcrPage::SavePcrData(int channel)
     k.PcrRecords.rewind();
     OpenDialog5Tag = false;
     dataChannel = channel;
+    dataTime_ = nowText();
     return true;
 }
 
@@ -372,12 +380,12 @@ void PcrPage::fillWork(const pcr::PcrReport& report)
 void PcrPage::PcrReport()
 {
     TKXnet& k = rd_.KXnet;
-    const DateParts now = theClock().now();
     pcr::ReportContext context;
     // The report names the input the data was read from, whatever input is chosen now.
     context.channel = dataChannel > 0 ? dataChannel : k.Channel;
     context.fromFile = OpenDialog5Tag;
-    context.dateTime = formatDate(now) + "   " + formatTime(now);
+    // The time the data was read or loaded; the PC's time while there is none.
+    context.dateTime = dataTime_.empty() ? nowText() : dataTime_;
     context.addressText = addressText(context.channel);
     context.userName = userName(context.channel);
     context.selectedPid = ComboBox2Tag;
@@ -550,6 +558,7 @@ void PcrPage::LoadPCRDataBasefrom1Click()
     k.PcrRecords.write(bytes);
     k.PcrRecords.rewind();
     OpenDialog5Tag = true;
+    dataTime_ = nowText();
     PcrReport();
     rd_.setStatus("PCR Data Base:   " + file + "   File Size: " + std::to_string(bytes.size()) + " Byte");
 }

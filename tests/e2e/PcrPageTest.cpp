@@ -61,13 +61,14 @@ int64_t figure(const QString& memo, const QString& head)
 
 struct PcrWithDevice : WindowAndDevice {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0});
     testutil::TempDir folder;
     PcrPage* page = nullptr;
 
     void SetUp() override
     {
         installDialogs(dialogs);
-        installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
+        installClock(clock);
         std::filesystem::create_directory(folder.path() / "PCR");
         std::string error;
         auto model = sim::makeTsStreamModel({{kInput, kData + "cbr_one_program.ts"}}, {}, &error);
@@ -99,6 +100,11 @@ struct PcrWithDevice : WindowAndDevice {
         page->ComboBox2Click(index);
     }
     std::string status() const { return rd->ComLab->text().toStdString(); }
+    void load(const std::string& file)
+    {
+        dialogs->files = {file};
+        page->LoadPCRDataBasefrom1Click();
+    }
 };
 
 } // namespace
@@ -279,6 +285,22 @@ TEST_F(PcrWithDevice, DataBaseAndReportFiles)
     // Cancelled dialogs change nothing but the status line.
     page->SavePCRDataBaseas1Click();
     EXPECT_EQ(status(), "Comment:");
+}
+
+TEST_F(PcrWithDevice, RedrawKeepsTheTimeTheDataWasReadOrLoaded)
+{
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded" : "read");
+        clock->set({2026, 12, 9, 10, 30, 0, 0});
+        singleRead();
+        clock->set({2026, 12, 9, 10, 41, 7, 0});
+        if (loaded)
+            load(rd->KXnet.ProgramDir + "/PCR/PCRdata.dat");
+        clock->set({2026, 12, 9, 11, 2, 59, 0});
+        page->DrawButton8->click();
+        EXPECT_EQ(memo().split('\n').value(3), loaded ? " Date (from PC) \t\t2026-12-09   10:41:07"
+                                                      : " Date (from PC) \t\t2026-12-09   10:30:00");
+    }
 }
 
 TEST_F(PcrWithDevice, FailedAutomaticSaveIsReportedAndTheReportStillBuilt)
