@@ -243,6 +243,17 @@ std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, 
     return dataBase;
 }
 
+bool isPcrDataBase(std::span<const uint8_t> file)
+{
+    constexpr uint64_t kUnsetBits = 0xE000FC0000000000ULL; // PCR word bits 61..63 and 42..47
+    if (file.size() != kDataBaseSize)
+        return false;
+    for (size_t i = 0; i < static_cast<size_t>(kRingSlots); ++i)
+        if ((recordAt(file, i).pcrWord & kUnsetBits) != 0)
+            return false;
+    return true;
+}
+
 std::vector<uint16_t> pcrPids(std::span<const uint8_t> dataBase)
 {
     std::vector<uint8_t> present(kRingSlots, 0);

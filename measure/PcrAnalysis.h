@@ -57,6 +57,11 @@ int ringWriteIndex(std::span<const uint8_t> statusPage, int channel);
 // than kRingImageSize bytes) or ch is no input of the device.
 std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, int channel);
 
+// A file holds a PCR data base when it has exactly kDataBaseSize bytes and
+// no record sets a bit of the PCR word that the device leaves zero (42..47
+// and 61..63); empty slots are all zero.
+bool isPcrDataBase(std::span<const uint8_t> file);
+
 // PIDs 1..8191 that carry at least one record of the data base, ascending.
 // PID 0 is never listed: empty slots read as records of PID 0.
 std::vector<uint16_t> pcrPids(std::span<const uint8_t> dataBase);

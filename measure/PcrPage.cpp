@@ -549,8 +549,13 @@ void PcrPage::LoadPCRDataBasefrom1Click()
     if (file.empty())
         return;
     std::vector<uint8_t> bytes;
-    if (!readFileStart(file, pcr::kDataBaseSize, bytes)) {
+    // One byte more than a data base holds, so that a longer file is seen.
+    if (!readFileStart(file, pcr::kDataBaseSize + 1, bytes)) {
         rd_.setStatus("Cannot open   " + file);
+        return;
+    }
+    if (!pcr::isPcrDataBase(bytes)) {
+        rd_.setStatus("Not a PCR Data Base:   " + file);
         return;
     }
     TKXnet& k = rd_.KXnet;

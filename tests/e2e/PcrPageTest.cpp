@@ -254,20 +254,14 @@ TEST_F(PcrWithDevice, DataBaseAndReportFiles)
     EXPECT_EQ(dialogs->fileDialogs[0].defaultExt, "dat");
     EXPECT_EQ(dialogs->fileDialogs[0].startDir, folder.path().string() + "/PCR/");
 
-    // A file of 1000 bytes: 62 whole records and 8 bytes of the next, zero behind.
-    std::string small = testutil::readFile(db).substr(0, 1000);
-    const std::string part = folder.file("part.dat");
-    testutil::writeFile(part, small);
-    dialogs->files = {part};
-    page->LoadPCRDataBasefrom1Click();
-    EXPECT_EQ(status(), "PCR Data Base:   " + part + "   File Size: 1000 Byte");
+    load(db);
+    EXPECT_EQ(status(), "PCR Data Base:   " + db + "   File Size: 131072 Byte");
     EXPECT_TRUE(page->OpenDialog5Tag);
     EXPECT_EQ(rd->poll.state & PollLoop::kStopRequested, PollLoop::kStopRequested);
     EXPECT_EQ(page->Label85->text(), "Data from File");
     EXPECT_TRUE(memo().contains(" Analized Channel \t\tData from File"));
     const std::vector<uint8_t> loaded = rd->KXnet.PcrRecords.bytes(0, 131072);
-    EXPECT_EQ(std::vector<uint8_t>(loaded.begin(), loaded.begin() + 1000), testutil::bytesOf(small));
-    EXPECT_EQ(std::count(loaded.begin() + 1000, loaded.end(), 0), 131072 - 1000);
+    EXPECT_EQ(loaded, testutil::bytesOf(testutil::readFile(db)));
 
     dialogs->files = {folder.file("missing.dat")};
     page->LoadPCRDataBasefrom1Click();
@@ -285,6 +279,36 @@ TEST_F(PcrWithDevice, DataBaseAndReportFiles)
     // Cancelled dialogs change nothing but the status line.
     page->SavePCRDataBaseas1Click();
     EXPECT_EQ(status(), "Comment:");
+}
+
+TEST_F(PcrWithDevice, LoadRefusesAFileThatIsNoPcrDataBaseAndKeepsWhatIsShown)
+{
+    singleRead();
+    const std::string real = testutil::readFile(rd->KXnet.ProgramDir + "/PCR/PCRdata.dat");
+    std::string stray = real;
+    stray[16 * 8191 + 10] ^= 0x04; // bit 42 of the last PCR word: never set by the device
+    const struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"text of the size", QString(" PCR Analyzer Report\n").repeated(6242).left(131072).toStdString()},
+                 {"short", real.substr(0, 131071)}, {"empty", ""}, {"long", real + '\0'},
+                 {"garbage of the size", std::string(131072, '\xA5')}, {"stray bit", stray}, {"saved", real}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = memo();
+        const std::vector<uint8_t> before = rd->KXnet.PcrRecords.bytes(0, 131072);
+        const std::string file = folder.file("file.dat");
+        testutil::writeFile(file, c.bytes);
+        load(file);
+        const bool loads = c.bytes == real;
+        EXPECT_EQ(status(), loads ? "PCR Data Base:   " + file + "   File Size: 131072 Byte"
+                                  : "Not a PCR Data Base:   " + file);
+        EXPECT_EQ(page->OpenDialog5Tag, loads);
+        if (!loads) {
+            EXPECT_EQ(rd->KXnet.PcrRecords.bytes(0, 131072), before);
+            EXPECT_EQ(memo(), shown);
+        }
+    }
 }
 
 TEST_F(PcrWithDevice, RedrawKeepsTheTimeTheDataWasReadOrLoaded)
