@@ -25,6 +25,7 @@
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
 #include "device/Frames.h"
+#include "device/WaitCodes.h"
 #include "measure/PcrPage.h"
 #include "platform/Seams.h"
 #include "sim/PsiCaptureModel.h"
@@ -113,6 +114,10 @@ TEST_F(PcrWithDevice, SingleReadFindsThePcrPidFfprobeReportsAndItsRepetitionTime
 {
     const int pcrPid = ffprobePcrPid();
     ASSERT_GT(pcrPid, 0);
+    // The device clock at 2026-12-09 10:30:15: milliseconds since 1899-12-30 × 200000.
+    rd->sendCommand(wcSetDeviceTime, 200,
+                    FrameBuilder(kFrameAddress).deviceTime(0x0B1E6A645C84AE00).answerRequest(0).bytes());
+    ASSERT_TRUE(waitForAnswerRun(*rd));
     const auto frames = singleRead();
     ASSERT_EQ(frames.size(), 131u);
     EXPECT_EQ(memoryReadPage(frames[1]), mm::pcrData(kInput));
@@ -120,7 +125,9 @@ TEST_F(PcrWithDevice, SingleReadFindsThePcrPidFfprobeReportsAndItsRepetitionTime
     EXPECT_EQ(rd->poll.state, PollLoop::kStopRequested | 8);
     EXPECT_EQ(lampColor(page->Panel2), rgb(0x40A020));
     EXPECT_EQ(page->Label85->text(), "Channel 5");
-    EXPECT_TRUE(rd->Panel20->text().startsWith(" Device Time:  "));
+    // The device clock ran on by the seconds of the read.
+    EXPECT_TRUE(rd->Panel20->text().startsWith(" Device Time:  2026-12-09  10:30:"))
+        << rd->Panel20->text().toStdString();
     EXPECT_EQ(lampColor(rd->Panel20), rgb(0x60D040));
     EXPECT_EQ(std::filesystem::file_size(folder.path() / "PCR" / "PCRdata.dat"), 131072u);
 
