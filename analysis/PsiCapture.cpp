@@ -113,10 +113,14 @@ struct SectionStart {
     std::array<uint8_t, TsPacket::kSectionHeadSize> head{};
 };
 
-uint8_t sectionNumberOf(const SectionStart& s) { return s.head[6]; }
-bool isCurrent(const SectionStart& s) { return (s.head[5] & 0x01) != 0; }
+// A section whose section_syntax_indicator is 0 (TDT, TOT) carries no version,
+// current_next_indicator or section numbers behind its length (a TDT has its UTC
+// time there): it is always current and the only section of its table.
+bool isLongForm(const SectionStart& s) { return (s.head[1] & 0x80) != 0; }
+uint8_t sectionNumberOf(const SectionStart& s) { return isLongForm(s) ? s.head[6] : 0; }
+bool isCurrent(const SectionStart& s) { return !isLongForm(s) || (s.head[5] & 0x01) != 0; }
 int sectionLengthOf(const SectionStart& s) { return (s.head[1] & 0x0F) << 8 | s.head[2]; }
-uint8_t lastSectionNumberOf(const SectionStart& s) { return s.head[7]; }
+uint8_t lastSectionNumberOf(const SectionStart& s) { return isLongForm(s) ? s.head[7] : 0; }
 
 // Fills `out` with the bytes of a section from table_id on: the rest of its start
 // packet, then the payloads of the packets that follow it in the slot, never
