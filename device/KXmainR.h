@@ -80,6 +80,9 @@ struct TKXnet {
     int32_t ConfigChannel = 0;
     bool ArrivalBusy = false;
     bool MeasRunning = false;
+    // "Extended PSI Analyzer Mode" (on by default): capture slots 118..127 keep
+    // the extra tables, so the PMTs of an input get slots 8..117 only.
+    bool ExtendedPsiMode = true;
     std::atomic<int32_t> SdramCount{0};
     std::atomic<int32_t> SdramIndex{0};
     std::atomic<uint32_t> SdramStart{0};

@@ -19,10 +19,11 @@ constexpr int kInput = 3;
 
 struct Built {
     TKXnet k;
-    explicit Built(const Capture& c, const Bytes& ipEntry = {})
+    explicit Built(const Capture& c, const Bytes& ipEntry = {}, bool extended = true)
     {
         installClock(std::make_shared<FixedClock>(DateParts{2026, 1, 2, 3, 4, 5, 0}));
         CreateKXnetBuffers(k);
+        k.ExtendedPsiMode = extended;
         k.IPConnTable.seek((kInput - 1) * 16);
         k.IPConnTable.write(ipEntry);
         c.load(k);
@@ -149,16 +150,49 @@ TEST(ChannelDbBuilderTest, ServicesBeyondThePmtBlockWriteNothing)
                                                                  serviceDescriptor(1, "P", "Far")),
                                                       sdtService(0, false, true, 4, false,
                                                                  serviceDescriptor(1, "P", "Zero"))})}));
-    const Built plain(c);
-    const Built b(withSdt);
+    const Built plain(c, {}, false);
+    const Built b(withSdt, {}, false);
     const Bytes block = b.record(chdb::kPmtSlot);
-    ASSERT_EQ(block.size(), 121u * 4096u);
+    ASSERT_EQ(block.size(), 120u * 4096u);
     EXPECT_EQ(block, plain.record(chdb::kPmtSlot));
-    const int64_t behind = b.start(chdb::kPmtSlot) + 121 * 4096;
+    const int64_t behind = b.start(chdb::kPmtSlot) + 120 * 4096;
     EXPECT_EQ(b.start(chdb::kSdtSlot), behind);
     const int64_t sdtEnd = b.start(chdb::kNitSlot);
     // Only the SDT record itself differs behind the block.
     EXPECT_EQ(b.k.mFR.bytes(sdtEnd, b.k.mFR.size()), plain.k.mFR.bytes(plain.start(chdb::kNitSlot), plain.k.mFR.size()));
+}
+
+TEST(ChannelDbBuilderTest, PmtRecordsOnlyForTheSlotsTheConfigurationGivesPmts)
+{
+    // Section 0 of a PAT with a network entry and 3 programs, section 1 with 4 more.
+    Bytes first = patEntry(0, 0x10);
+    Bytes more;
+    for (uint16_t i = 0; i < 4; ++i) {
+        if (i < 3)
+            first = cat(first, patEntry(static_cast<uint16_t>(0x100 + i), static_cast<uint16_t>(0x1000 + i)));
+        more = cat(more, patEntry(static_cast<uint16_t>(0x200 + i), static_cast<uint16_t>(0x1100 + i)));
+    }
+    struct Case {
+        const char* name;
+        std::vector<Bytes> pat;
+        bool extended;
+        size_t records; // PMT records, the closing empty one among them
+    } cases[] = {
+        // 121 entries: 110 (120) of them take slots 8..117 (8..127), the network entry one without a PMT.
+        {"120 programs, extended mode", {patSection(120)}, true, 109 + 1},
+        {"120 programs", {patSection(120)}, false, 119 + 1},
+        {"programs of section 1 get no slot",
+         {LongSection{0x00, 0x0203, 1, true, 0, 1, first}.bytes(), LongSection{0x00, 0x0203, 1, true, 1, 1, more}.bytes()},
+         false, 3 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every slot from 8 on holds a complete PMT, as if the device filled them all.
+        Capture capture = programCapture(120);
+        capture.setSlot(0, packetize(0x0000, c.pat));
+        const Built b(capture, {}, c.extended);
+        EXPECT_EQ(b.record(chdb::kPmtSlot).size(), c.records * 4096);
+    }
 }
 
 TEST(ChannelDbBuilderTest, SdtWalkFillsTheServicesPmtRecords)

@@ -9,6 +9,7 @@
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiConfig.h"
 #include "analysis/Sdt.h"
 #include "analysis/TableSectionPage.h"
 #include "device/Frames.h"
@@ -84,7 +85,7 @@ TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
         EXPECT_TRUE(hasLine(pat, " " + std::to_string(i + 1) + "\t" + decHex(p.number, 4) + "\t\t" + decHex(p.pmtPid, 4)))
             << p.number;
     }
-    EXPECT_EQ(PatProgramCount(k.PsiSample), 2);
+    EXPECT_EQ(PmtSlotCount(k.PsiSample, k.ExtendedPsiMode), 2);
 
     std::vector<std::string> pmt;
     PmtReport(k, pmt, 8 * psi::kSlotBytes, 10 * psi::kSlotBytes);
