@@ -217,9 +217,8 @@ void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& o
 
 void UnpackPsiSample(TKXnet& k)
 {
-    // The read-back's data length is its position.
-    const int64_t length = std::clamp<int64_t>(k.SdramImage.position(), 0, k.SdramImage.size());
-    const std::span<const uint8_t> capture(std::as_const(k.SdramImage).data(), static_cast<size_t>(length));
+    const int64_t length = std::clamp<int64_t>(k.PsiCapture.position(), 0, k.PsiCapture.size());
+    const std::span<const uint8_t> capture(std::as_const(k.PsiCapture).data(), static_cast<size_t>(length));
     UnpackPsiSample(capture, {k.PsiSample, k.PsiSampleInfo, k.PsiSampleCopy, k.PsiArrivalTimes});
 }
 

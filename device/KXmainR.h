@@ -45,6 +45,10 @@ struct TKXnet {
     MemStream ArrivalRing;
     MemStream ArrivalTimeData;
     MemStream MemoScratch;
+    // The PSI capture the pages show, as read from the device or loaded from a
+    // file (1024 pages); its data length is its position. A read replaces it
+    // only once all its pages have arrived.
+    MemStream PsiCapture;
     MemStream PsiSample;
     MemStream PsiSampleInfo;
     MemStream PidEntriesLast;

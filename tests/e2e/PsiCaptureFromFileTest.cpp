@@ -9,6 +9,7 @@
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiDatabaseFile.h"
 #include "analysis/PsiConfig.h"
 #include "analysis/Sdt.h"
 #include "analysis/TableSectionPage.h"
@@ -73,6 +74,7 @@ TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
     ASSERT_TRUE(rd->link.StartSDRAMRead(mm::psiData(1), mm::psiDataPages, rd->KXnet.IPaddress));
     ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 20000));
     ASSERT_EQ(rd->KXnet.SdramIndex, 1024);
+    ASSERT_TRUE(TakePsiCaptureRead(rd->KXnet));
     UnpackPsiSample(rd->KXnet);
 
     TKXnet& k = rd->KXnet;
