@@ -276,6 +276,8 @@ TEST(ChannelDbBuilderTest, IncompletePmtAndMissingTablesLeaveZeroRecords)
     // Program 1's PMT says it has two sections; the slot holds only the first.
     c.setSlot(kFirstPmtSlot + 1,
               repeated(0x1001, {LongSection{0x02, 0x101, 1, true, 0, 1, pmtBody(0x100, {})}.bytes()}));
+    // The SDT is stored only whole: section 1 of two is missing.
+    c.setSlot(3, repeated(0x0011, {LongSection{0x42, 0x0203, 1, true, 0, 1, sdtBody(0x0001, {})}.bytes()}));
     const Built b(c, cat(cat(Bytes{10, 0, 0, 5}, u16(5000)), cat(Bytes{0, 2}, text("Unicast "))));
     const Bytes block = b.record(chdb::kPmtSlot);
     EXPECT_TRUE(zeroApartFromIpData(Bytes(block.begin() + 4096, block.begin() + 8192), true));
@@ -403,6 +405,11 @@ TEST(ChannelDbBuilderTest, IpConnectionDataOfEachInputKind)
     const Case cases[] = {
         {"multicast", cat(cat(Bytes{239, 1, 2, 3}, u16(1234)), cat(Bytes{0, 1}, text("Multi   "))), 1234 | 0x10000, 0},
         {"unicast", cat(cat(Bytes{192, 168, 1, 9}, u16(5000)), cat(Bytes{0, 2}, text("Uni     "))), 5000 | 0x20000, 0},
+        // IPv4 multicast addresses begin at 224.0.0.0.
+        {"223 is unicast", cat(cat(Bytes{223, 255, 255, 1}, u16(5000)), cat(Bytes{0, 2}, text("Uni 223 "))),
+         5000 | 0x20000, 0},
+        {"224 is multicast", cat(cat(Bytes{224, 0, 0, 1}, u16(5000)), cat(Bytes{0, 2}, text("Multi224"))),
+         5000 | 0x10000, 0},
         {"ASI", cat(cat(Bytes{0, 0, 0, 0}, u16(3)), cat(Bytes{0, 3}, text("ASI-3   "))), 3 | 0x20000000u, 3 << 8 | 2},
     };
     for (const Case& c : cases) {
