@@ -164,14 +164,6 @@ TEST(ChannelDbBuilderTest, ServicesBeyondThePmtBlockWriteNothing)
 
 TEST(ChannelDbBuilderTest, PmtRecordsOnlyForTheSlotsTheConfigurationGivesPmts)
 {
-    // Section 0 of a PAT with a network entry and 3 programs, section 1 with 4 more.
-    Bytes first = patEntry(0, 0x10);
-    Bytes more;
-    for (uint16_t i = 0; i < 4; ++i) {
-        if (i < 3)
-            first = cat(first, patEntry(static_cast<uint16_t>(0x100 + i), static_cast<uint16_t>(0x1000 + i)));
-        more = cat(more, patEntry(static_cast<uint16_t>(0x200 + i), static_cast<uint16_t>(0x1100 + i)));
-    }
     struct Case {
         const char* name;
         std::vector<Bytes> pat;
@@ -181,17 +173,17 @@ TEST(ChannelDbBuilderTest, PmtRecordsOnlyForTheSlotsTheConfigurationGivesPmts)
         // 121 entries: 110 (120) of them take slots 8..117 (8..127), the network entry one without a PMT.
         {"120 programs, extended mode", {patSection(120)}, true, 109 + 1},
         {"120 programs", {patSection(120)}, false, 119 + 1},
-        {"programs of section 1 get no slot",
-         {LongSection{0x00, 0x0203, 1, true, 0, 1, first}.bytes(), LongSection{0x00, 0x0203, 1, true, 1, 1, more}.bytes()},
-         false, 3 + 1},
+        {"the program of section 1 gets no slot",
+         {LongSection{0x00, 0x0203, 1, true, 0, 1, cat(patEntry(0, 0x10), patEntry(0x100, 0x1000))}.bytes(),
+          LongSection{0x00, 0x0203, 1, true, 1, 1, patEntry(0x101, 0x1001)}.bytes()},
+         false, 1 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Every slot from 8 on holds a complete PMT, as if the device filled them all.
         Capture capture = programCapture(120);
         capture.setSlot(0, packetize(0x0000, c.pat));
-        const Built b(capture, {}, c.extended);
-        EXPECT_EQ(b.record(chdb::kPmtSlot).size(), c.records * 4096);
+        EXPECT_EQ(Built(capture, {}, c.extended).record(chdb::kPmtSlot).size(), c.records * 4096);
     }
 }
 

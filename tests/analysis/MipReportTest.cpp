@@ -22,7 +22,7 @@ struct MipLayout {
     uint32_t delay = 0;
     uint32_t tps = 0;
     Bytes addressing;
-    Bytes adaptation; // adaptation_field_length and the field, between the header and the MIP
+    Bytes adaptation = {}; // adaptation_field_length and the field, between the header and the MIP
 };
 
 Bytes bigEndian(uint32_t v, int bytes)
@@ -89,7 +89,7 @@ const ReportLineList kTitle{"\t\t\tMIP - Mega frame Initialization Packet Analyz
 TEST(MipReport, WholeMipLineByLine)
 {
     // 64-QAM, alpha 2, 3/4, 1/4, 8k, 8 MHz, high priority, no DVB-H, reserved bits set.
-    const Packet p = mipPacket({0x60, 0x13, 0x0123, 0xFFFF, 100, 2500, 0x92D67FFF, {0xAA, 0xBB, 0xCC}, {}});
+    const Packet p = mipPacket({0x60, 0x13, 0x0123, 0xFFFF, 100, 2500, 0x92D67FFF, {0xAA, 0xBB, 0xCC}});
     const std::string crc = crcText(p, 24);
     ReportLineList expected = kTitle;
     expected.insert(expected.end(), {
@@ -195,9 +195,9 @@ TEST(MipReport, CrcAndDumpStayInsideThePacket)
 TEST(MipReport, SlotWithSomeMipsListsEveryPacket)
 {
     // Counters 4 5 6 9 A: one jump. The first MIP (packet 2) gives the header lines.
-    const std::vector<Packet> packets{otherPacket(4), mipPacket({0x00, 0x15, 0, 0xFFFF, 1234567, 7, 0, {}, {}}),
+    const std::vector<Packet> packets{otherPacket(4), mipPacket({0x00, 0x15, 0, 0xFFFF, 1234567, 7, 0, {}}),
                                       otherPacket(6), otherPacket(9),
-                                      mipPacket({0xE0, 0x9A, 0, 0xFFFF, 0xFFFFFF, 0xFFFFFF, 0, {}, {}})};
+                                      mipPacket({0xE0, 0x9A, 0, 0xFFFF, 0xFFFFFF, 0xFFFFFF, 0, {}})};
     TKXnet k;
     CreateKXnetBuffers(k);
     k.Channel = 12;
@@ -223,22 +223,19 @@ TEST(MipReport, HeaderChecksOfTheFirstMip)
     struct Case {
         uint8_t flags1, flags3;
         ReportLineList header; // TEI .. adaptation field control
-        Bytes adaptation;
+        Bytes adaptation = {};
     };
     const Case cases[] = {
         {0xA0, 0x50, {" Transport Error Indicator \t\t1 - False Packet", " Payload Unit Start Indicator \t\t0 - False",
                       " Transport Priority \t\t\t1 - OK (SFN)", " Transport Scrambling Control \t\t1 - False (Scrambled)",
-                      " Adaptation Field Control \t\t01 - OK (SFN)"},
-         {}},
+                      " Adaptation Field Control \t\t01 - OK (SFN)"}},
         {0x40, 0xC0, {" Transport Error Indicator \t\t0 - OK", " Payload Unit Start Indicator \t\t1 - OK (SFN)",
                       " Transport Priority \t\t\t0 - False", " Transport Scrambling Control \t\t3 - False (Scrambled)",
-                      " Adaptation Field Control \t\t0 - False"},
-         {}},
+                      " Adaptation Field Control \t\t0 - False"}},
         {0x7F, 0x20, {" Transport Error Indicator \t\t0 - OK", " Payload Unit Start Indicator \t\t1 - OK (SFN)",
                       " Transport Priority \t\t\t1 - OK (SFN)",
                       " Transport Scrambling Control \t\t0 - OK (Not Scrambled - SFN)",
-                      " Adaptation Field Control \t\t2 - False"},
-         {}},
+                      " Adaptation Field Control \t\t2 - False"}},
         // Adaptation field and payload: the MIP begins behind the two bytes of the field.
         {0x40, 0x30, {" Transport Error Indicator \t\t0 - OK", " Payload Unit Start Indicator \t\t1 - OK (SFN)",
                       " Transport Priority \t\t\t0 - False",

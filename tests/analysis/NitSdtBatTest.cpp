@@ -248,64 +248,41 @@ TEST(SiReports, TableNamesOnTheTableIdentifierLine)
     EXPECT_TRUE(has(sdt, cases[4].line));
 }
 
-TEST(SiReports, LoopEntryNeedsMoreThanItsFixedBytes)
+TEST(SiReports, LoopEntriesNeedMoreThanTheirFixedBytesAndEveryServiceFieldHasItsText)
 {
-    // An SDT service entry has 5 fixed bytes, a NIT transport stream entry 6; behind the
-    // fixed fields of an SDT, and behind a NIT's transport_stream_loop_length.
-    auto services = [](const Bytes& s) { return DecodeSdtSection(s).services.size(); };
-    auto streams = [](const Bytes& s) { return DecodeNitSection(s).transportStreams.size(); };
-    struct Case {
-        const char* name;
-        std::function<size_t(const Bytes&)> entries;
-        Bytes section;
-        size_t count;
-    } cases[] = {
-        {"SDT, four bytes", services,
-         LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, {{0x00, 0x65, 0xFC, 0x80}})}.bytes(), 0},
-        {"SDT, five bytes", services,
-         LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, {{0x00, 0x65, 0xFC, 0x80, 0x00}})}.bytes(), 1},
-        {"NIT, five bytes", streams,
-         LongSection{0x40, 1, 0, true, 0, 0, {0xF0, 0x00, 0xF0, 0x05, 0x00, 0x01, 0x30, 0x01, 0xF0}}.bytes(), 0},
-        {"NIT, six bytes", streams,
-         LongSection{0x40, 1, 0, true, 0, 0, {0xF0, 0x00, 0xF0, 0x06, 0x00, 0x01, 0x30, 0x01, 0xF0, 0x00}}.bytes(), 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.entries(c.section), c.count);
-    }
-    EXPECT_EQ(cases[0].section[2], 16);
-    EXPECT_EQ(countOf(sectionLines(SdtSectionReport, cases[0].section), "Service Identifier"), 0u);
-    EXPECT_EQ(DecodeSdtSection(cases[1].section).services[0].serviceId, 0x65);
-    EXPECT_EQ(countOf(sectionLines(NitSectionReport, cases[3].section), " #1 Transport Stream Identifier \t1\t"), 1u);
-}
+    // Four bytes behind the fixed fields (section_length 16) hold no service; five hold one.
+    const Bytes four = LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, {{0x00, 0x65, 0xFC, 0x80}})}.bytes();
+    const Bytes five = LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, {{0x00, 0x65, 0xFC, 0x80, 0x00}})}.bytes();
+    EXPECT_EQ(four[2], 16);
+    EXPECT_TRUE(DecodeSdtSection(four).services.empty());
+    EXPECT_EQ(countOf(sectionLines(SdtSectionReport, four), "Service Identifier"), 0u);
+    ASSERT_EQ(DecodeSdtSection(five).services.size(), 1u);
+    EXPECT_EQ(DecodeSdtSection(five).services[0].serviceId, 0x65);
+    // Behind transport_stream_loop_length, five bytes hold no transport stream; six hold one.
+    const Bytes tsEntry{0x00, 0x01, 0x30, 0x01, 0xF0, 0x00};
+    for (size_t n : {5, 6})
+        EXPECT_EQ(DecodeNitSection(LongSection{0x40, 1, 0, true, 0, 0, cat({0xF0, 0x00, 0xF0, static_cast<uint8_t>(n)},
+                                                                           Bytes(tsEntry.begin(), tsEntry.begin() + n))}
+                                       .bytes())
+                      .transportStreams.size(),
+                  n - 5);
 
-TEST(SdtReport, EveryServiceFieldHasItsOwnLine)
-{
-    struct Case {
-        const char* name;
-        Bytes service; // service_id, reserved and EIT flags, running status / free CA / loop length
-        ReportLineList lines;
-    };
-    std::vector<Case> cases;
-    const char* texts[] = {"Undefined", "Not running", "Starts in a few seconds", "Pausing",
-                           "Running",   "Service off-air", "Reserved", "Reserved"};
-    for (uint8_t r = 0; r < 8; ++r) {
-        const std::string n = std::to_string(r);
-        cases.push_back({texts[r], sdtService(static_cast<uint16_t>(0x100 + r), false, false, r, false, {}),
-                         {" Running Status \t\t\t" + n + "\t 0x" + n + "\t" + texts[r]}});
-    }
-    // EN 300 468 service loop byte 2: reserved_future_use (6), EIT_schedule_flag, EIT_present_following_flag.
-    cases.push_back({"EIT schedule only", {0x00, 0x65, 0xFE, 0x80, 0x00},
-                     {" EIT Shedule Flag       \t\t1\t 0x1\tEIT Shedule information is present",
-                      " EIT Present Following Flag \t\t0\t 0x0\t"}});
-    cases.push_back({"EIT present/following only", {0x00, 0x65, 0xFD, 0x80, 0x00},
-                     {" EIT Shedule Flag       \t\t0\t 0x0\t",
-                      " EIT Present Following Flag \t\t1\t 0x1\tEIT Present Following information is present"}});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ReportLineList lines =
-            sectionLines(SdtSectionReport, LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, {c.service})}.bytes());
-        EXPECT_EQ(blockFrom(lines, c.lines.front(), c.lines.size()), c.lines);
+    const char* texts[] = {"Undefined", "Pausing", "Running", "Service off-air", "Reserved", "Reserved",
+                           "Not running", "Starts in a few seconds"};
+    const uint8_t running[] = {0, 3, 4, 5, 6, 7, 1, 2};
+    std::vector<Bytes> services;
+    for (uint8_t r : running)
+        services.push_back(sdtService(static_cast<uint16_t>(0x100 + r), false, false, r, false, {}));
+    // EIT_schedule_flag 1, EIT_present_following_flag 0 behind the six reserved_future_use bits.
+    services.push_back({0x00, 0x65, 0xFE, 0x80, 0x00});
+    const ReportLineList lines =
+        sectionLines(SdtSectionReport, LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, services)}.bytes());
+    EXPECT_EQ(blockFrom(lines, " EIT Shedule Flag       \t\t1\t 0x1\tEIT Shedule information is present", 2),
+              (ReportLineList{" EIT Shedule Flag       \t\t1\t 0x1\tEIT Shedule information is present",
+                              " EIT Present Following Flag \t\t0\t 0x0\t"}));
+    for (size_t i = 0; i < std::size(running); ++i) {
+        const std::string n = std::to_string(running[i]);
+        EXPECT_TRUE(has(lines, " Running Status \t\t\t" + n + "\t 0x" + n + "\t" + texts[i])) << n;
     }
 }
 

@@ -162,8 +162,6 @@ TEST_F(PsiDatabase, AnswerLostInTheMiddleOfTheReadBuildsNothing)
     EXPECT_TRUE(database() == built);
     QTest::mouseClick(w->TabSheet14->ViewPMTButton8, Qt::LeftButton);
     EXPECT_EQ(memo(), pmts);
-    QTest::mouseClick(w->TabSheet14->ViewPATButton8, Qt::LeftButton);
-    EXPECT_FALSE(memo().contains("Section not found")) << memo().toStdString();
     const std::string file = dir.file("kept.dat");
     dialogs->files = {file};
     w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();

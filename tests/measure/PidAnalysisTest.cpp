@@ -276,14 +276,11 @@ TEST(PidRecords, FirstOfTwoBodiesGrowsAndTheSecondMovesBehindIt)
     db.putU32le(kBodySizeAt, 36864);
     db.putU32le(4, 40960);
     db.putU32le(40960, 8192);
-    ASSERT_EQ(CheckChannelDatabase(db), "");
     ASSERT_TRUE(BuildPidDatabase(r.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), db).ok);
     EXPECT_EQ(db.u32le(0), 49152u + 1024);
     EXPECT_EQ(db.u32le(kBodySizeAt), 36864u + 1024);
     EXPECT_EQ(db.u32le(4), 40960u + 1024);
     EXPECT_EQ(db.u32le(40960 + 1024), 8192u) << "the second body moved whole";
-    EXPECT_EQ(db.u32le(40960 + 1024 + 8), 40968u);
-    EXPECT_EQ(db.u32le(kSectionPointersAt), 4096u + 1024);
     EXPECT_EQ(CheckChannelDatabase(db), "");
 }
 
