@@ -20,6 +20,7 @@
 #include "analysis/Sdt.h"
 #include "analysis/TdtTot.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiConfig.h"
 #include "device/FormRd.h"
 #include "platform/Seams.h"
 #include "platform/TextFile.h"
@@ -39,12 +40,11 @@ enum Slot : int {
     kTdtTotSlot = 5,
     kEitSlot = 6,
     kMipSlot = 7,
-    kFirstPmtSlot = 8,
     kNitOtherSlot = 124,
     kSdtOtherSlot = 125,
     kEitOtherSlot = 126,
 };
-constexpr int64_t kPmtStart = kFirstPmtSlot * psi::kSlotBytes;
+constexpr int64_t kPmtStart = psiconf::kFirstPmtSlot * psi::kSlotBytes;
 
 } // namespace
 
@@ -153,7 +153,7 @@ void TableSectionPage::ViewPMTButton8Click()
 {
     showReportWith(2, false, [this](TKXnet& k) {
         try {
-            const int n = PatProgramCount(k.PsiSample);
+            const int n = PmtSlotCount(k.PsiSample, k.ExtendedPsiMode);
             PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
                 // The status line shows the report's progress while it runs.
                 rd_.setStatus(text);

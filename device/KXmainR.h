@@ -45,6 +45,10 @@ struct TKXnet {
     MemStream ArrivalRing;
     MemStream ArrivalTimeData;
     MemStream MemoScratch;
+    // The PSI capture the pages show, as read from the device or loaded from a
+    // file (1024 pages); its data length is its position. A read replaces it
+    // only once all its pages have arrived.
+    MemStream PsiCapture;
     MemStream PsiSample;
     MemStream PsiSampleInfo;
     MemStream PidEntriesLast;
@@ -80,6 +84,9 @@ struct TKXnet {
     int32_t ConfigChannel = 0;
     bool ArrivalBusy = false;
     bool MeasRunning = false;
+    // "Extended PSI Analyzer Mode" (on by default): capture slots 118..127 keep
+    // the extra tables, so the PMTs of an input get slots 8..117 only.
+    bool ExtendedPsiMode = true;
     std::atomic<int32_t> SdramCount{0};
     std::atomic<int32_t> SdramIndex{0};
     std::atomic<uint32_t> SdramStart{0};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ChannelDb.h"
 #include "measure/PidAnalysis.h"
 #include "platform/MemStream.h"
 
@@ -15,6 +16,9 @@ namespace {
 using namespace pidmem;
 
 constexpr uint64_t kMs = 200000; // device ticks
+// The size word and the record pointers of the body at 4096.
+constexpr int64_t kBodySizeAt = 4096;
+constexpr int64_t kSectionPointersAt = 4116;
 constexpr uint64_t kBase = 45000ULL * 86400 * 1000 * kMs; // a day in 2023, in device ticks
 
 void putBe(std::vector<uint8_t>& v, size_t at, uint64_t x)
@@ -260,6 +264,24 @@ TEST(PidRecords, RecordsGoIn7168AndTheDataBaseGrows)
     EXPECT_EQ(db.byteAt(r1 + 500 + 31), 0x77) << "the second read's entry as stored";
     EXPECT_EQ(db.u32le(r1 + 532), static_cast<uint32_t>(kBase));
     EXPECT_EQ(db.u32le(r1 + 548), 1000u);
+}
+
+TEST(PidRecords, FirstOfTwoBodiesGrowsAndTheSecondMovesBehindIt)
+{
+    TwoReads r;
+    r.prev.packets(0, 100);
+    r.last.packets(0, 200);
+    // Bodies of 36864 and 8192 bytes behind the full header, the second one's start in word 1.
+    MemStream db = channelDb(49152, {{0, 4096}, {1, 6144}});
+    db.putU32le(kBodySizeAt, 36864);
+    db.putU32le(4, 40960);
+    db.putU32le(40960, 8192);
+    ASSERT_TRUE(BuildPidDatabase(r.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), db).ok);
+    EXPECT_EQ(db.u32le(0), 49152u + 1024);
+    EXPECT_EQ(db.u32le(kBodySizeAt), 36864u + 1024);
+    EXPECT_EQ(db.u32le(4), 40960u + 1024);
+    EXPECT_EQ(db.u32le(40960 + 1024), 8192u) << "the second body moved whole";
+    EXPECT_EQ(CheckChannelDatabase(db), "");
 }
 
 TEST(PidRecords, SourceWordAndSizeChecks)
