@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include "SimHarness.h"
+#include "common/ScriptedDialogs.h"
+#include "device/ConfigPage.h"
 #include "device/Frames.h"
 #include "device/WaitCodes.h"
 #include "measure/AlarmCycle.h"
@@ -18,6 +21,7 @@
 #include "measure/AlarmReportPage.h"
 #include "measure/AlarmSettingsPage.h"
 #include "platform/MemStream.h"
+#include "platform/Seams.h"
 #include "widgets/Palette.h"
 
 using namespace e2e;
@@ -125,6 +129,50 @@ TEST_F(AlarmCycleWithDevice, CycleExchangesInOrderOnTheFirstAndSecondCycle)
     EXPECT_EQ(cell(1, 14), "");
     EXPECT_TRUE(cell(1, 22).endsWith(" kbps"));
     EXPECT_EQ(cell(1, 32), " ");
+
+    // The end of a cycle leaves the limits the operator is editing alone.
+    w->TabSheet15->ViewAlarmSettingsSButton15->click();
+    w->TabSheet15->StringGrid1->item(rowOf(2), limitColumn(CcError))->setText(" 77 typed");
+    runCycle();
+    EXPECT_EQ(cell(2, limitColumn(CcError)), " 77 typed");
+}
+
+TEST_F(AlarmCycleWithDevice, ACycleAfterAnEraseOnlyStartsANewBase)
+{
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    installDialogs(dialogs);
+    installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 15, 0}));
+    start({1});
+    using namespace tr290;
+    for (int c = 1; c <= 8; ++c) {
+        k().AlarmCodes[static_cast<size_t>(c - 1)] = kTested | 1u << CcError | 1u << InputRateMin;
+        setLimit(k().m290, c, CcError, 1000);
+        setLimit(k().m290, c, InputRateMin, 1);
+    }
+    auto measured = [&] {
+        return std::make_pair(k().m290.u32le(measuredAt(1, CcError)), k().m290.u32le(measuredAt(1, InputRateMin)));
+    };
+    for (int n = 0; n < 3; ++n)
+        runCycle();
+    const std::string report = w->TabSheet17->Memo11->toPlainText().toStdString();
+    EXPECT_NE(report.find("\n Start Time: \t\t2026-12-09  10:30:15\t\tDate: "), std::string::npos) << report;
+    const auto before = measured();
+    EXPECT_GT(before.first, 0u);
+    EXPECT_GT(before.second, 0u);
+    for (QPushButton* erase : {w->TabSheet1->EraseCountersButton1, w->TabSheet1->EraseSDRAMButton1}) {
+        dialogs->answers = {Dialogs::Answer::Yes};
+        erase->click();
+        ASSERT_TRUE(waitForAnswerRun(*rd));
+        runCycle();
+        EXPECT_EQ(measured(), before) << "nothing measured across the erase";
+        EXPECT_EQ(w->TabSheet17->Memo11->toPlainText().toStdString(), report) << "nothing alarmed";
+    }
+    runCycle();
+    EXPECT_EQ(w->TabSheet17->Memo11->toPlainText().toStdString(), report);
+    EXPECT_LT(measured().first, 1000u);
+    EXPECT_GT(measured().second, 0u);
+    EXPECT_LT(measured().second, 1000000u);
+    installClock(std::make_shared<SystemClock>());
 }
 
 TEST_F(AlarmCycleWithDevice, ContinuityErrorsOfOneInputAreReported)
