@@ -90,6 +90,16 @@ std::string rateField(const std::vector<std::string>& report, int pid)
     return "missing";
 }
 
+// The field of a report line behind a tab and its head, up to the next tab.
+std::string columnOf(const std::string& line, const std::string& head)
+{
+    const size_t at = line.find("\t" + head);
+    if (at == std::string::npos)
+        return "missing";
+    const size_t from = at + 1 + head.size();
+    return trimmed(line.substr(from, line.find('\t', from) - from));
+}
+
 TEST(PidReport, RatesOfOnePageFollowTheTimeBetweenTheReads)
 {
     struct Case {
@@ -135,6 +145,18 @@ TEST(PidReport, EntryFieldsAreTakenFromTheirBits)
     EXPECT_TRUE(e.scrambled && e.pcr && e.scrambledNow && e.priority);
     EXPECT_EQ(e.crcErrors, 0xABCDEFu);
     EXPECT_EQ(e.lastPacket, 0x13572468u);
+    // Each error column of the report shows its own field of the entry.
+    TwoReads two;
+    two.prev.packets(33, 1);
+    two.last = r;
+    const auto report = PidAnalyzerReport(two.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), {}, kWidth);
+    const auto line = linesWith(report, "TSP Error: ");
+    ASSERT_EQ(line.size(), 1u);
+    const std::pair<std::string, std::string> columns[] = {
+        {"CC Error: ", "11 259 375"}, {"TSP Error: ", "4 660"}, {"  Sync Error: ", "22 136"},
+        {"CRC Error: ", "11259375"},  {"  CC: 0x", "A"}};
+    for (const auto& [head, value] : columns)
+        EXPECT_EQ(columnOf(line[0], head), value) << head;
     // Outside the image or the PID range: an empty entry.
     EXPECT_EQ(entryOf(std::span<const uint8_t>(r.entries).first(100), 33).packets, 0u);
     EXPECT_EQ(entryOf(r.entries, 8192).packets, 0u);
@@ -150,6 +172,7 @@ TEST(PidReport, OnlyPidsCountedInTheFirstReadAreReported)
     TwoReads r;
     r.prev.allTimes(kBase).packets(0, 100).packets(17, 50).word(17, 3, 1ULL << 62);
     r.last.allTimes(kBase + 500 * kMs).packets(0, 200).packets(17, 60).packets(18, 999).word(17, 3, 1ULL << 62);
+    r.last.time(0, kBase + 250 * kMs); // the gate is the first page's
     const auto report = PidAnalyzerReport(r.reads(), ipInput(7, 10, 0, 0, 9, 1234, "Sport   "), {}, kWidth);
     EXPECT_EQ(linesWith(report, " PID\t18\t").size(), 0u);
     EXPECT_EQ(linesWith(report, " PID\t0\t0x0000").size(), 4u);
@@ -157,7 +180,7 @@ TEST(PidReport, OnlyPidsCountedInTheFirstReadAreReported)
     ASSERT_GE(report.size(), 5u);
     EXPECT_EQ(report[0], " Transport Stream Packet Identifier - PID Analyzer Report");
     EXPECT_EQ(report[2], " Channel 7\t\t\tIP Address/Port \t10.0.0.9 / 1234\tUser Name: Sport   ");
-    EXPECT_EQ(report[4], " Time Gate \t\t\t500 ms");
+    EXPECT_EQ(report[4], " Time Gate \t\t\t250 ms");
     EXPECT_EQ(linesWith(report, "PCR detected ").size(), 1u);
     EXPECT_EQ(linesWith(report, "Last Error     --------- No data ---------\t").size(), 2u);
     // No counter page answer: the measurement times say so instead of reading past the answer.
@@ -247,11 +270,16 @@ TEST(PidRecords, RecordsGoIn7168AndTheDataBaseGrows)
     EXPECT_EQ(db.u32le(40960 + 2048 - 4), 40956u);
 
     const int64_t r0 = kRecordsAt, r1 = kRecordsAt + kRecordSize;
-    EXPECT_EQ(db.u32le(r0 + 8), 1u);
-    EXPECT_EQ(db.u32le(r0 + 12), 0x4000u);
-    EXPECT_EQ(db.u32le(r0 + 60), 1000u);
-    EXPECT_EQ(db.u32le(r0 + 64), 1504000u);
-    EXPECT_EQ(db.u32le(r0 + 1000), 0xEF020304u);
+    const struct {
+        const char* field;
+        int64_t at;
+        uint32_t value;
+    } fields[] = {{"number", r0 + 8, 1},          {"PID", r0 + 12, 0x4000},
+                  {"source: port 5000, multicast", r0 + 20, 0x11388},
+                  {"packets", r0 + 60, 1000},     {"bit rate", r0 + 64, 1504000},
+                  {"address", r0 + 1000, 0xEF020304}, {"source again", r0 + 1004, 0x11388}};
+    for (const auto& f : fields)
+        EXPECT_EQ(db.u32le(f.at), f.value) << f.field;
     EXPECT_EQ(db.bytes(r0 + 1008, 8), std::vector<uint8_t>(in.conn.begin() + 8, in.conn.end()));
     EXPECT_EQ(db.u32le(r1 + 8), 2u);
     EXPECT_EQ(db.u32le(r1 + 12), 0x1FFFu | 0x4000u);
