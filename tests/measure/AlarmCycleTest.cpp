@@ -201,6 +201,9 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
         {1000 * kMs, 2000, 0xA0000005, 3052, 1u << 29, 1, 5, 3008, 1000},
         {2000 * kMs, 3000, 0x10000007, 1, 0xDFFFFFFF, 0, 2, 1504, 0},
         {2000 * kMs, 3001, 0x00000007, 0xFFFFFFFF, 0, 0, 0, 1504, 0},
+        // The 28-bit count runs on past its top.
+        {3000 * kMs, 3001, 0x0FFFFFFE, 0, 0, 0, 0x0FFFFFF7, 0, 0},
+        {4000 * kMs, 3001, 0x00000003, 0, 0, 0, 5, 0, 0},
     };
     for (const Watch& s : watches) {
         ASSERT_TRUE(storePass(Pass::WatchedPid,
