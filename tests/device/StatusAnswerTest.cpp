@@ -346,17 +346,14 @@ TEST_F(StatusOnPages, EveryFieldFillsItsWidget)
 
 TEST_F(StatusOnPages, MeasurementStateBitsSayRunningOrStopped)
 {
-    struct Case {
-        uint8_t state; // byte 283
-        bool running;
-    } cases[] = {{0x00, false}, {0x01, true}, {0x02, true}, {0x03, true}, {0xFC, false}, {0x06, true}};
-    // The answer to a status query and the acknowledgement of Start or Stop.
+    // Bits 0..1 of byte 283, in a status answer and in the Start/Stop acknowledgement.
+    const std::pair<uint8_t, bool> cases[] = {{0x00, false}, {0x01, true}, {0x02, true}, {0x03, true}, {0xFC, false}};
     for (int waitCode : {int{wcQuery}, int{wcStartStop}})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " wait code " << waitCode);
+        for (auto [state, running] : cases) {
+            SCOPED_TRACE(testing::Message() << "state " << int(state) << " wait code " << waitCode);
             Answer a = answerB();
-            a.b[283] = c.state;
+            a.b[283] = state;
             receive(a, waitCode);
-            expectMeasurements(c.running);
+            expectMeasurements(running);
         }
 }

@@ -12,9 +12,8 @@
 #include <QToolButton>
 
 #include "SimHarness.h"
-#include "common/ScriptedDialogs.h"
-#include "device/ConfigPage.h"
 #include "device/Frames.h"
+#include "device/MeasurementCommands.h"
 #include "device/WaitCodes.h"
 #include "measure/AlarmCycle.h"
 #include "measure/AlarmCycleSteps.h"
@@ -137,46 +136,9 @@ TEST_F(AlarmCycleWithDevice, CycleExchangesInOrderOnTheFirstAndSecondCycle)
     EXPECT_EQ(cell(2, limitColumn(CcError)), " 77 typed");
 }
 
-TEST_F(AlarmCycleWithDevice, ACycleAfterAnEraseOnlyStartsANewBase)
-{
-    auto dialogs = std::make_shared<ScriptedDialogs>();
-    installDialogs(dialogs);
-    installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 15, 0}));
-    start({1});
-    using namespace tr290;
-    for (int c = 1; c <= 8; ++c) {
-        k().AlarmCodes[static_cast<size_t>(c - 1)] = kTested | 1u << CcError | 1u << InputRateMin;
-        setLimit(k().m290, c, CcError, 1000);
-        setLimit(k().m290, c, InputRateMin, 1);
-    }
-    auto measured = [&] {
-        return std::make_pair(k().m290.u32le(measuredAt(1, CcError)), k().m290.u32le(measuredAt(1, InputRateMin)));
-    };
-    for (int n = 0; n < 3; ++n)
-        runCycle();
-    const std::string report = w->TabSheet17->Memo11->toPlainText().toStdString();
-    EXPECT_NE(report.find("\n Start Time: \t\t2026-12-09  10:30:15\t\tDate: "), std::string::npos) << report;
-    const auto before = measured();
-    EXPECT_GT(before.first, 0u);
-    EXPECT_GT(before.second, 0u);
-    for (QPushButton* erase : {w->TabSheet1->EraseCountersButton1, w->TabSheet1->EraseSDRAMButton1}) {
-        dialogs->answers = {Dialogs::Answer::Yes};
-        erase->click();
-        ASSERT_TRUE(waitForAnswerRun(*rd));
-        runCycle();
-        EXPECT_EQ(measured(), before) << "nothing measured across the erase";
-        EXPECT_EQ(w->TabSheet17->Memo11->toPlainText().toStdString(), report) << "nothing alarmed";
-    }
-    runCycle();
-    EXPECT_EQ(w->TabSheet17->Memo11->toPlainText().toStdString(), report);
-    EXPECT_LT(measured().first, 1000u);
-    EXPECT_GT(measured().second, 0u);
-    EXPECT_LT(measured().second, 1000000u);
-    installClock(std::make_shared<SystemClock>());
-}
-
 TEST_F(AlarmCycleWithDevice, ContinuityErrorsOfOneInputAreReported)
 {
+    installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 15, 0}));
     start({3});
     for (int c = 1; c <= 8; ++c) {
         k().AlarmCodes[static_cast<size_t>(c - 1)] = tr290::kTested | 1u << tr290::CcError;
@@ -205,6 +167,17 @@ TEST_F(AlarmCycleWithDevice, ContinuityErrorsOfOneInputAreReported)
     EXPECT_EQ(lines.last(), "---------------------------------------------------");
     EXPECT_GT(tr290::low31(k().m290.u32le(tr290::measuredAt(3, tr290::CcError))), 0);
     EXPECT_EQ(k().m290.u32le(tr290::measuredAt(4, tr290::CcError)), 0u);
+    // The report starts when the first cycle started.
+    EXPECT_TRUE(lines[3].startsWith(" Start Time: \t\t2026-12-09  10:30:15\t")) << lines[3].toStdString();
+    installClock(std::make_shared<SystemClock>());
+
+    // After an erase the next cycle measures and reports nothing: its counters only start again.
+    const uint32_t measured = k().m290.u32le(tr290::measuredAt(3, tr290::CcError));
+    ASSERT_TRUE(rd->sendCommand(wcEraseCounters, 100, buildEraseCountersFrame(kFrameAddress)));
+    waitForExchange();
+    runCycle();
+    EXPECT_EQ(w->TabSheet17->Memo11->toPlainText().split('\n'), lines);
+    EXPECT_EQ(k().m290.u32le(tr290::measuredAt(3, tr290::CcError)), measured);
 }
 
 TEST_F(AlarmCycleWithDevice, LostAndFalseAnswersAreRepeatedByTheWatchdog)

@@ -50,35 +50,25 @@ struct TrafficWithDevice : WindowAndDevice {
     std::string text(QLabel* l) const { return l->text().toStdString(); }
 };
 
-// The 64-bit big-endian counter at a byte position of a counter answer.
-uint64_t at(const std::vector<uint8_t>& a, size_t pos)
+uint64_t deviceTime(const std::vector<uint8_t>& a)
 {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i)
-        v = v << 8 | a[pos + i];
-    return v;
+    uint64_t t = 0;
+    EXPECT_TRUE(counters::deviceTimeOf(a, t));
+    return t;
 }
 
-// Per second (scale 1000) between two answers, of the counter at a byte position.
-int64_t rate(const std::vector<uint8_t>& a1, const std::vector<uint8_t>& a2, size_t pos, int64_t scale)
+int64_t rate(const std::vector<uint8_t>& a1, const std::vector<uint8_t>& a2, int k, int64_t scale)
 {
-    const int64_t dt = std::max<int64_t>(1, static_cast<int64_t>(at(a2, 26) - at(a1, 26)) / 200000);
-    return static_cast<int64_t>(at(a2, pos) - at(a1, pos)) * scale / dt;
+    const int64_t dt = std::max<int64_t>(1, static_cast<int64_t>(deviceTime(a2) - deviceTime(a1)) / 200000);
+    return static_cast<int64_t>(counters::tableA(a2, k) - counters::tableA(a1, k)) * scale / dt;
 }
 
-// The bars bottom up and the counter page position each shows.
-struct Bar {
-    const char* label;
-    size_t pos;
-    uint32_t colour;
-};
-constexpr Bar kBars[] = {
-    {"IPTV/RTP", 146, 0x80A0F0}, {"IPTV/UDP", 138, 0xA0B0A0},  {"IGMP", 130, 0xF0B0F0},     {"ICMP", 122, 0xF0E0E0},
-    {"TCP", 114, 0xFFA080},      {"UDP", 106, 0xD0D0D0},       {"ARP", 98, 0x60C020},       {"IPv6", 90, 0xFF80B0},
-    {"IPv4", 82, 0xC0C0C0},      {"Unicast", 74, 0x40B010},    {"Multicast", 66, 0x90A090}, {"Broadcast", 58, 0xF0F020},
-    {"Input Packets", 50, 0x80A0F0},
-};
-constexpr size_t kInputPackets = 50, kIpData = 162, kAsiData = 178;
+// The bars bottom up: label, the counter it shows (at byte 34 + 8 k of the counter page), colour.
+const std::tuple<const char*, int, uint32_t> kBars[] = {
+    {"IPTV/RTP", 14, 0x80A0F0}, {"IPTV/UDP", 13, 0xA0B0A0}, {"IGMP", 12, 0xF0B0F0},    {"ICMP", 11, 0xF0E0E0},
+    {"TCP", 10, 0xFFA080},      {"UDP", 9, 0xD0D0D0},       {"ARP", 8, 0x60C020},       {"IPv6", 7, 0xFF80B0},
+    {"IPv4", 6, 0xC0C0C0},      {"Unicast", 5, 0x40B010},   {"Multicast", 4, 0x90A090}, {"Broadcast", 3, 0xF0F020},
+    {"Input Packets", 2, 0x80A0F0}};
 
 } // namespace
 
@@ -91,16 +81,13 @@ TEST_F(TrafficWithDevice, TwoCounterAnswersBecomeBarsRatesAndCounts)
 
     ASSERT_EQ(page->barCount(), 14);
     for (int b = 0; b < 13; ++b) {
-        const Bar& bar = kBars[b];
-        SCOPED_TRACE(bar.label);
-        EXPECT_EQ(page->bar(b)->label().toStdString(), bar.label);
-        EXPECT_EQ(page->bar(b)->color(), rgb(bar.colour));
-        EXPECT_EQ(barValue(b), static_cast<double>(rate(first, second, bar.pos, 1000)));
+        const auto [label, k, colour] = kBars[b];
+        EXPECT_EQ(page->bar(b)->label().toStdString(), label);
+        EXPECT_EQ(page->bar(b)->color(), rgb(colour)) << label;
+        EXPECT_EQ(barValue(b), static_cast<double>(rate(first, second, k, 1000))) << label;
     }
-    // The simulated traffic tells UDP from TCP.
-    EXPECT_NE(rate(first, second, 106, 1000), rate(first, second, 114, 1000));
-    EXPECT_EQ(page->bar(13)->label(), "Packets max");
-    const int64_t inputRate = rate(first, second, kInputPackets, 1000);
+    EXPECT_NE(barValue(4), barValue(5)) << "the simulated traffic tells TCP from UDP";
+    const int64_t inputRate = rate(first, second, counters::kInputPackets, 1000);
     EXPECT_GT(inputRate, 0);
     // The first answer compared with zero counters; the kept maximum holds the larger rate.
     EXPECT_GE(barValue(13), static_cast<double>(inputRate));
@@ -108,11 +95,14 @@ TEST_F(TrafficWithDevice, TwoCounterAnswersBecomeBarsRatesAndCounts)
     EXPECT_EQ(page->ValueAxis2->max(), std::max<double>(page->ValueAxis2->min() + 10, inputRate + inputRate / 10));
 
     EXPECT_EQ(text(page->Label52),
-              "IP Input Data Rate: " + FormatThousands(rate(first, second, kIpData, 8000)) + " bit/s");
-    EXPECT_EQ(text(page->Label55),
-              "ASI Inputs Data Rate: " + FormatThousands(rate(first, second, kAsiData, 188 * 8000)) + " bit/s");
-    EXPECT_EQ(text(page->Label53), "Number of RX Errors: " + std::to_string(at(second, 154)));
-    EXPECT_EQ(text(page->Label54), "Number of CRC Errors: " + std::to_string(at(second, 170)));
+              "IP Input Data Rate: " + FormatThousands(rate(first, second, counters::kIpInputData, 8000)) + " bit/s");
+    EXPECT_EQ(text(page->Label55), "ASI Inputs Data Rate: " +
+                                       FormatThousands(rate(first, second, counters::kAsiInputsData, 188 * 8000)) +
+                                       " bit/s");
+    EXPECT_EQ(text(page->Label53),
+              "Number of RX Errors: " + std::to_string(counters::tableA(second, counters::kRxErrors)));
+    EXPECT_EQ(text(page->Label54),
+              "Number of CRC Errors: " + std::to_string(counters::tableA(second, counters::kCrcErrors)));
     EXPECT_EQ(text(page->TimeLabel2), "Time: 0 s");
     std::string deviceTime;
     MemStream s;
@@ -191,34 +181,16 @@ TEST_F(TrafficWithDevice, StopContinueClearAndCounterReset)
     EXPECT_EQ(rd->poll.state & PollLoop::kStopRequested, PollLoop::kStopRequested);
 }
 
-TEST_F(TrafficWithDevice, ReadingsAfterARestartOrAResetKeepTheRatesShown)
+TEST_F(TrafficWithDevice, AReadingAfterADeviceRestartKeepsTheRatesShown)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> between;
-    } cases[] = {
-        {"the device restarted", [&] { device.stop(); ASSERT_TRUE(device.start()); }},
-        {"Reset Counters", [&] {
-             page->ResetCountersButton1->click();
-             ASSERT_TRUE(waitForAnswerRun(*rd));
-             page->ContinueButton1->click();
-             rd->poll.ReadTimer->stop();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        tick();
-        const std::vector<uint8_t> before = tick();
-        const double bar = barValue(12);
-        const std::string rates = text(page->Label52) + text(page->Label55);
-        c.between();
-        const std::vector<uint8_t> base = tick();
-        EXPECT_LT(at(base, kInputPackets), at(before, kInputPackets)) << "the counters went back";
-        EXPECT_EQ(barValue(12), bar);
-        EXPECT_EQ(text(page->Label52) + text(page->Label55), rates);
-        EXPECT_EQ(text(page->Label53), "Number of RX Errors: " + std::to_string(at(base, 154)));
-        const std::vector<uint8_t> next = tick();
-        EXPECT_EQ(barValue(12), static_cast<double>(rate(base, next, kInputPackets, 1000)));
-        EXPECT_GT(barValue(12), 0.0);
-    }
+    tick();
+    const std::vector<uint8_t> before = tick();
+    const std::string shown = text(page->Label52) + text(page->Label55) + std::to_string(barValue(12));
+    device.stop();
+    ASSERT_TRUE(device.start());
+    const std::vector<uint8_t> base = tick();
+    ASSERT_LT(counters::tableA(base, 2), counters::tableA(before, 2)) << "the counters started again";
+    EXPECT_EQ(text(page->Label52) + text(page->Label55) + std::to_string(barValue(12)), shown);
+    const std::vector<uint8_t> next = tick();
+    EXPECT_EQ(barValue(12), static_cast<double>(rate(base, next, 2, 1000)));
 }

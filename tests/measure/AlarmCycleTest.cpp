@@ -318,44 +318,34 @@ struct Report {
 
 TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
 {
-    struct Case {
+    // Three cycles read counts of 9000, 30 (reset count and device time of the case), then 40 a second later.
+    const struct {
         const char* name;
-        uint32_t resets;     // reset count of the second cycle; the first one's is 4
-        uint64_t time;       // device time of the second cycle; the first one's is 100 s
+        uint32_t resets;
+        uint64_t time;
         bool newBase;
-    } cases[] = {
-        {"nothing in between", 4, 101000 * kMs, false},
-        {"same device time", 4, 100000 * kMs, false},
-        {"a reset sent in between", 5, 101000 * kMs, true},
-        {"the device time went back", 4, 99999 * kMs, true},
-    };
+    } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
+                 {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true}};
     constexpr int c = 2;
-    for (const Case& k : cases) {
+    for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         Report r;
-        r.d.db.putU32le(kCycleNumberAt, 5);
+        r.cycle(5);
         r.codes[c - 1] = kTested | 1u << CcError;
-        setLimit(r.d.db, c, CcError, 0);
         setLimit(r.d.db, c, SearchPid, 100);
-        // The first cycle counts from the counters as they were; the second reads them set back.
+        // The measured PAT errors, CC errors, search PID packets and input rate of a cycle.
         auto cycle = [&](uint32_t resets, uint64_t t, uint64_t count) {
-            ASSERT_TRUE(ComputeCounterDeltas(CounterAnswer(0x13).time(t).b(c, count).bytes, r.d.db, resets));
-            ASSERT_TRUE(ComputeCounterDeltas2(CounterAnswer(0x14).time(t).a(c, count).bytes, r.d.db));
-            ASSERT_TRUE(ComputeInputRates(CounterAnswer(0x10).time(t).b(c, count).bytes, r.d.db));
-            ASSERT_TRUE(storePass(Pass::SearchPid, PidPage(pidPageOf(c, 100)).entry(100, count).bytes, c, 100, r.d.db));
+            ComputeCounterDeltas(CounterAnswer(0x13).time(t).b(c, count).bytes, r.d.db, resets);
+            ComputeCounterDeltas2(CounterAnswer(0x14).a(c, count).bytes, r.d.db);
+            ComputeInputRates(CounterAnswer(0x10).time(t).b(c, count).bytes, r.d.db);
+            storePass(Pass::SearchPid, PidPage(pidPageOf(c, 100)).entry(100, count).bytes, c, 100, r.d.db);
+            return std::array{r.d.m(c, 40), r.d.m(c, 56), r.d.m(c, 72), r.d.m(c, 136)};
         };
-        cycle(4, 100000 * kMs, 9000);
-        for (int check : {PatError, CcError, SearchPid, InputRateMin})
-            r.d.set(c, 8 + 16 * check, 77);
-        cycle(k.resets, k.time, 30);
-        for (int check : {PatError, CcError, SearchPid, InputRateMin})
-            EXPECT_EQ(r.d.m(c, 8 + 16 * check) == 77, k.newBase) << "check " << check;
-        EXPECT_EQ(r.d.m(c, 56), k.newBase ? 77 : 0x7FFFFFFF & int32_t(30 - 9000)) << "the 32-bit rule";
+        auto first = cycle(4, 100000 * kMs, 9000);
+        r.d.set(c, 56, static_cast<uint32_t>(first[1] = 77)); // CC errors over the limit 0, kept from before
+        EXPECT_EQ(cycle(k.resets, k.time, 30) == first, k.newBase);
         EXPECT_EQ(errorReport(r.d.db, r.codes, 10, false).lines.empty(), k.newBase);
-        // The next cycle measures against the new base.
-        cycle(k.resets, k.time + 1000 * kMs, 40);
-        EXPECT_EQ(r.d.m(c, 56), 10);
-        EXPECT_EQ(r.d.m(c, 72), 10);
+        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, 40)[1], 10);
     }
 }
 

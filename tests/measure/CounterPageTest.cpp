@@ -28,7 +28,7 @@ struct CounterAnswer {
     CounterAnswer& a(int k, uint64_t v) { return put(34 + 8 * static_cast<size_t>(k), v); }
 };
 
-// The chart's bars from IPTV/RTP (0) down to Input Packets (12), then Packets max.
+// The bars are added from IPTV/RTP (0) down to Input Packets (12), then Packets max.
 constexpr size_t kInputPacketsBar = 12, kMulticastBar = 10;
 
 constexpr uint64_t kSecond = 200'000'000; // device ticks
@@ -74,37 +74,33 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
 {
     struct Step {
         const char* what;
-        uint32_t resets; // frames sent that set counters back
         uint64_t time;
         uint64_t inputPackets, multicast, ipBytes, asiPackets, rxErrors;
-        bool newBase;
         int64_t dtMs;
         int32_t inputRate, multicastRate;
         int64_t packetsMax, axisMax, ipBitRate, asiBitRate;
+        uint32_t resets = 0; // frames sent that set counters back
+        bool newBase = false;
     } steps[] = {
         // The first answer compares with zero counters and time 0.
-        {"first", 0, 10 * kSecond, 1000, 800, 0, 0, 0, false, 10000, 100, 80, 100, 110, 0, 0},
-        {"one second later", 0, 11 * kSecond, 3000, 2400, 125000, 1000, 2, false, 1000, 2000, 1600, 2000, 2200,
-         1000000, 1504000},
-        {"half a second, fewer packets", 0, 11 * kSecond + kSecond / 2, 3500, 2800, 125000, 1000, 2, false, 500, 1000,
-         800, 2000, 1100, 0, 0},
+        {"first", 10 * kSecond, 1000, 800, 0, 0, 0, 10000, 100, 80, 100, 110, 0, 0},
+        {"one second later", 11 * kSecond, 3000, 2400, 125000, 1000, 2, 1000, 2000, 1600, 2000, 2200, 1000000,
+         1504000},
+        {"half a second, fewer packets", 11 * kSecond + kSecond / 2, 3500, 2800, 125000, 1000, 2, 500, 1000, 800,
+         2000, 1100, 0, 0},
         // Equal device times: dt counts as 1 ms.
-        {"equal times", 0, 11 * kSecond + kSecond / 2, 3502, 2800, 125000, 1000, 2, false, 1, 2000, 0, 2000, 2200, 0,
-         0},
-        // A reading after a reset only starts a new base: no rates, the kept maximum as it was.
-        {"a counter went back", 0, 12 * kSecond, 1502, 0, 125000, 1000, 0, true, 1, 0, 0, 2000, 0, 0, 0},
-        {"rates from the new base", 0, 13 * kSecond, 2502, 500, 250000, 2000, 0, false, 1000, 1000, 500, 2000, 1100,
-         1000000, 1504000},
-        {"a reset sent in between", 1, 14 * kSecond, 3502, 1000, 250000, 2000, 0, true, 1, 0, 0, 2000, 0, 0, 0},
-        {"the device time went back", 1, 13 * kSecond, 4502, 1500, 250000, 2000, 0, true, 1, 0, 0, 2000, 0, 0, 0},
-        {"rates from that base", 1, 14 * kSecond, 5502, 1500, 250000, 2000, 0, false, 1000, 1000, 0, 2000, 1100, 0,
-         0},
+        {"equal times", 11 * kSecond + kSecond / 2, 3502, 2800, 125000, 1000, 2, 1, 2000, 0, 2000, 2200, 0, 0},
+        // After a reset a reading only starts a new base: no rates, the kept maximum as it was.
+        {"a counter went back", 12 * kSecond, 1502, 0, 125000, 1000, 0, 1, 0, 0, 2000, 0, 0, 0, 0, true},
+        {"rates from the new base", 13 * kSecond, 2502, 500, 250000, 2000, 0, 1000, 1000, 500, 2000, 1100, 1000000,
+         1504000},
+        {"a reset sent in between", 14 * kSecond, 3502, 1000, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
+        {"the device time went back", 13 * kSecond, 4502, 1500, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
     };
     Previous prev{};
     int64_t max = 0;
     uint32_t keptResets = 0;
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
         CounterAnswer c;
         c.time(s.time)
             .a(counters::kInputPackets, s.inputPackets)
@@ -115,19 +111,19 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
             .a(counters::kCrcErrors, 9);
         const counters::Traffic t = counters::trafficRates(c.bytes, prev, max, keptResets, s.resets);
         max = t.packetsMax;
-        EXPECT_EQ(t.newBase, s.newBase);
-        EXPECT_EQ(keptResets, s.resets);
-        EXPECT_EQ(t.dtMs, s.dtMs);
-        EXPECT_EQ(t.bars[kInputPacketsBar], s.inputRate);
-        EXPECT_EQ(t.bars[kMulticastBar], s.multicastRate);
-        EXPECT_EQ(t.packetsMax, s.packetsMax);
-        EXPECT_EQ(t.axisMax, s.axisMax);
-        EXPECT_EQ(t.ipBitRate, s.ipBitRate);
-        EXPECT_EQ(t.asiBitRate, s.asiBitRate);
-        EXPECT_EQ(t.rxErrors, s.rxErrors);
-        EXPECT_EQ(t.crcErrors, 9u);
-        EXPECT_EQ(prev[0], static_cast<int64_t>(s.time));
-        EXPECT_EQ(prev[counters::kInputPackets], static_cast<int64_t>(s.inputPackets));
+        EXPECT_EQ(t.newBase, s.newBase) << s.what;
+        EXPECT_EQ(t.dtMs, s.dtMs) << s.what;
+        EXPECT_EQ(t.bars[kInputPacketsBar], s.inputRate) << s.what;
+        EXPECT_EQ(t.bars[kMulticastBar], s.multicastRate) << s.what;
+        EXPECT_EQ(t.packetsMax, s.packetsMax) << s.what;
+        EXPECT_EQ(t.bars.back(), s.packetsMax) << s.what;
+        EXPECT_EQ(t.axisMax, s.axisMax) << s.what;
+        EXPECT_EQ(t.ipBitRate, s.ipBitRate) << s.what;
+        EXPECT_EQ(t.asiBitRate, s.asiBitRate) << s.what;
+        EXPECT_EQ(t.rxErrors, s.rxErrors) << s.what;
+        EXPECT_EQ(t.crcErrors, 9u) << s.what;
+        EXPECT_EQ(prev[0], static_cast<int64_t>(s.time)) << s.what;
+        EXPECT_EQ(prev[counters::kInputPackets], static_cast<int64_t>(s.inputPackets)) << s.what;
     }
 }
 

@@ -90,16 +90,6 @@ std::string rateField(const std::vector<std::string>& report, int pid)
     return "missing";
 }
 
-// The field of a report line behind a tab and its head, up to the next tab.
-std::string columnOf(const std::string& line, const std::string& head)
-{
-    const size_t at = line.find("\t" + head);
-    if (at == std::string::npos)
-        return "missing";
-    const size_t from = at + 1 + head.size();
-    return trimmed(line.substr(from, line.find('\t', from) - from));
-}
-
 TEST(PidReport, RatesOfOnePageFollowTheTimeBetweenTheReads)
 {
     struct Case {
@@ -145,18 +135,12 @@ TEST(PidReport, EntryFieldsAreTakenFromTheirBits)
     EXPECT_TRUE(e.scrambled && e.pcr && e.scrambledNow && e.priority);
     EXPECT_EQ(e.crcErrors, 0xABCDEFu);
     EXPECT_EQ(e.lastPacket, 0x13572468u);
-    // Each error column of the report shows its own field of the entry.
-    TwoReads two;
-    two.prev.packets(33, 1);
-    two.last = r;
-    const auto report = PidAnalyzerReport(two.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), {}, kWidth);
-    const auto line = linesWith(report, "TSP Error: ");
-    ASSERT_EQ(line.size(), 1u);
-    const std::pair<std::string, std::string> columns[] = {
-        {"CC Error: ", "11 259 375"}, {"TSP Error: ", "4 660"}, {"  Sync Error: ", "22 136"},
-        {"CRC Error: ", "11259375"},  {"  CC: 0x", "A"}};
-    for (const auto& [head, value] : columns)
-        EXPECT_EQ(columnOf(line[0], head), value) << head;
+    // Each error column of the report shows its own field.
+    TwoReads two{Read().packets(33, 1), r};
+    EXPECT_EQ(linesWith(PidAnalyzerReport(two.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), {}, {}),
+                        "\tCC Error: 11 259 375\tTSP Error: 4 660\t  Sync Error: 22 136\tCRC Error: 11259375\t  CC: 0xA")
+                  .size(),
+              1u);
     // Outside the image or the PID range: an empty entry.
     EXPECT_EQ(entryOf(std::span<const uint8_t>(r.entries).first(100), 33).packets, 0u);
     EXPECT_EQ(entryOf(r.entries, 8192).packets, 0u);
@@ -270,16 +254,13 @@ TEST(PidRecords, RecordsGoIn7168AndTheDataBaseGrows)
     EXPECT_EQ(db.u32le(40960 + 2048 - 4), 40956u);
 
     const int64_t r0 = kRecordsAt, r1 = kRecordsAt + kRecordSize;
-    const struct {
-        const char* field;
-        int64_t at;
-        uint32_t value;
-    } fields[] = {{"number", r0 + 8, 1},          {"PID", r0 + 12, 0x4000},
-                  {"source: port 5000, multicast", r0 + 20, 0x11388},
-                  {"packets", r0 + 60, 1000},     {"bit rate", r0 + 64, 1504000},
-                  {"address", r0 + 1000, 0xEF020304}, {"source again", r0 + 1004, 0x11388}};
-    for (const auto& f : fields)
-        EXPECT_EQ(db.u32le(f.at), f.value) << f.field;
+    EXPECT_EQ(db.u32le(r0 + 8), 1u);
+    EXPECT_EQ(db.u32le(r0 + 12), 0x4000u);
+    EXPECT_EQ(db.u32le(r0 + 60), 1000u);
+    EXPECT_EQ(db.u32le(r0 + 64), 1504000u);
+    EXPECT_EQ(db.u32le(r0 + 1000), 0xEF020304u);
+    EXPECT_EQ(db.u32le(r0 + 20), 0x11388u) << "source: port 5000, multicast";
+    EXPECT_EQ(db.u32le(r0 + 1004), 0x11388u);
     EXPECT_EQ(db.bytes(r0 + 1008, 8), std::vector<uint8_t>(in.conn.begin() + 8, in.conn.end()));
     EXPECT_EQ(db.u32le(r1 + 8), 2u);
     EXPECT_EQ(db.u32le(r1 + 12), 0x1FFFu | 0x4000u);
