@@ -130,10 +130,10 @@ Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_
     previous[kCrcErrors] = static_cast<int64_t>(t.crcErrors);
     t.ipBitRate = rateSince(kIpInputData, 8000);
     t.asiBitRate = rateSince(kAsiInputsData, 188 * 8000);
-    if (t.newBase)
-        return t;
-    t.packetsMax = std::max(packetsMaxBefore, inputRate);
-    t.axisMax = saturated(static_cast<__int128>(inputRate) + inputRate / 10);
+    if (!t.newBase) {
+        t.packetsMax = std::max(packetsMaxBefore, inputRate);
+        t.axisMax = saturated(static_cast<__int128>(inputRate) + inputRate / 10);
+    }
     t.bars.back() = static_cast<int32_t>(static_cast<uint32_t>(t.packetsMax));
     return t;
 }
