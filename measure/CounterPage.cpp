@@ -104,7 +104,8 @@ Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_
                 anyCounterWentBack(answer, previous);
     keptResets = resets;
     // Equal times count as 1 ms.
-    t.dtMs = t.newBase ? 1 : std::max<int64_t>(1, static_cast<int64_t>(delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000));
+    const auto ms = static_cast<int64_t>(delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000);
+    t.dtMs = t.newBase ? 1 : std::max<int64_t>(1, ms);
     previous[0] = previous[1];
     t.packetsMax = packetsMaxBefore;
     t.rxErrors = tableA(answer, kRxErrors);

@@ -59,8 +59,8 @@ extern const std::array<TrafficBar, 14> kTrafficBars;
 bool startsNewBase(uint32_t keptResets, uint64_t keptTime, uint32_t resets, uint64_t now);
 
 struct Traffic {
-    // The reading only became the base of the next one: no rate is measured,
-    // the bars and rates stay zero and the kept maximum as it was.
+    // The reading only became the base of the next one: every rate is zero,
+    // the kept maximum (and its bar) as it was.
     bool newBase = false;
     int64_t dtMs = 1;
     std::array<int32_t, 14> bars{}; // values in kTrafficBars order; the last is "Packets max"
