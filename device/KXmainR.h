@@ -110,6 +110,10 @@ struct TKXnet {
     // Counters of the previous counter page answer: device times and table A
     // (traffic page), the inputs' packet counters from 64 on (input data rates).
     std::array<int64_t, 128> PrevCounters{};
+    // Counted up by every frame sent that sets back device counters (see
+    // resetsDeviceCounters): counters kept under another count are no base
+    // for a difference.
+    uint32_t CounterResets = 0;
 
     // The sender thread of the exchange open or last ended, in the slot of its
     // kind; the other slots are null. Owned by the link, which clears a slot

@@ -111,16 +111,6 @@ private:
     std::function<bool()> editing_;
 };
 
-// A limit typed into the grid: the first run of digits, none is 0, too many the top of the range.
-int32_t limitOfCell(int check, const QString& text)
-{
-    const std::string t = text.toStdString();
-    int64_t v = ExtractNumber(t);
-    if (v < 0)
-        v = t.find_first_of("0123456789") == std::string::npos ? 0 : INT64_MAX;
-    return tr290::clampLimit(check, v);
-}
-
 } // namespace
 
 AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
@@ -292,18 +282,26 @@ void AlarmSettingsPage::GridToAlarmCodes(QTableWidget* grid)
 
 void AlarmSettingsPage::takeGridIntoModel(QTableWidget* grid)
 {
+    corrections_.clear();
     // While measured data is shown the limit columns hold measured values.
     if (!viewingSettings())
         return;
     GridToAlarmCodes(grid);
+    int corrected = 0;
     for (int c = 1; c <= tr290::kInputs; ++c)
         for (int k = 0; k < tr290::kChecks; ++k) {
             const int col = tr290::limitColumn(k), row = tr290::rowOf(c);
-            const int32_t limit = limitOfCell(k, cellText(grid, col, row));
-            tr290::setLimit(rd_.KXnet.m290, c, k, limit);
+            const std::string text = cellText(grid, col, row).toStdString();
+            const tr290::TypedLimit limit = tr290::typedLimit(k, text, tr290::limitOf(rd_.KXnet.m290, c, k));
+            tr290::setLimit(rd_.KXnet.m290, c, k, limit.value);
             // The operator sees the limit as it is kept.
-            setCellText(grid, col, row, " " + QString::number(limit));
+            setCellText(grid, col, row, " " + QString::number(limit.value));
+            const std::string why = tr290::correctionText(c, k, text, limit);
+            if (!why.empty() && ++corrected == 1)
+                corrections_ = "   " + why;
         }
+    if (corrected > 1)
+        corrections_ += "   (and " + std::to_string(corrected - 1) + " more corrected)";
 }
 
 void AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms)
@@ -347,7 +345,7 @@ bool AlarmSettingsPage::SaveAlarmLimits(const std::string& fileName, QTableWidge
         rd_.setStatus(rd_.ComLab->text().toStdString() + " >>> ");
         rd_.ComLab->repaint();
     });
-    rd_.setStatus((written ? "Limits and Settings saved as  " : "Cannot write  ") + fileName);
+    rd_.setStatus((written ? "Limits and Settings saved as  " : "Cannot write  ") + fileName + corrections_);
     return written;
 }
 
@@ -396,7 +394,6 @@ void AlarmSettingsPage::Write290LButtonClick()
     rd_.setStatus("Saving Alarm Limits and Settings ...");
     if (rd_.ComLab)
         rd_.ComLab->repaint();
-    takeGridIntoModel(StringGrid1);
     SaveAlarmLimits(limitFile("Limit290.ini"), StringGrid1);
     AlarmCodesToGrid(StringGrid1);
     StringGrid1->viewport()->update();
@@ -460,8 +457,9 @@ void AlarmSettingsPage::SaveAlarmSettingsasini1Click()
         theDialogs().saveFile(kSaveTitle, makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog10, kSaveFilter, "ini");
     if (name.empty())
         return;
-    SaveAlarmLimits(name, StringGrid1);
-    rd_.setStatus("Alarm Settings saved as  " + name);
+    // A failed write keeps the page's "Cannot write" text.
+    if (SaveAlarmLimits(name, StringGrid1))
+        rd_.setStatus("Alarm Settings saved as  " + name + corrections_);
 }
 
 void AlarmSettingsPage::LoadAlarmSettingsfromini1Click()

@@ -70,7 +70,8 @@ public:
 
 private:
     // While "View Alarm Settings" is down: the tested column, the flags and
-    // the limits of the grid into the alarm codes and the alarm data base.
+    // the limits of the grid into the alarm codes and the alarm data base;
+    // a limit cell that is no number keeps its limit.
     void takeGridIntoModel(QTableWidget* grid);
     void showRepetition(int seconds);
     // A settings file into the model and the grid.
@@ -82,4 +83,6 @@ private:
     TFormRd& rd_;
     int stopFlag_ = 0;
     int lastClamped_ = 0; // values the last load clamped
+    // What the last take of the grid corrected, for the status line; empty when nothing.
+    std::string corrections_;
 };

@@ -341,7 +341,9 @@ TEST_F(AlarmPage, ApplyAndSaveAsksThenWritesTheEditedSettings)
     page->Write290LButton->click();
     rd->ComLab->removeEventFilter(&watch);
 
-    EXPECT_EQ(status(), "Limits and Settings saved as  " + limitFile());
+    // The corrections are named: the first with its row, field and value used.
+    EXPECT_EQ(status(), "Limits and Settings saved as  " + limitFile() +
+                            "   Channel 1, 1.5. Search PID: \"9000\" is out of range - 8191 used   (and 1 more corrected)");
     std::string marks = "Saving Alarm Limits and Settings ...";
     for (int i = 0; i < 21; ++i)
         marks += " >>> ";
@@ -350,7 +352,7 @@ TEST_F(AlarmPage, ApplyAndSaveAsksThenWritesTheEditedSettings)
     const std::string bytes = testutil::readFile(limitFile());
     EXPECT_EQ(bytes.find("[Channel 1]\r\nAlarm Code=-2147483639\r\n"), 0u);
     EXPECT_NE(bytes.find("Table Error - PID=8191\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("[Channel 2]\r\nAlarm Code=0\r\nSync Loss=0\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[Channel 2]\r\nAlarm Code=0\r\nSync Loss=3\r\n"), std::string::npos) << "no number: kept";
     EXPECT_NE(bytes.find("[Channel 3]\r\nAlarm Code=0\r\nSync Loss=3\r\nSync Error=8\r\nPAT Error=2\r\nCC Error=50\r\n"
                          "Table Error - PID=100\r\nPID Error - Number of packets=12\r\n"),
               std::string::npos);
@@ -358,6 +360,7 @@ TEST_F(AlarmPage, ApplyAndSaveAsksThenWritesTheEditedSettings)
     EXPECT_EQ(rd->KXnet.AlarmCodes[0], 0x80000009u);
     EXPECT_EQ(tr290::limitOf(rd->KXnet.m290, 1, tr290::SearchPid), 8191);
     EXPECT_EQ(cell(14, 2), " 8191");
+    EXPECT_EQ(cell(6, 3), " 3");
 }
 
 TEST_F(AlarmPage, SaveAsWritesTheSettingsNotTheMeasuredValues)
@@ -383,6 +386,11 @@ TEST_F(AlarmPage, SaveAsWritesTheSettingsNotTheMeasuredValues)
     dialogs->files = {};
     trigger("Save Alarm Settings as ... (*.ini)");
     EXPECT_EQ(status(), "Stop");
+
+    const std::string unwritable = folder.file("missing/copy.ini");
+    dialogs->files = {unwritable};
+    trigger("Save Alarm Settings as ... (*.ini)");
+    EXPECT_EQ(status(), "Cannot write  " + unwritable);
 }
 
 TEST_F(AlarmPage, LoadMenusReadTheChosenAndTheDefaultFile)
