@@ -244,17 +244,18 @@ void TFormR::LoadIPConnectionListButtonClick()
         rd.setStatus(TFormRd::kBusyText);
         return;
     }
-    rd.setStatus("");
+    // The question comes first: a No leaves the editor with the operator's
+    // edits that are not compiled yet.
+    if (rd.poll.state != kOneTouchListStep &&
+        theDialogs().ask("Are you sure, would you like to load new IP Connection List ?", false, 370, 160) !=
+            Dialogs::Answer::Yes)
+        return;
     setLampColor(c->QueryLED, tColor(kLampSending));
     const IpConnTable table = tableOf(kx.IPConnTable);
     printIpConnectionList(table);
     setMemoColour(kMemoList);
     c->Label1->setText("Comment");
     const Bytes frame = BuildIpInputCommand(kx.FrameAddress, table);
-    if (rd.poll.state != kOneTouchListStep &&
-        theDialogs().ask("Are you sure, would you like to load new IP Connection List ?", false, 370, 160) !=
-            Dialogs::Answer::Yes)
-        return;
     rd.setStatus("Load IP Connection List to Device Command to " + kx.IPaddress);
     kx.Load1Wait = 2500;
     rd.sendCommand(wcIpConnListLoaded, 500, frame, TFormRd::SendKind::Load1);

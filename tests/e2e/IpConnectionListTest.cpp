@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
 
@@ -216,19 +218,33 @@ TEST_F(IpConnectionList, ShortListAnswerIsNotReceivedAndComparesNothing)
 TEST_F(IpConnectionList, DownloadAsksUnlessTheOneTouchSequenceRuns)
 {
     start();
+    loadListFile();
+    const QString fileRow = memo()[6];
+    QTextCursor cursor(page()->Memo1->document()->findBlockByNumber(6));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    page()->Memo1->setTextCursor(cursor);
+    QTest::keyClicks(page()->Memo1, "X");
+    const std::string edited = memo()[6].toStdString();
+    ASSERT_EQ(edited, fileRow.toStdString() + "X");
+    // No: nothing is sent and the edit not yet compiled stays.
     dialogs->answers = {Dialogs::Answer::No};
     const int first = device.frameCount();
     page()->LoadIPConnectionListButton->click();
     EXPECT_FALSE(rd->busy());
     EXPECT_EQ(device.frameCount(), first);
+    EXPECT_EQ(memo()[6].toStdString(), edited);
+    // Yes: the editor shows the list that goes to the device, the file's.
+    download();
+    EXPECT_EQ(memo()[6].toStdString(), fileRow.toStdString());
 
     rd->poll.state = 0x2000F;
     const size_t asked = dialogs->asked.size();
+    const int second = device.frameCount();
     dialogs->answers.clear();
     page()->LoadIPConnectionListButton->click();
     ASSERT_TRUE(waitForAnswerRun(*rd));
     EXPECT_EQ(dialogs->asked.size(), asked);
-    EXPECT_EQ(framesFrom(device, first).size(), 1u);
+    EXPECT_EQ(framesFrom(device, second).size(), 1u);
     EXPECT_EQ(rd->poll.state, 0x3000Fu);
     EXPECT_EQ(lampColor(w->TabSheet20->Panel81), tColor(0x108020));
     EXPECT_TRUE(rd->poll.ReadTimer->isActive());
