@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "device/Frames.h"
 #include "device/Routines.h"
+#include "platform/FileBytes.h"
 #include "platform/IniFile.h"
 
 using namespace ipconn;
@@ -178,23 +176,6 @@ void compileRow(std::string line, IpConnTable& table)
     writeEntry(table, input, ip, port, type, comment);
 }
 
-// The file's bytes; false when it exists but cannot be read. A missing file gives no bytes.
-bool readListFile(const std::string& fileName, Bytes& bytes)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status st = fs::status(fileName, ec);
-    if (st.type() == fs::file_type::not_found)
-        return true;
-    if (ec || fs::is_directory(st))
-        return false;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 } // namespace
 
 IpConnTable ipConnTableOf(std::span<const uint8_t> bytes)
@@ -250,7 +231,7 @@ IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes)
 ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table)
 {
     Bytes bytes;
-    if (!readListFile(fileName, bytes))
+    if (readFileBytes(fileName, bytes) == FileRead::Failed)
         return {false, "Cannot open:   " + fileName};
     table = IpConnTableFromIni(bytes);
     return {true, "Load IP Connection List from   " + fileName};

@@ -122,9 +122,14 @@ void TFormR::connectIpConnections()
     FormRd->startupLoads.push_back([this] {
         TKXnet& kx = FormRd->KXnet;
         IpConnTable table = tableOf(kx.IPConnTable);
-        FormRd->setStatus(LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table).status);
+        const ListFileResult r = LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table);
+        FormRd->setStatus(r.status);
+        // A file that cannot be read starts the list as a missing one does.
+        if (!r.ok)
+            table = IpConnTableFromIni({});
         storeTable(kx.IPConnTable, table);
         printIpConnectionList(table);
+        return r.ok ? std::string() : r.status;
     });
     saveIpConnectionListHook = [this](const std::string& fileName) {
         const ListFileResult r = SaveIPConnectionList(fileName, tableOf(FormRd->KXnet.IPConnTable), theClock().now());

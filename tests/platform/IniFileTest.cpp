@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestUtil.h"
 #include "platform/IniFile.h"
 
@@ -133,6 +135,16 @@ TEST(IniFile, MissingFileReadsDefaultsAndWriteCreatesIt)
     EXPECT_EQ(testutil::readFile(path), "[A]\r\nB=v\r\n");
     IniFile inMissingFolder(dir.file("no/such/folder.ini"));
     EXPECT_FALSE(inMissingFolder.writeString("A", "B", "v"));
+    EXPECT_TRUE(ini.ok() && inMissingFolder.ok());
+
+    // A file that is there but cannot be read reads as empty and is never replaced.
+    const std::string unreadable = dir.file("mem.ini");
+    std::filesystem::create_symlink("/proc/self/mem", unreadable);
+    IniFile cannotRead(unreadable);
+    EXPECT_FALSE(cannotRead.ok());
+    EXPECT_EQ(cannotRead.readString("A", "B", "d"), "d");
+    EXPECT_FALSE(cannotRead.writeString("A", "B", "v"));
+    EXPECT_TRUE(std::filesystem::is_symlink(unreadable));
 }
 
 TEST(IniFile, DeleteKeyAndEraseSection)
