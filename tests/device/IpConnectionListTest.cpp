@@ -150,10 +150,11 @@ TEST(IpConnectionList, PrintedListCompilesBackToTheCleanedList)
         {5, ip(10, 1, 1, 5), 4, 1, "port 4"},              // port below 5
         {6, 0, 6000, 1, "no addr"},                        // address 0
         {7, ip(10, 1, 1, 7), 6000, 0, "off"},              // kept, disabled
-        {60, ip(239, 1, 2, 3), 5001, 1, "other pt"},       // same address, other port
+        {59, ip(239, 1, 2, 3), 5001, 1, "other pt"},       // same address, other port
+        {60, ip(239, 1, 2, 3), 5000, 1, "last IP"},        // repeats input 1
     });
     IpConnTable want = table;
-    for (int n : {4, 5, 6})
+    for (int n : {4, 5, 6, 60})
         put(want, {n, 0, 0, 0, ""});
     for (auto width : {px6, px9, px0}) {
         const std::vector<std::string> lines = PrintIPConnectionList(table, true, width);
