@@ -231,13 +231,18 @@ void TFormR::CompileIPconnectionListButtonClick()
     case CompileOutcome::Done:
         break;
     }
-    RemoveDuplicateIPConnections(table);
+    std::vector<std::string> corrections = r.corrections;
+    for (std::string& c : RemoveDuplicateIPConnections(table))
+        corrections.push_back(std::move(c));
     storeTable(rd.KXnet.IPConnTable, table);
     printIpConnectionList(table);
     setMemoColour(kMemoList);
     rd.KXnet.Channel = 1;
     redrawInputMasks();
     IPconReadOnlyCheckBox2Click();
+    // The list no longer shows what was typed: the operator is told where and why.
+    if (!corrections.empty())
+        rd.setStatus(correctionsText(corrections));
 }
 
 void TFormR::LoadIPConnectionListButtonClick()

@@ -282,6 +282,15 @@ TEST_F(IpConnectionList, EditorCompilesTheOperatorsRows)
     EXPECT_EQ(memo()[2], " IP Connection List Status: Editable");
     EXPECT_TRUE(memo()[10].contains("10.1.2.3")) << memo()[10].toStdString();
     EXPECT_EQ(c->Memo1->palette().color(QPalette::Base), tColor(0xC6D5D7));
+    EXPECT_EQ(status(), "Comment:");
+
+    // A corrected value: the status line says where, and what was used.
+    lines = memo();
+    lines[6 + 5] = " 6  300.1.2.3  5000  Unicast >";
+    c->Memo1->setPlainText(lines.join('\n'));
+    c->CompileIPconnectionListButton->click();
+    EXPECT_EQ(status(), "Input 6: IP Address 300.1.2.3 taken as 255.1.2.3");
+    EXPECT_EQ(actual(6)[0], 255);
 
     // A row taken out: nothing compiled, the list stays.
     lines = memo();
