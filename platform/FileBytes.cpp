@@ -8,11 +8,9 @@ FileRead readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
     namespace fs = std::filesystem;
     bytes.clear();
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found)
+    if (fs::status(path, ec).type() == fs::file_type::not_found)
         return FileRead::Missing;
-    if (ec || fs::is_directory(st))
-        return FileRead::Failed;
+    // A folder opens, but its first read fails.
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return FileRead::Failed;
