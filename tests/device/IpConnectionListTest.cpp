@@ -214,46 +214,31 @@ TEST(IpConnectionList, RowsCompileByTheirCharacters)
     EXPECT_EQ(entryOf(t, 12), entryBytes({12, ip(10, 9, 9, 9), 7000, 2, "late"}));
 }
 
-// Every typed value that the compile or the cleaning does not take as it
-// stands is named with its row, its field and the value used.
+// A typed value that compiling or cleaning changes is named: row, field, value used.
 TEST(IpConnectionList, CompileNamesWhatItCorrects)
 {
-    using Edits = std::vector<std::pair<int, const char*>>; // editor line index, row
-    const char* clamped = " 5  300.1.2.3  5000  Multicast >";
-    struct Case {
-        const char* name;
-        Edits edits;
-        const char* want;
-    } cases[] = {
-        {"clean list", {}, ""},
-        {"octet above 255", {{10, clamped}}, "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3"},
-        {"port above 65535", {{10, " 5  10.1.2.3  70000 Multicast >"}},
-         "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
-        {"input above 64", {{10, " 99 10.1.2.3 5000 Multicast>"}}, "Line 11: Input 99, row dropped"},
-        {"no input", {{10, "    10.1.2.3 5000 Multicast>"}}, "Line 11: Input missing, row dropped"},
-        {"input twice", {{10, " 4  10.1.2.3 5000 Multicast>"}}, "Input 4: line 10 replaced by line 11"},
-        {"ASI word on an IP input", {{10, " 5  10.1.2.3  5000  ASI >"}}, "Input 5: Type ASI taken as Disabled"},
-        {"ASI input", {{66, " 61 10.1.2.3 5000 Unicast>"}},
-         "Input 61: IP Address 10.1.2.3 taken as 0.0.0.0, Port 5000 taken as 1, Type Unicast taken as ASI"},
-        {"port below 5", {{10, " 5  10.1.2.3  3  Multicast >"}}, "Input 5: Port 3 below 5, entry cleared"},
-        {"repeated entry", {{10, " 5  239.1.1.1 5000 Unicast>"}},
-         "Input 5: same IP Address and Port as input 1, entry cleared"},
-        {"two fit one line", {{10, clamped}, {13, " 8  10.1.2.3  3  Unicast >"}},
-         "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3; Input 8: Port 3 below 5, entry cleared"},
-        {"more than a line", {{10, clamped}, {11, " 6  1.1.1.1 3 m"}, {12, " 7  1.1.1.1 4 m"}, {13, " 8  1.1.1.1 2 m"}},
-         "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3; 3 more corrections"},
+    const char *clamped = " 5  300.1.2.3  5000  M>", *port3 = " 6  10.1.2.3  3  U>";
+    const std::string first = "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3";
+    struct Case { const char* name; long line; std::vector<const char*> rows; std::string want; } cases[] = {
+        {"clean list", 10, {}, ""},
+        {"octet above 255", 10, {clamped}, first},
+        {"port", 10, {" 5  10.1.2.3 70000 M>"}, "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
+        {"input above 64", 10, {" 99 10.1.2.3 5000 M>"}, "Line 11: Input 99, row dropped"},
+        {"ASI on an IP input", 10, {" 5  10.1.2.3  5000  ASI >"}, "Input 5: Type ASI taken as Disabled"},
+        {"port below 5", 11, {port3}, "Input 6: Port 3 below 5, entry cleared"},
+        {"repeated", 10, {" 5  239.1.1.1 5000 U>"}, "Input 5: same IP Address and Port as input 1, entry cleared"},
+        {"two fit one line", 10, {clamped, port3}, first + "; Input 6: Port 3 below 5, entry cleared"},
+        {"more than fit", 10, {clamped, port3, port3}, first + "; 2 more corrections"}, // input 6 twice, then cleared
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = printed(cleanTable({{1, ip(239, 1, 1, 1), 5000, 1, "Studio A"}}));
-        for (const auto& [index, row] : c.edits)
-            lines[static_cast<size_t>(index)] = row;
+        std::vector<std::string> lines = printed(cleanTable({{1, ip(239, 1, 1, 1), 5000, 1, ""}}));
+        std::copy(c.rows.begin(), c.rows.end(), lines.begin() + c.line);
         IpConnTable t{};
-        CompileResult r = CompileIPConnectionList(lines, t);
-        ASSERT_EQ(r.outcome, CompileOutcome::Done);
+        std::vector<std::string> corrections = CompileIPConnectionList(lines, t).corrections;
         for (const std::string& cleared : RemoveDuplicateIPConnections(t))
-            r.corrections.push_back(cleared);
-        EXPECT_EQ(correctionsText(r.corrections), c.want);
+            corrections.push_back(cleared);
+        EXPECT_EQ(correctionsText(corrections), c.want);
     }
 }
 

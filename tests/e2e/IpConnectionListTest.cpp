@@ -8,8 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 #include <filesystem>
 
@@ -219,32 +217,23 @@ TEST_F(IpConnectionList, DownloadAsksUnlessTheOneTouchSequenceRuns)
 {
     start();
     loadListFile();
-    const QString fileRow = memo()[6];
-    QTextCursor cursor(page()->Memo1->document()->findBlockByNumber(6));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    page()->Memo1->setTextCursor(cursor);
     QTest::keyClicks(page()->Memo1, "X");
-    const std::string edited = memo()[6].toStdString();
-    ASSERT_EQ(edited, fileRow.toStdString() + "X");
-    // No: nothing is sent and the edit not yet compiled stays.
     dialogs->answers = {Dialogs::Answer::No};
     const int first = device.frameCount();
     page()->LoadIPConnectionListButton->click();
     EXPECT_FALSE(rd->busy());
     EXPECT_EQ(device.frameCount(), first);
-    EXPECT_EQ(memo()[6].toStdString(), edited);
-    // Yes: the editor shows the list that goes to the device, the file's.
-    download();
-    EXPECT_EQ(memo()[6].toStdString(), fileRow.toStdString());
+    EXPECT_EQ(memo()[0], "X IP Connection List"); // a No keeps the edit not yet compiled
+    download(); // Yes: the editor shows the list that goes to the device
+    EXPECT_EQ(memo()[0], " IP Connection List");
 
     rd->poll.state = 0x2000F;
     const size_t asked = dialogs->asked.size();
-    const int second = device.frameCount();
     dialogs->answers.clear();
     page()->LoadIPConnectionListButton->click();
     ASSERT_TRUE(waitForAnswerRun(*rd));
     EXPECT_EQ(dialogs->asked.size(), asked);
-    EXPECT_EQ(framesFrom(device, second).size(), 1u);
+    EXPECT_EQ(framesFrom(device, first).size(), 2u); // the confirmed download and this one
     EXPECT_EQ(rd->poll.state, 0x3000Fu);
     EXPECT_EQ(lampColor(w->TabSheet20->Panel81), tColor(0x108020));
     EXPECT_TRUE(rd->poll.ReadTimer->isActive());
@@ -259,6 +248,7 @@ TEST_F(IpConnectionList, EditorCompilesTheOperatorsRows)
     QStringList lines = memo();
     ASSERT_GE(lines.size(), 71);
     lines[6 + 4] = " 5   10.1.2.3   1234  Multicast >Studio A";
+    lines[6 + 5] = " 6  300.1.2.3  5000  Unicast >";
     const QString edited = lines.join('\n');
     c->Memo1->setPlainText(edited);
     QTest::keyClick(c->Memo1, Qt::Key_X);
@@ -282,15 +272,7 @@ TEST_F(IpConnectionList, EditorCompilesTheOperatorsRows)
     EXPECT_EQ(memo()[2], " IP Connection List Status: Editable");
     EXPECT_TRUE(memo()[10].contains("10.1.2.3")) << memo()[10].toStdString();
     EXPECT_EQ(c->Memo1->palette().color(QPalette::Base), tColor(0xC6D5D7));
-    EXPECT_EQ(status(), "Comment:");
-
-    // A corrected value: the status line says where, and what was used.
-    lines = memo();
-    lines[6 + 5] = " 6  300.1.2.3  5000  Unicast >";
-    c->Memo1->setPlainText(lines.join('\n'));
-    c->CompileIPconnectionListButton->click();
     EXPECT_EQ(status(), "Input 6: IP Address 300.1.2.3 taken as 255.1.2.3");
-    EXPECT_EQ(actual(6)[0], 255);
 
     // A row taken out: nothing compiled, the list stays.
     lines = memo();

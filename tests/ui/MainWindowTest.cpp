@@ -118,56 +118,35 @@ TEST(MainWindowFolders, CreationMakesNoFolder)
     QDir::setCurrent(before);
 }
 
-// A folder or a file that cannot be read at a path the program reads at
-// start: the program starts, the status line names the file with its
-// loader's text, and the loader keeps its defaults. An empty or missing file
-// is no failure.
+// Whatever is at a path read at start, the program starts and the loader keeps
+// its defaults; a folder or an unreadable file is named with the loader's text.
 TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
 {
-    enum Kind { Folder, Unreadable, Empty, Missing };
-    struct Case {
-        const char* name;
-        const char* file;
-        Kind kind;
-        const char* cannotOpen; // nullptr: no failure shown
-    } cases[] = {
-        {"settings folder", "Settings/RQ6203a.ini", Folder, "Cannot open  "},
-        {"settings unreadable", "Settings/RQ6203a.ini", Unreadable, "Cannot open  "},
-        {"settings empty", "Settings/RQ6203a.ini", Empty, nullptr},
-        {"settings missing", "Settings/RQ6203a.ini", Missing, nullptr},
-        {"IP list folder", "IPconPGM/Connect.ini", Folder, "Cannot open:   "},
-        {"IP list unreadable", "IPconPGM/Connect.ini", Unreadable, "Cannot open:   "},
-        {"IP list empty", "IPconPGM/Connect.ini", Empty, nullptr},
-        {"limits folder", "TR290/Limit290.ini", Folder, "Cannot open  "},
-        {"limits unreadable", "TR290/Limit290.ini", Unreadable, "Cannot open  "},
-        {"limits empty", "TR290/Limit290.ini", Empty, nullptr},
-    };
+    const std::pair<const char*, std::string> files[] = {{"Settings/RQ6203a.ini", "Cannot open  "},
+                                                         {"IPconPGM/Connect.ini", "Cannot open:   "},
+                                                         {"TR290/Limit290.ini", "Cannot open  "}};
     const QString before = QDir::currentPath();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testutil::TempDir dir;
-        const std::string path = dir.file(c.file);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        if (c.kind == Folder)
-            std::filesystem::create_directory(path);
-        if (c.kind == Unreadable) // reading its own memory at address 0 fails, for root too
-            std::filesystem::create_symlink("/proc/self/mem", path);
-        if (c.kind == Empty)
-            testutil::writeFile(path, "");
-        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
-        TFormR w;
-        w.FormCreate();
-        const std::string status = w.FormRd->ComLab->text().toStdString();
-        if (c.cannotOpen)
-            EXPECT_NE(status.find(c.cannotOpen + path), std::string::npos) << status;
-        else
-            EXPECT_EQ(status.find("Cannot open"), std::string::npos) << status;
-        const TKXnet& kx = w.FormRd->KXnet;
-        EXPECT_EQ(w.FormRd->deviceNames.nameOf(2), "Unknown Device");
-        EXPECT_EQ(kx.IPConnTable.byteAt(16 * 60 + 5), 1); // input 61: ASI port 1
-        EXPECT_EQ(kx.m290.u32le(12 + 16 * 3), 50u);        // input 1: CC Error limit
-        QDir::setCurrent(before);
-    }
+    for (const auto& [file, cannotOpen] : files)
+        for (const std::string kind : {"folder", "unreadable", "empty", "missing"}) {
+            SCOPED_TRACE(file + (" " + kind));
+            testutil::TempDir dir;
+            const std::filesystem::path path = dir.path() / file;
+            std::filesystem::create_directories(kind == "folder" ? path : path.parent_path());
+            if (kind == "unreadable") // reading its own memory at address 0 fails, for root too
+                std::filesystem::create_symlink("/proc/self/mem", path);
+            if (kind == "empty")
+                testutil::writeFile(path.string(), "");
+            ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+            TFormR w;
+            w.FormCreate();
+            const bool failed = kind == "folder" || kind == "unreadable";
+            const std::string status = w.FormRd->ComLab->text().toStdString();
+            EXPECT_EQ(status.find(failed ? cannotOpen + path.string() : "Cannot open") != std::string::npos, failed);
+            EXPECT_EQ(w.FormRd->deviceNames.nameOf(2), "Unknown Device");
+            EXPECT_EQ(w.FormRd->KXnet.IPConnTable.byteAt(16 * 60 + 5), 1); // input 61: ASI port 1
+            EXPECT_EQ(w.FormRd->KXnet.m290.u32le(12 + 16 * 3), 50u);        // input 1: CC Error limit
+            QDir::setCurrent(before);
+        }
 }
 
 TEST(MainWindowCreation, WindowFirstThenCommunicationObjectThenAboutBox)
