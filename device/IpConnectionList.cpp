@@ -176,8 +176,9 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         return;
     }
     if (notes.lineOfInput[input] != 0)
-        notes.corrections.push_back("Input " + number + ": line " + std::to_string(notes.lineOfInput[input]) +
-                                    " replaced by line " + std::to_string(lineNo));
+        notes.corrections.push_back("Input " + std::to_string(input) + ": line " +
+                                    std::to_string(notes.lineOfInput[input]) + " replaced by line " +
+                                    std::to_string(lineNo));
     notes.lineOfInput[input] = lineNo;
 
     // The address: digits and dots; the fourth octet ends after three digits,
@@ -237,7 +238,7 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
     const char* typedType = typedTypeName(line, decided);
     note("Type", typedType ? typedType : "", typeName(type));
     if (!changed.empty())
-        notes.corrections.push_back("Input " + number + ": " + changed);
+        notes.corrections.push_back("Input " + std::to_string(input) + ": " + changed);
 }
 
 } // namespace
