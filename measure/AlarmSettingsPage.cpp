@@ -202,7 +202,10 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
     // The poll loop starts alarm cycles only while the platform is not stopped.
     rd_.poll.hooks.alarmCycleStopped = [this] { return stopFlag_ == 1; };
     // The current settings are in force from the start.
-    rd_.startupLoads.push_back([this] { loadIntoGrid(limitFile("Limit290.ini")); });
+    rd_.startupLoads.push_back([this] {
+        const std::string file = limitFile("Limit290.ini");
+        return loadIntoGrid(file) ? std::string() : tr290::cannotOpenText(file);
+    });
 }
 
 int AlarmSettingsPage::stopFlag() const { return stopFlag_; }
@@ -304,7 +307,7 @@ void AlarmSettingsPage::takeGridIntoModel(QTableWidget* grid)
         corrections_ += "   (and " + std::to_string(corrected - 1) + " more corrected)";
 }
 
-void AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms)
+bool AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms)
 {
     TKXnet& k = rd_.KXnet;
     tr290::clearAlarmDataBase(alarms);
@@ -322,8 +325,10 @@ void AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidge
     if (read.dateOk)
         k.PcTime = settings.savedAt;
     lastClamped_ = read.clamped;
-    rd_.setStatus((read.dateOk ? tr290::limitsLoadedText(fileName, k.PcTime) : tr290::cannotOpenText(fileName)) +
+    const bool readWhole = read.dateOk && ini.ok();
+    rd_.setStatus((readWhole ? tr290::limitsLoadedText(fileName, k.PcTime) : tr290::cannotOpenText(fileName)) +
                   tr290::clampedText(read.clamped));
+    return readWhole;
 }
 
 bool AlarmSettingsPage::SaveAlarmLimits(const std::string& fileName, QTableWidget* grid)
@@ -435,11 +440,12 @@ void AlarmSettingsPage::Continue290_ButtonClick()
     setLampColor(Panel69, tColor(kRunning));
 }
 
-void AlarmSettingsPage::loadIntoGrid(const std::string& fileName)
+bool AlarmSettingsPage::loadIntoGrid(const std::string& fileName)
 {
-    LoadAlarmLimits(fileName, StringGrid1, rd_.KXnet.m290);
+    const bool read = LoadAlarmLimits(fileName, StringGrid1, rd_.KXnet.m290);
     AlarmCodesToGrid(StringGrid1);
     StringGrid1->viewport()->update();
+    return read;
 }
 
 void AlarmSettingsPage::stopForFileWork()
@@ -469,6 +475,6 @@ void AlarmSettingsPage::LoadAlarmSettingsfromini1Click()
         theDialogs().openFile(kOpenTitle, makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog10, kOpenFilter, "ini");
     if (name.empty())
         return;
-    loadIntoGrid(name);
-    rd_.setStatus("Alarm Settings from  " + name + tr290::clampedText(lastClamped_));
+    if (loadIntoGrid(name))
+        rd_.setStatus("Alarm Settings from  " + name + tr290::clampedText(lastClamped_));
 }
