@@ -175,7 +175,11 @@ void ConfigPage::buildDeviceController()
         IPUpDown1Click();
     });
     connect(IPcombo, &QComboBox::activated, this, [this] { IPcomboClick(); });
-    IPcombo->lineEdit()->installEventFilter(new ComboKeys(this, [this](bool enter) { IPcomboKeyPress(enter); }));
+    // A shown window delivers the keys to the combo box, which hands them to its
+    // line edit directly; keys sent to the line edit itself come there.
+    auto* keys = new ComboKeys(this, [this](bool enter) { IPcomboKeyPress(enter); });
+    IPcombo->installEventFilter(keys);
+    IPcombo->lineEdit()->installEventFilter(keys);
     connect(UseKXnetCheckBox, &QCheckBox::clicked, this, &ConfigPage::UseKXnetCheckBoxClick);
     connect(IPcomboTimer, &QTimer::timeout, this, &ConfigPage::IPcomboTimerTimer);
 }
