@@ -100,7 +100,7 @@ TEST_F(WindowWithDevice, LostAnswerTurnsTheLampRed)
     device.dropAnswerAt(device.answerCount() + 1);
     clickQuery();
     QApplication::processEvents();
-    // The long texts of a lost answer are cut in their panels; the window keeps its width.
+    // The long status text of a lost answer is cut in the status line; the window keeps its width.
     EXPECT_EQ(w->width(), 1000);
     EXPECT_EQ(lampColor(rd->Panel71), rgb(lamp::RedComm));
     EXPECT_EQ(rd->Panel71->text(), "Device Answer not received !");
