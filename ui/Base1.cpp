@@ -311,7 +311,7 @@ void TFormR::presetTrafficChart()
 {
     TrafficPage* traffic = TabSheet10;
     traffic->Chart2->chart()->setTitle("Data Traffic on the IP Input (Packet/sec)");
-    traffic->ValueAxis2->setRange(0, 2000);
+    setRangeWithRoundTicks(traffic->ValueAxis2, 0, 2000);
     traffic->clearBars();
     for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
         traffic->addBar(QString::fromLatin1(counters::kTrafficBars[b].label), counters::kTrafficBars[b].colour,
