@@ -61,7 +61,7 @@ constexpr uint32_t kTimePanel = 0x84F0FF;
 // Colours of the decorative page backgrounds, top and bottom (0xRRGGBB).
 constexpr uint32_t kBackdropTop = 0xF4F7FB, kBackdropBottom = 0xC8D4E2;
 
-constexpr int kTreeWidth = 210;
+constexpr int kTreeWidth = 210; // at least
 constexpr int kSelectorWidth = 48;
 constexpr int kStripLeft = 9;
 constexpr int kStripTop = 4;
@@ -288,6 +288,9 @@ void TFormR::FormCreate()
         findPageNode(TreeView2, page::code(1))->setExpanded(true);
         findPageNode(TreeView2, page::code(6))->setExpanded(true);
     }
+    // The tree is as wide as its widest node needs, so every node shows its whole text.
+    const int widest = static_cast<QAbstractItemView*>(TreeView2)->sizeHintForColumn(0);
+    TreeView2->setFixedWidth(std::max(kTreeWidth, widest + 2 * TreeView2->frameWidth()));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet7), QString::fromLatin1(kStartTitle));
     PageControl1->setCurrentWidget(TabSheet7);
     presetTrafficChart();
