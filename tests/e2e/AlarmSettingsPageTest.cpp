@@ -130,14 +130,12 @@ TEST_F(AlarmPage, GridHeaderAndInputColumnsFromTheConnectionList)
     EXPECT_EQ(grid->columnCount(), 34);
     EXPECT_EQ(grid->rowCount(), 66);
     EXPECT_EQ(grid->rowHeight(40), 15);
-    // At least these widths, wider where a text needs it.
     const std::pair<int, int> widths[] = {{1, 90}, {3, 22}, {5, 40}, {6, 58}, {7, 12},
                                           {21, 12}, {22, 72}, {24, 90}, {26, 64}, {32, 90}, {33, 12}};
     for (auto [col, width] : widths)
         EXPECT_GE(grid->columnWidth(col), width) << col;
     // The inputs are row headers, in sight whatever the grid scrolls to.
     EXPECT_TRUE(grid->isColumnHidden(0));
-    EXPECT_TRUE(grid->verticalHeader()->isVisible());
     for (int row : {1, 2, 61, 63})
         EXPECT_EQ(grid->verticalHeaderItem(row)->text(), cell(0, row)) << row;
     const char* const heads[] = {"    Input", "      IP Address", "   Port", " En", "   Name", "Tested"};

@@ -40,19 +40,6 @@ struct WindowWithDevice : WindowAndDevice {
         rd->poll.ReadTimer->stop();
     }
     QString text(const char* name) { return w->findChild<QLabel*>(name)->text(); }
-    // The operator clicks into the address field of the shown window, types and presses Enter.
-    void typeAddress(const QString& typed)
-    {
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        page->IPcombo->setEditText("");
-        page->IPcombo->setFocus();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClicks(focus, typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }
 };
 
 } // namespace
@@ -168,9 +155,14 @@ TEST_F(WindowWithDevice, AddressChoice)
     EXPECT_EQ(rd->KXnet.IPaddress, "10.123.13.7");
     EXPECT_EQ(page->IPcombo->currentText(), " 10.123.13.7");
     EXPECT_EQ(page->Label41->text(), "IP Address: 10.123.13.7");
-    // A typed address, ended with Enter.
+    // A typed address, ended with Enter, where the shown window delivers the keys.
     page->UseKXnetCheckBox->setChecked(false);
-    typeAddress("  192.168.300.12x");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    page->IPcombo->setEditText("");
+    page->IPcombo->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "  192.168.300.12x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(rd->KXnet.IPaddress, "192.168.255.12");
     EXPECT_EQ(page->IPUpDown1->value(), 12);
     // A listed address: the host number follows it, the timer restores the text.
@@ -196,7 +188,11 @@ TEST_F(WindowWithDevice, AddressControlsWaitWhileAnExchangeIsOpen)
              page->IPcombo->setCurrentIndex(1);
              page->IPcomboClick();
          }},
-        {"typed address ended with Enter", [&] { typeAddress(" 10.1.1.9"); }},
+        {"typed address ended with Enter",
+         [&] {
+             page->IPcombo->setEditText(" 10.1.1.9");
+             QTest::keyClick(page->IPcombo->lineEdit(), Qt::Key_Return);
+         }},
         {"fixed network ticked",
          [&] {
              page->UseKXnetCheckBox->setChecked(true);

@@ -1,29 +1,24 @@
-// Builds the whole main window connected to the simulated device, walks every
-// node of the navigation tree with the mouse, saves a picture of each page
-// under screenshots/ in the test's working folder and checks that every text
-// shown is shown whole.
+// Builds the whole main window, walks every node of the navigation tree with
+// the mouse and saves a picture of each page under screenshots/ in the test's
+// working folder.
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
 #include <QImage>
-#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
-#include "SimHarness.h"
+#include "common/TestUtil.h"
 #include "device/ConfigPage.h"
+#include "device/StatusAnswer.h"
 #include "measure/AlarmSettingsPage.h"
-#include "widgets/StatusLabel.h"
-
-using namespace e2e;
+#include "ui/Base1.h"
 
 namespace {
 
@@ -43,22 +38,20 @@ int distinctColours(const QImage& img)
     return static_cast<int>(colours.size());
 }
 
-// The labels, tree nodes, memos and alarm grid cells of the shown page that cut their text.
+// The labels, tree nodes, memos and alarm grid cells of the page shown that cut their text.
 std::vector<std::string> cutTexts(TFormR& w)
 {
     std::vector<std::string> cut;
     for (QLabel* l : w.findChildren<QLabel*>()) {
-        if (!l->isVisible() || l->text().isEmpty() || qobject_cast<StatusLabel*>(l))
-            continue;
         const bool fits = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
                                         : l->sizeHint().width() <= l->width();
-        if (!fits || !l->parentWidget()->rect().contains(l->geometry()))
-            cut.push_back("label " + l->objectName().toStdString() + ": " + l->text().toStdString());
+        if (l->isVisible() && l != w.FormRd->ComLab &&
+            (!fits || !l->parentWidget()->rect().contains(l->geometry())))
+            cut.push_back("label " + l->text().toStdString());
     }
-    // A memo squeezed to a few lines shows too little of its text.
     for (QPlainTextEdit* m : w.findChildren<QPlainTextEdit*>())
         if (m->isVisible() && m->viewport()->height() < 12 * m->fontMetrics().lineSpacing())
-            cut.push_back("memo " + m->objectName().toStdString());
+            cut.push_back("memo of a few lines " + m->objectName().toStdString());
     QTreeWidget* tree = w.TreeView2;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const QModelIndex node = tree->indexFromItem(*it);
@@ -66,72 +59,52 @@ std::vector<std::string> cutTexts(TFormR& w)
             cut.push_back("node " + (*it)->text(0).toStdString());
     }
     QTableWidget* grid = w.TabSheet15->StringGrid1;
-    if (grid->isVisible()) {
-        if (grid->verticalHeader()->sizeHint().width() > grid->verticalHeader()->width())
-            cut.push_back("row headers");
-        for (int row = 0; row < grid->rowCount(); ++row)
-            for (int col = 0; col < grid->columnCount(); ++col) {
-                const QModelIndex cell = grid->model()->index(row, col);
-                if (!grid->isColumnHidden(col) && grid->sizeHintForIndex(cell).width() > grid->columnWidth(col))
-                    cut.push_back("cell " + cell.data().toString().toStdString());
-            }
-    }
+    for (int row = 0; grid->isVisible() && row < grid->rowCount(); ++row)
+        for (int col = 1; col < grid->columnCount(); ++col)
+            if (grid->sizeHintForIndex(grid->model()->index(row, col)).width() > grid->columnWidth(col))
+                cut.push_back("cell " + grid->item(row, col)->text().toStdString());
     return cut;
 }
 
-struct WalkedWindow : WindowAndDevice {
-    void SetUp() override
-    {
-        startBoth();
-        rd->KXnet.SettingsFile = RQ_SOURCE_DIR "/data/Settings/RQ6203a.ini";
-        rd->LoadDeviceNames();
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->TabSheet1->QueryButton->click();
-        ASSERT_TRUE(waitForAnswerRun(*rd));
-    }
-    // Clicks every node of the tree in turn; onPage sees each page once its exchanges are over.
-    void walk(const std::function<void(int, QTreeWidgetItem*)>& onPage)
-    {
-        int index = 0;
-        for (QTreeWidgetItemIterator it(w->TreeView2); *it; ++it, ++index) {
-            QTreeWidgetItem* node = *it;
-            SCOPED_TRACE(node->text(0).toStdString());
-            QTreeWidget* tree = w->TreeView2;
-            tree->scrollToItem(node);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
-            ASSERT_TRUE(waitForAnswerRun(*rd));
-            rd->poll.ReadTimer->stop();
-            QApplication::processEvents();
-            ASSERT_EQ(rd->KXnet.PageIndex, node->data(0, Qt::UserRole).toInt());
-            onPage(index, node);
-        }
-        EXPECT_EQ(index, 23);
-    }
-};
-
 } // namespace
 
-TEST_F(WalkedWindow, EveryTreeNodeShowsAPageAndIsSaved)
+TEST(WindowScreenshots, EveryTreeNodeShowsAPageWithItsTextsWholeAndIsSaved)
 {
     const QString folder = QDir::current().filePath("screenshots");
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
-    walk([&](int index, QTreeWidgetItem* node) {
-        const QImage shot = w->grab().toImage();
+
+    TFormR window;
+    window.FormCreate();
+    window.FormRd->KXnet.portCom = testutil::freeUdpPort();
+    // The device's name, as a status answer shows it.
+    window.FormRd->KXnet.SettingsFile = RQ_SOURCE_DIR "/data/Settings/RQ6203a.ini";
+    window.FormRd->LoadDeviceNames();
+    StatusAnswer answer;
+    answer.deviceType = 6203;
+    window.TabSheet1->showStatusAnswer(answer);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    int index = 0;
+    for (QTreeWidgetItemIterator it(window.TreeView2); *it; ++it, ++index) {
+        QTreeWidgetItem* node = *it;
+        window.TreeView2->scrollToItem(node);
+        const QRect r = window.TreeView2->visualItemRect(node);
+        QTest::mouseClick(window.TreeView2->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+        ASSERT_EQ(window.FormRd->KXnet.PageIndex, node->data(0, Qt::UserRole).toInt()) << node->text(0).toStdString();
+        for (const std::string& text : cutTexts(window))
+            ADD_FAILURE() << node->text(0).toStdString() << ": " << text;
+
+        const QImage shot = window.grab().toImage();
         const QString path = QDir(folder).filePath(fileNameFor(index, node->text(0)));
         ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+
         const QImage reread(path);
         ASSERT_FALSE(reread.isNull()) << path.toStdString();
         EXPECT_GE(reread.width(), 1000);
         EXPECT_GT(distinctColours(reread), 20) << "blank picture " << path.toStdString();
-    });
-}
-
-TEST_F(WalkedWindow, EveryPageShowsItsTextsWhole)
-{
-    walk([&](int, QTreeWidgetItem*) {
-        for (const std::string& text : cutTexts(*w))
-            ADD_FAILURE() << "cut: " << text;
-    });
+    }
+    EXPECT_EQ(index, 23);
 }

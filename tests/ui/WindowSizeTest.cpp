@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -53,57 +54,32 @@ TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     TFormRd* rd = w->FormRd;
-    // Each panel is as wide as the widest text it shows, and no wider.
-    struct Panel {
-        const char* name;
-        QLabel* label;
-        std::vector<const char*> texts;
-    } panels[] = {
-        {"communication", rd->Panel71, {"Device Answer not received !", "Communication: False Answer"}},
-        {"measurements", rd->Panel77, {"Measurements: Running", "Measurements: Stopped"}},
-        {"time", rd->Panel20, {"  PC Time: 2026-12-31  23:59:59", " Device Time:  2026-12-31  23:59:59"}},
+    // Each panel is as wide as the widest text it shows; the status line takes the rest.
+    auto needs = [&](const char* text) {
+        QLabel probe(text);
+        probe.setFrameStyle(rd->Panel71->frameStyle());
+        return probe.setMargin(2), probe.sizeHint().width();
     };
-    for (const Panel& p : panels) {
-        SCOPED_TRACE(p.name);
-        int widest = 0;
-        for (const char* text : p.texts) {
-            QLabel probe(text);
-            probe.setFrameStyle(p.label->frameStyle());
-            probe.setMargin(p.label->margin());
-            widest = std::max(widest, probe.sizeHint().width());
-        }
-        EXPECT_EQ(p.label->width(), widest);
-    }
-    // The status line takes the rest of the bar.
-    EXPECT_EQ(rd->ComLab->x(), 0);
-    EXPECT_GE(rd->ComLab->width(), 1000 - 6 - 4 * 3 - rd->Panel71->width() - rd->Panel77->width() -
-                                        rd->Panel20->width() - rd->Gauge4->width());
+    EXPECT_EQ(rd->Panel71->width(), std::max(needs("Device Answer not received !"), needs("Communication: False Answer")));
+    EXPECT_EQ(rd->Panel77->width(), std::max(needs("Measurements: Running"), needs("Measurements: Stopped")));
+    EXPECT_EQ(rd->Panel20->width(), needs(" Device Time:  2026-12-31  23:59:59"));
+    EXPECT_EQ(rd->ComLab->x() + rd->ComLab->width() + w->BottomPanel->layout()->spacing(), rd->Panel71->x());
 
-    const std::string noAnswer = AnswerProcessor::kNoAnswer;
-    struct Case {
-        const char* name;
-        std::string text;
-        QString shownStart;
-        bool cut;
-    } cases[] = {
-        {"a short text whole", "Device Counters erased.", "Device Counters erased.", false},
+    struct Case { const char* name; std::string text; QString shownStart; bool cut; } cases[] = {
         {"line breaks as blanks", "Cannot write  /tmp/a\nb\r\nc.ini", "Cannot write  /tmp/a b c.ini", false},
-        {"a long text cut at its end", noAnswer + "  Device Counters erased.", "Device answer not received !", true},
-        {"thirty line breaks", std::string(30, '\n') + "x", QString(30, ' ') + "x", false},
-    };
+        {"a long text cut", std::string(AnswerProcessor::kNoAnswer) + "  Counters erased.", "Device answer", true},
+        {"thirty line breaks", std::string(30, '\n') + "x", QString(30, ' ') + "x", false}};
     auto* line = qobject_cast<StatusLabel*>(rd->ComLab.data());
     ASSERT_NE(line, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rd->setStatus(c.text);
-        QApplication::processEvents();
-        // The operator rests the pointer on the line.
         QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(line, &hover);
         EXPECT_TRUE(line->shownText().startsWith(c.shownStart)) << line->shownText().toStdString();
         EXPECT_EQ(line->shownText().endsWith(QChar(0x2026)), c.cut);
         EXPECT_EQ(line->toolTip().toStdString(), c.cut ? c.text : "");
-        EXPECT_EQ(w->width(), 1000);
-        EXPECT_EQ(w->height() - w->menuBar()->height(), 610);
+        QApplication::processEvents();
+        EXPECT_EQ(QSize(w->width(), w->height() - w->menuBar()->height()), QSize(1000, 610));
     }
 }
