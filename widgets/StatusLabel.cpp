@@ -23,7 +23,8 @@ QRect StatusLabel::textRect() const
 {
     QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     // As a framed label without an indent of its own: half an 'x' off the frame.
-    const int m = indent() >= 0 ? indent() : (frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 - margin() : 0);
+    const int halfX = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    const int m = indent() >= 0 ? indent() : (frameWidth() > 0 ? halfX : 0);
     if (m > 0) {
         if (alignment() & Qt::AlignRight)
             r.setRight(r.right() - m);
@@ -48,8 +49,7 @@ QSize StatusLabel::minimumSizeHint() const { return sizeHint(); }
 
 void StatusLabel::updateToolTip()
 {
-    const QString whole = oneLine();
-    setToolTip(shownText() == whole ? QString() : text());
+    setToolTip(shownText() == oneLine() ? QString() : text());
 }
 
 bool StatusLabel::event(QEvent* e)
