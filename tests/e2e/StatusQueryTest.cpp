@@ -158,6 +158,7 @@ TEST_F(WindowWithDevice, AddressChoice)
     // A typed address, ended with Enter, where the shown window delivers the keys.
     page->UseKXnetCheckBox->setChecked(false);
     w->show();
+    w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     page->IPcombo->setEditText("");
     page->IPcombo->setFocus();
