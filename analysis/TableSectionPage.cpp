@@ -75,6 +75,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     Label3->setObjectName("Label3");
 
     auto* buttons = new QGridLayout;
+    // Three table buttons side by side fit the page beside a tree wide enough for its nodes.
+    buttons->setHorizontalSpacing(2);
     buttons->addWidget(Label3, 0, 0);
     buttons->addWidget(RefreshPSIButton8, 0, 1);
     buttons->addWidget(Panel25, 0, 2, Qt::AlignRight);
@@ -92,7 +94,7 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     buttons->addWidget(Panel24, 4, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 4, 2, 4);
     layout->addLayout(buttons);
     layout->addWidget(Memo9, 1);
 

@@ -5,9 +5,11 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "widgets/StatusLabel.h"
+
 TFormRd::TFormRd(QObject* parent)
     : QObject(parent), link(KXnet), processor(*this), poll(*this), AnswerTimer(new QTimer(this)),
-      ComLab(new QLabel), Panel71(new QLabel), Panel77(new QLabel), Panel20(new QLabel), Gauge4(new QProgressBar)
+      ComLab(new StatusLabel), Panel71(new QLabel), Panel77(new QLabel), Panel20(new QLabel), Gauge4(new QProgressBar)
 {
     setObjectName("FormRd");
     AnswerTimer->setObjectName("AnswerTimer");

@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Seams.h"
 #include "widgets/DialogFolders.h"
+#include "widgets/GridFit.h"
 #include "widgets/Palette.h"
 #include "widgets/Widgets.h"
 
@@ -155,6 +156,9 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
             }
             StringGrid1->setItem(row, col, item);
         }
+    // The inputs stay in sight when the grid scrolls sideways, and every text shows whole.
+    keepFirstColumnInPlace(StringGrid1);
+    widenColumnsForNewTexts(StringGrid1);
 
     auto* title = new QLabel("ETSI TR 101 290", this);
     QFont big = title->font();
@@ -220,8 +224,7 @@ void AlarmSettingsPage::showRepetition(int seconds) { Edit21->setText(QString(" 
 
 void AlarmSettingsPage::SetupAlarmGrid(QTableWidget* grid)
 {
-    for (int col = 0; col < kColumns; ++col)
-        grid->setColumnWidth(col, kWidths[col]);
+    fitColumnsToTexts(grid, kWidths);
 
     const char* const heads[] = {"    Input", "      IP Address", "   Port", " En", "   Name", "Tested"};
     for (int col = 0; col <= kTestedColumn; ++col)

@@ -58,6 +58,7 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
     categoryAxis_->append(" ");
     categoryAxis_->setLabelsVisible(false);
     categoryAxis_->setGridLineVisible(false);
+    keepTicksRound(ValueAxis2);
     chart->addAxis(categoryAxis_, Qt::AlignLeft);
     chart->addAxis(ValueAxis2, Qt::AlignBottom);
     Series2->attachAxis(categoryAxis_);
@@ -116,7 +117,10 @@ int TrafficPage::barCount() const { return static_cast<int>(Series2->count()); }
 
 QBarSet* TrafficPage::bar(int index) const { return Series2->barSets().value(index); }
 
-void TrafficPage::setAxisMax(double max) { ValueAxis2->setMax(std::max(max, ValueAxis2->min() + 10)); }
+void TrafficPage::setAxisMax(double max)
+{
+    setRangeWithRoundTicks(ValueAxis2, ValueAxis2->min(), std::max(max, ValueAxis2->min() + 10));
+}
 
 void TrafficPage::ContinueButton1Click() { continueRealTime(rd_, "Label90", 2); }
 

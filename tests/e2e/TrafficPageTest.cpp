@@ -93,6 +93,7 @@ TEST_F(TrafficWithDevice, TwoCounterAnswersBecomeBarsRatesAndCounts)
     EXPECT_GE(barValue(13), static_cast<double>(inputRate));
     EXPECT_EQ(page->Series2Tag, static_cast<int64_t>(barValue(13)));
     EXPECT_EQ(page->ValueAxis2->max(), std::max<double>(page->ValueAxis2->min() + 10, inputRate + inputRate / 10));
+    EXPECT_EQ(page->ValueAxis2->tickType(), QValueAxis::TicksDynamic);
 
     EXPECT_EQ(text(page->Label52),
               "IP Input Data Rate: " + FormatThousands(rate(first, second, counters::kIpInputData, 8000)) + " bit/s");
