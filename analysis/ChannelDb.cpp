@@ -147,8 +147,43 @@ std::optional<RecordPlace> placeOf(const Layout& l, int slot)
     return RecordPlace{start, end};
 }
 
-// Puts `record` where bytes [start, start + cut) of the body at 4096 were, and
-// moves every later pointer, the size words and the starts of later bodies with it.
+// Puts `bytes` where bytes [at, at + cut) of the body at 4096 were and moves
+// what follows. The one rule for what changes with it: the container's size
+// word, the body's own size word and the starts of the bodies behind it change
+// by the difference, and so does every non-zero pointer that `moves` names.
+template <class Moves>
+bool spliceBody(MemStream& db, const Layout& l, int64_t at, int64_t cut, std::span<const uint8_t> bytes, Moves moves)
+{
+    const int64_t delta = static_cast<int64_t>(bytes.size()) - cut;
+    const int64_t newSize = db.size() + delta;
+    if (newSize > kMaxContainer || l.total + delta > kMaxContainer)
+        return false;
+
+    // The bytes may lie in db itself, so the new image is put together aside first.
+    const std::span<const uint8_t> old(std::as_const(db).data(), static_cast<size_t>(db.size()));
+    const auto from = static_cast<size_t>(kBodyAt + at);
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(newSize));
+    out.insert(out.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(from));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    const auto behind = old.subspan(from + static_cast<size_t>(cut));
+    out.insert(out.end(), behind.begin(), behind.end());
+    db.setSize(newSize);
+    db.seek(0);
+    db.write(out);
+
+    db.putU32le(0, static_cast<uint32_t>(l.total + delta));
+    db.putU32le(kBodyAt + kBodySizeAt, static_cast<uint32_t>(l.bodySize + delta));
+    for (int slot = kFirstSlot; slot < kPointerTableEnd; slot += 4)
+        if (const int64_t p = l.pointer[static_cast<size_t>(slot / 4)]; p != 0 && moves(slot, p))
+            db.putU32le(kBodyAt + slot, static_cast<uint32_t>(p + delta));
+    for (size_t k = 0; k < l.bodyStarts.size(); ++k)
+        db.putU32le(4 + 4 * static_cast<int64_t>(k), static_cast<uint32_t>(l.bodyStarts[k] + delta));
+    db.rewind();
+    return true;
+}
+
+// Puts `record` in the place of record `index`; the records of the later slots move with it.
 bool spliceRecord(MemStream& db, int index, std::span<const uint8_t> record, bool removeOld)
 {
     Layout l;
@@ -158,33 +193,7 @@ bool spliceRecord(MemStream& db, int index, std::span<const uint8_t> record, boo
     if (!place)
         return false;
     const int64_t cut = removeOld ? place->end - place->start : 0;
-    const int64_t delta = static_cast<int64_t>(record.size()) - cut;
-    const int64_t newSize = db.size() + delta;
-    if (newSize > kMaxContainer)
-        return false;
-
-    // The record may lie in db itself, so the new image is put together aside first.
-    const std::span<const uint8_t> old(std::as_const(db).data(), static_cast<size_t>(db.size()));
-    const auto at = static_cast<size_t>(kBodyAt + place->start);
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(newSize));
-    out.insert(out.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(at));
-    out.insert(out.end(), record.begin(), record.end());
-    const auto behind = old.subspan(at + static_cast<size_t>(cut));
-    out.insert(out.end(), behind.begin(), behind.end());
-    db.setSize(newSize);
-    db.seek(0);
-    db.write(out);
-
-    db.putU32le(0, static_cast<uint32_t>(l.total + delta));
-    db.putU32le(kBodyAt + kBodySizeAt, static_cast<uint32_t>(l.bodySize + delta));
-    for (int slot = index + 4; slot < kPointerTableEnd; slot += 4)
-        if (const int64_t p = l.pointer[static_cast<size_t>(slot / 4)])
-            db.putU32le(kBodyAt + slot, static_cast<uint32_t>(p + delta));
-    for (size_t k = 0; k < l.bodyStarts.size(); ++k)
-        db.putU32le(4 + 4 * static_cast<int64_t>(k), static_cast<uint32_t>(l.bodyStarts[k] + delta));
-    db.rewind();
-    return true;
+    return spliceBody(db, l, place->start, cut, record, [index](int slot, int64_t) { return slot > index; });
 }
 
 void putDays(MemStream& s, int64_t at, double days)
@@ -281,6 +290,14 @@ bool PutSection(MemStream& db, std::span<const uint8_t> record, int index)
 bool ReplaceSection(MemStream& db, std::span<const uint8_t> record, int index)
 {
     return spliceRecord(db, index, record, true);
+}
+
+bool InsertIntoBody(MemStream& db, int64_t at, std::span<const uint8_t> bytes)
+{
+    Layout l;
+    if (!readLayout(db, l).empty() || at < kPointerTableEnd || at > l.bodySize)
+        return false;
+    return spliceBody(db, l, at, 0, bytes, [at](int, int64_t p) { return p >= at; });
 }
 
 bool InsertSection(MemStream& db, MemStream& body, uint32_t index)

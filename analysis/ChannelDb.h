@@ -92,6 +92,12 @@ bool DeleteSection(MemStream& db, int index);
 bool PutSection(MemStream& db, std::span<const uint8_t> record, int index);
 bool ReplaceSection(MemStream& db, std::span<const uint8_t> record, int index);
 
+// Inserts bytes into the body at 4096 at body offset at (behind its pointer
+// table, not behind its end). The container's size word, the body's size word,
+// the starts of the later bodies and every record pointer at or behind at grow
+// by their number. False, db unchanged, when the image is not consistent.
+bool InsertIntoBody(MemStream& db, int64_t at, std::span<const uint8_t> bytes);
+
 // Appends a body (index with the top four bits set) or inserts it at position
 // index (1..N+1). The body is padded with zeros to the next 1024-byte step and
 // its size word and Rep. Id updated. False when the container holds 256 bodies

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/Pat.h"
+#include "analysis/PsiConfig.h"
 #include "analysis/SectionReader.h"
 #include "analysis/TsPacket.h"
 #include "device/KXmainR.h"
@@ -18,7 +19,6 @@ constexpr int64_t kBodyAt = kFullHeaderSize;
 constexpr int kServiceDescriptorTag = 0x48;
 constexpr uint8_t kTdtTableId = 0x70;
 constexpr uint8_t kTotTableId = 0x73;
-constexpr int kFirstPmtCaptureSlot = 8;
 
 struct TableKind {
     int slot;
@@ -444,9 +444,9 @@ void BuildChannelDatabase(TKXnet& k, int input, const std::string& name, const s
     guarded([&] { patComplete = BuildPatRecord(src, db, slotStart(1), slotStart(0)); });
     if (patComplete)
         guarded([&] {
-            // PMT slots are assigned to the PAT's programs in order, the network entry left out.
-            const int programs = PatProgramCount(k.PsiSample);
-            BuildPmtRecords(src, db, slotStart(kFirstPmtCaptureSlot + programs), slotStart(kFirstPmtCaptureSlot));
+            // Only the slots the configuration gives to PMTs: the others hold other tables.
+            const int programs = PmtSlotCount(k.PsiSample, k.ExtendedPsiMode);
+            BuildPmtRecords(src, db, slotStart(psiconf::kFirstPmtSlot + programs), slotStart(psiconf::kFirstPmtSlot));
         });
     build(BuildSdtRecord, 3);
     build(BuildNitRecord, 2);

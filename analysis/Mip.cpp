@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "analysis/SectionReader.h"
 #include "analysis/TableReport.h"
@@ -14,9 +15,11 @@ namespace {
 
 constexpr uint8_t kSyncByte = 0x47;
 constexpr uint8_t kMipPidLow = 0x15;
-// Transport header, synchronization_id and section_length come before the bytes
-// that section_length counts; the CRC_32 is their last four.
-constexpr size_t kBytesBeforeCounted = 6;
+constexpr size_t kHeaderSize = 4;
+// synchronization_id and section_length come before the bytes that section_length
+// counts; the CRC_32 is their last four.
+constexpr size_t kBytesBeforeCounted = 2;
+constexpr int kAdaptationAndPayload = 3;
 constexpr size_t kDumpBytesPerLine = 8;
 // The memo uses a fixed-pitch font: the columns are aligned in characters, the
 // decimal time stamp padded to the widest 24-bit value plus one blank, the time
@@ -138,7 +141,7 @@ void addDump(std::span<const uint8_t, TsPacket::kSize> packet, const MipPacket& 
 {
     lines.emplace_back();
     lines.emplace_back(" MIP Packet (hexa):  ");
-    const size_t last = m.sectionLength + kBytesBeforeCounted;
+    const size_t last = m.offset + kBytesBeforeCounted + m.sectionLength;
     for (size_t at = 0; at <= last && at < packet.size(); at += kDumpBytesPerLine)
         lines.push_back(" " + joinedHex(packet.subspan(at, std::min(kDumpBytesPerLine, packet.size() - at)), "\t"));
 }
@@ -181,8 +184,11 @@ MipPacket DecodeMipPacket(std::span<const uint8_t> packet)
 {
     packet = packet.first(std::min(packet.size(), TsPacket::kSize));
     MipPacket m;
+    // With adaptation field control 3 the MIP follows the adaptation field.
+    if (packet.size() > kHeaderSize && ((packet[3] >> 4) & 3) == kAdaptationAndPayload)
+        m.offset = std::min(packet.size(), kHeaderSize + 1 + packet[kHeaderSize]);
     SectionReader r(packet);
-    r.skip(4);
+    r.skip(m.offset);
     m.synchronizationId = r.u8();
     m.sectionLength = r.u8();
     m.pointer = r.u16();
@@ -194,12 +200,17 @@ MipPacket DecodeMipPacket(std::span<const uint8_t> packet)
     m.tps = r.u32();
     m.addressingLength = r.u8();
 
-    const size_t crcAt = m.sectionLength + kBytesBeforeCounted - 4;
+    const size_t crcAt = m.offset + kBytesBeforeCounted + m.sectionLength - 4;
     m.crcInPacket = crcAt + 4 <= packet.size();
     if (m.crcInPacket) {
         SectionReader crc(packet.subspan(crcAt));
         m.storedCrc = crc.u32();
-        m.computedCrc = Crc32Mpeg2(packet.data(), crcAt);
+        // The CRC_32 covers the transport header and the MIP, not an adaptation field between them.
+        std::vector<uint8_t> covered(packet.begin(), packet.begin() + std::min(crcAt, kHeaderSize));
+        if (crcAt > m.offset)
+            covered.insert(covered.end(), packet.begin() + static_cast<std::ptrdiff_t>(m.offset),
+                           packet.begin() + static_cast<std::ptrdiff_t>(crcAt));
+        m.computedCrc = Crc32Mpeg2(covered.data(), covered.size());
     }
     return m;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Mega-frame initialization packet of a single frequency network: the MIP report.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -10,6 +11,7 @@ struct TKXnet;
 
 // The fields of one MIP, read from its 188-byte packet and nowhere else.
 struct MipPacket {
+    size_t offset = 4;               // where synchronization_id lies: behind an adaptation field when there is one
     uint8_t synchronizationId = 0;
     uint8_t sectionLength = 0;       // bytes behind it up to and including the CRC_32
     uint16_t pointer = 0;            // packets to the next mega-frame

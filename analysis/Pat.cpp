@@ -1,7 +1,5 @@
 #include "Pat.h"
 
-#include <algorithm>
-
 #include "analysis/PsiCapture.h"
 #include "device/KXmainR.h"
 
@@ -60,19 +58,4 @@ void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
     AddRepetitionLines(k, "PAT", startPos, endPos, lines);
     lines.emplace_back(" ");
     lines.emplace_back(" Comment:");
-}
-
-int PatProgramCount(const MemStream& sample)
-{
-    MemStream work;
-    AssembleSections(sample, work, 0, 0, psi::kSlotBytes);
-    int count = 0;
-    for (int s = 0; s < SectionCountOfImage(work); ++s) {
-        const AssembledSection section = SectionOfImage(work, s);
-        if (!section.found)
-            continue;
-        for (const PatEntry& e : DecodePatSection(section.bytes).programs)
-            count += e.programNumber != 0;
-    }
-    return std::min(count, 120);
 }

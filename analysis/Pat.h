@@ -29,7 +29,3 @@ void PatSectionReport(const AssembledSection& section, int s, ReportLineList& li
 
 // The PAT report of the slot range into lines (cleared first).
 void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos);
-
-// Programs (network PID entry not counted) of the PAT in slot 0 of the sample, at most 120:
-// the number of PMT slots the capture holds.
-int PatProgramCount(const MemStream& sample);

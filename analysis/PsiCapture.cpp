@@ -113,10 +113,14 @@ struct SectionStart {
     std::array<uint8_t, TsPacket::kSectionHeadSize> head{};
 };
 
-uint8_t sectionNumberOf(const SectionStart& s) { return s.head[6]; }
-bool isCurrent(const SectionStart& s) { return (s.head[5] & 0x01) != 0; }
+// A section whose section_syntax_indicator is 0 (TDT, TOT) carries no version,
+// current_next_indicator or section numbers behind its length (a TDT has its UTC
+// time there): it is always current and the only section of its table.
+bool isLongForm(const SectionStart& s) { return (s.head[1] & 0x80) != 0; }
+uint8_t sectionNumberOf(const SectionStart& s) { return isLongForm(s) ? s.head[6] : 0; }
+bool isCurrent(const SectionStart& s) { return !isLongForm(s) || (s.head[5] & 0x01) != 0; }
 int sectionLengthOf(const SectionStart& s) { return (s.head[1] & 0x0F) << 8 | s.head[2]; }
-uint8_t lastSectionNumberOf(const SectionStart& s) { return s.head[7]; }
+uint8_t lastSectionNumberOf(const SectionStart& s) { return isLongForm(s) ? s.head[7] : 0; }
 
 // Fills `out` with the bytes of a section from table_id on: the rest of its start
 // packet, then the payloads of the packets that follow it in the slot, never
@@ -213,9 +217,8 @@ void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& o
 
 void UnpackPsiSample(TKXnet& k)
 {
-    // The read-back's data length is its position.
-    const int64_t length = std::clamp<int64_t>(k.SdramImage.position(), 0, k.SdramImage.size());
-    const std::span<const uint8_t> capture(std::as_const(k.SdramImage).data(), static_cast<size_t>(length));
+    const int64_t length = std::clamp<int64_t>(k.PsiCapture.position(), 0, k.PsiCapture.size());
+    const std::span<const uint8_t> capture(std::as_const(k.PsiCapture).data(), static_cast<size_t>(length));
     UnpackPsiSample(capture, {k.PsiSample, k.PsiSampleInfo, k.PsiSampleCopy, k.PsiArrivalTimes});
 }
 

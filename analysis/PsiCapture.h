@@ -67,7 +67,7 @@ struct PsiSampleStreams {
 // Unpacks a capture in device layout (its length div 8192 slots, at most 128).
 // Slots the capture does not hold in full are left empty (zero).
 void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& out);
-// Unpacks KXnet.SdramImage (data length = its position) into PsiSample,
+// Unpacks KXnet.PsiCapture (data length = its position) into PsiSample,
 // PsiSampleInfo, PsiSampleCopy and PsiArrivalTimes.
 void UnpackPsiSample(TKXnet& k);
 

@@ -1,12 +1,13 @@
 #include "PsiDatabaseFile.h"
 
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "device/Frames.h"
 #include "device/KXmainR.h"
 
-bool LoadPsiDatabaseFile(const std::string& path, MemStream& sdramImage)
+bool LoadPsiDatabaseFile(const std::string& path, MemStream& capture)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in || in.tellg() != kPsiDatabaseFileSize)
@@ -15,29 +16,40 @@ bool LoadPsiDatabaseFile(const std::string& path, MemStream& sdramImage)
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), kPsiDatabaseFileSize))
         return false;
-    sdramImage.seek(0);
-    sdramImage.write(bytes);
-    sdramImage.seek(kPsiDatabaseFileSize);
+    capture.seek(0);
+    capture.write(bytes);
+    capture.seek(kPsiDatabaseFileSize);
     return true;
 }
 
-bool SavePsiDatabaseFile(const std::string& path, const MemStream& sdramImage)
+bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture)
 {
-    if (sdramImage.size() < kPsiDatabaseFileSize)
+    if (capture.size() < kPsiDatabaseFileSize)
         return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(sdramImage.data()), kPsiDatabaseFileSize);
+    out.write(reinterpret_cast<const char*>(capture.data()), kPsiDatabaseFileSize);
     out.close();
     return static_cast<bool>(out);
 }
 
 bool HoldsCompletePsiCapture(const TKXnet& k)
 {
+    return k.PsiCapture.position() == kPsiDatabaseFileSize && k.PsiCapture.size() >= kPsiDatabaseFileSize;
+}
+
+bool TakePsiCaptureRead(TKXnet& k)
+{
     const uint32_t first = k.SdramStart;
     const bool captureStart = first >= mm::psiData(1) && first <= mm::psiData(64) &&
                               (first - mm::psiData(1)) % mm::psiDataPages == 0;
-    return captureStart && k.SdramIndex == mm::psiDataPages &&
-           k.SdramImage.position() == kPsiDatabaseFileSize && k.SdramImage.size() >= kPsiDatabaseFileSize;
+    const bool whole = captureStart && k.SdramIndex == mm::psiDataPages &&
+                       k.SdramImage.position() == kPsiDatabaseFileSize && k.SdramImage.size() >= kPsiDatabaseFileSize;
+    if (!whole)
+        return false;
+    k.PsiCapture.seek(0);
+    k.PsiCapture.write(std::as_const(k.SdramImage).data(), kPsiDatabaseFileSize);
+    k.PsiCapture.seek(kPsiDatabaseFileSize);
+    return true;
 }
 
-int InputOfPsiCapture(const MemStream& sdramImage) { return (sdramImage.byteAt(0) & 63) + 1; }
+int InputOfPsiCapture(const MemStream& capture) { return (capture.byteAt(0) & 63) + 1; }

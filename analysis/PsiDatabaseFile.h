@@ -12,16 +12,20 @@ struct TKXnet;
 
 constexpr int64_t kPsiDatabaseFileSize = 1048576;
 
-// Loads a file of exactly 1048576 bytes into the read-back image at 0 and
-// sets the image's data length (its position) to it. False, image unchanged,
+// Loads a file of exactly 1048576 bytes into the capture at 0 and sets the
+// capture's data length (its position) to it. False, capture unchanged,
 // when the file cannot be read or has another size.
-bool LoadPsiDatabaseFile(const std::string& path, MemStream& sdramImage);
-// Writes the first 1048576 bytes of the image; false when the write fails.
-bool SavePsiDatabaseFile(const std::string& path, const MemStream& sdramImage);
+bool LoadPsiDatabaseFile(const std::string& path, MemStream& capture);
+// Writes the first 1048576 bytes of the capture; false when the write fails.
+bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture);
 
-// The read-back image holds a whole PSI capture: the last read started at an
-// input's capture page and brought all 1024 pages.
+// The capture the pages show (KXnet.PsiCapture) is a whole one, read or loaded.
 bool HoldsCompletePsiCapture(const TKXnet& k);
 
+// When the last page read brought a whole PSI capture into the read-back
+// image (it started at an input's capture page and all 1024 pages arrived),
+// that capture becomes the one the pages show. False, nothing changed, otherwise.
+bool TakePsiCaptureRead(TKXnet& k);
+
 // The input (1..64) whose capture the image holds.
-int InputOfPsiCapture(const MemStream& sdramImage);
+int InputOfPsiCapture(const MemStream& capture);

@@ -20,6 +20,7 @@
 #include "analysis/Sdt.h"
 #include "analysis/TdtTot.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiConfig.h"
 #include "device/FormRd.h"
 #include "platform/Seams.h"
 #include "platform/TextFile.h"
@@ -39,12 +40,11 @@ enum Slot : int {
     kTdtTotSlot = 5,
     kEitSlot = 6,
     kMipSlot = 7,
-    kFirstPmtSlot = 8,
     kNitOtherSlot = 124,
     kSdtOtherSlot = 125,
     kEitOtherSlot = 126,
 };
-constexpr int64_t kPmtStart = kFirstPmtSlot * psi::kSlotBytes;
+constexpr int64_t kPmtStart = psiconf::kFirstPmtSlot * psi::kSlotBytes;
 
 } // namespace
 
@@ -75,6 +75,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     Label3->setObjectName("Label3");
 
     auto* buttons = new QGridLayout;
+    // Three table buttons side by side fit the page beside a tree wide enough for its nodes.
+    buttons->setHorizontalSpacing(2);
     buttons->addWidget(Label3, 0, 0);
     buttons->addWidget(RefreshPSIButton8, 0, 1);
     buttons->addWidget(Panel25, 0, 2, Qt::AlignRight);
@@ -92,7 +94,7 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     buttons->addWidget(Panel24, 4, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 4, 2, 4);
     layout->addLayout(buttons);
     layout->addWidget(Memo9, 1);
 
@@ -153,7 +155,7 @@ void TableSectionPage::ViewPMTButton8Click()
 {
     showReportWith(2, false, [this](TKXnet& k) {
         try {
-            const int n = PatProgramCount(k.PsiSample);
+            const int n = PmtSlotCount(k.PsiSample, k.ExtendedPsiMode);
             PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
                 // The status line shows the report's progress while it runs.
                 rd_.setStatus(text);

@@ -96,7 +96,6 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     rd_.processor.registerStep(wcQuery, [this] { statusAnswerStep(); });
     Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Panel8->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    Panel62->setMinimumHeight(60);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The list is printed read-only, and the box says so until the operator unticks it.
     IPconReadOnlyCheckBox2->setChecked(true);
@@ -109,9 +108,15 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     measurement->addWidget(StartSpeedButton);
     measurement->addWidget(StopSpeedButton);
 
+    // The timer sits under the analyzer input group, which has room to spare,
+    // so the list below keeps the height.
+    auto* right = new QVBoxLayout;
+    right->addWidget(Panel8, 1);
+    right->addWidget(Panel62);
     auto* groups = new QHBoxLayout;
-    groups->addWidget(Panel1, 1);
-    groups->addWidget(Panel8, 1);
+    // The device controller group holds the longer texts.
+    groups->addWidget(Panel1, 3);
+    groups->addLayout(right, 2);
     groups->addLayout(measurement);
     groups->setAlignment(measurement, Qt::AlignTop);
 
@@ -122,12 +127,12 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
     listButtons->addWidget(LoadIPConnectionListButton);
     listButtons->addWidget(CheckBox96, 0, Qt::AlignRight);
 
-    // Sub-pages hide whole rows; the rows left take the room.
+    // Sub-pages hide whole groups and rows; what is left takes the room.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(groups);
-    layout->addWidget(Panel62);
-    layout->addWidget(Memo1);
+    // The list takes the height the groups above do not need.
+    layout->addWidget(Memo1, 1);
     layout->addLayout(listButtons);
 }
 
@@ -143,6 +148,8 @@ void ConfigPage::buildDeviceController()
     IPcomboTimer->setSingleShot(true);
     for (QLabel* l : {NameLabel, TypeLabel, SrNoLabel, VerLabel, PortComLabel, Label41, Label1})
         l->setTextFormat(Qt::PlainText);
+    // Device names come from the settings file and may be longer than the group is wide.
+    NameLabel->setWordWrap(true);
 
     IPcombo->setMinimumContentsLength(15);
     IPcombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -160,6 +167,7 @@ void ConfigPage::buildDeviceController()
     erase->addWidget(EraseCountersButton1);
     erase->addWidget(EraseSDRAMButton1);
     auto* box = new QVBoxLayout(Panel1);
+    box->setSpacing(3);
     box->addLayout(address);
     box->addLayout(reset);
     box->addLayout(query);
@@ -175,7 +183,11 @@ void ConfigPage::buildDeviceController()
         IPUpDown1Click();
     });
     connect(IPcombo, &QComboBox::activated, this, [this] { IPcomboClick(); });
-    IPcombo->lineEdit()->installEventFilter(new ComboKeys(this, [this](bool enter) { IPcomboKeyPress(enter); }));
+    // A shown window delivers the keys to the combo box, which hands them to its
+    // line edit directly; keys sent to the line edit itself come there.
+    auto* keys = new ComboKeys(this, [this](bool enter) { IPcomboKeyPress(enter); });
+    IPcombo->installEventFilter(keys);
+    IPcombo->lineEdit()->installEventFilter(keys);
     connect(UseKXnetCheckBox, &QCheckBox::clicked, this, &ConfigPage::UseKXnetCheckBoxClick);
     connect(IPcomboTimer, &QTimer::timeout, this, &ConfigPage::IPcomboTimerTimer);
 }

@@ -105,7 +105,10 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
     Edit17->setMaxLength(15);
 
     auto addRow = [](QGridLayout* g, int row, const QString& label, QWidget* w, QWidget* extra = nullptr) {
-        g->addWidget(new QLabel(label), row, 0);
+        // The row's caption keeps its width; the field beside it gives way.
+        auto* caption = new QLabel(label);
+        caption->setMinimumWidth(caption->sizeHint().width());
+        g->addWidget(caption, row, 0);
         g->addWidget(w, row, 1);
         if (extra)
             g->addWidget(extra, row, 2);

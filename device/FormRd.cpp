@@ -5,9 +5,11 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "widgets/StatusLabel.h"
+
 TFormRd::TFormRd(QObject* parent)
     : QObject(parent), link(KXnet), processor(*this), poll(*this), AnswerTimer(new QTimer(this)),
-      ComLab(new QLabel), Panel71(new QLabel), Panel77(new QLabel), Panel20(new QLabel), Gauge4(new QProgressBar)
+      ComLab(new StatusLabel), Panel71(new QLabel), Panel77(new QLabel), Panel20(new QLabel), Gauge4(new QProgressBar)
 {
     setObjectName("FormRd");
     AnswerTimer->setObjectName("AnswerTimer");
@@ -47,12 +49,25 @@ void TFormRd::FormCreate()
     CreateKXnetBuffers(KXnet);
     KXnet.ProgramDir = QDir::currentPath().toStdString();
     KXnet.SettingsFile = KXnet.ProgramDir + "/Settings/RQ6203a.ini";
-    LoadDeviceNames();
+    // A file that could not be read stays named in the status line, whatever
+    // the loads after it write there.
+    std::string failed;
+    const auto keep = [&failed](const std::string& text) {
+        if (!text.empty())
+            failed += (failed.empty() ? "" : "   ") + text;
+    };
+    keep(LoadDeviceNames() ? "" : "Cannot open  " + KXnet.SettingsFile);
     for (auto& load : startupLoads)
-        load();
+        keep(load());
+    if (!failed.empty())
+        setStatus(failed);
 }
 
-void TFormRd::LoadDeviceNames() { deviceNames = DeviceNames(KXnet.SettingsFile); }
+bool TFormRd::LoadDeviceNames()
+{
+    deviceNames = DeviceNames(KXnet.SettingsFile);
+    return deviceNames.ok();
+}
 
 void TFormRd::AnswerTimerTimer()
 {

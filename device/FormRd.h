@@ -48,7 +48,8 @@ public:
 
     // Start-up loads that other parts of the program register (settings, IP
     // connection list, alarm limits, automatic query), run by FormCreate in order.
-    std::vector<std::function<void()>> startupLoads;
+    // Each returns the status text of a file it could not read, empty otherwise.
+    std::vector<std::function<std::string()>> startupLoads;
 
     // Builds the record with its buffers, reads the device names and runs the start-up loads.
     void FormCreate();
@@ -56,7 +57,8 @@ public:
     // The settings file's device names, read at start and again by every
     // settings load, so that the status answer each poll second reads no file.
     DeviceNames deviceNames;
-    void LoadDeviceNames();
+    // False when the settings file is there but cannot be read.
+    bool LoadDeviceNames();
 
     // The AnswerTimer tick: switch it off, then process the answer.
     void AnswerTimerTimer();

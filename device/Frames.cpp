@@ -278,6 +278,33 @@ AnswerTag requestedAnswerOf(const Bytes& frame)
     return asked;
 }
 
+bool resetsDeviceCounters(const Bytes& frame)
+{
+    for (size_t p = kFrameHeadSize; p + 4 <= frame.size();) {
+        const auto reg = static_cast<uint16_t>(frame[p] << 8 | frame[p + 1]);
+        const size_t n = 2 * static_cast<size_t>(frame[p + 2] << 8 | frame[p + 3]);
+        const uint8_t* d = frame.data() + p + 4;
+        if (frame.size() - p - 4 < n)
+            break;
+        switch (reg) {
+        case regCounterReset:
+        case regSdramErase:
+        case regDeviceReset:
+        case regDeviceTime:
+            return true;
+        case regMemoryErase:
+            // The PID data areas of the inputs; the PSI, PCR and arrival areas hold no counters.
+            if (n >= 4 && be32(d) < mm::psiData(1))
+                return true;
+            break;
+        default:
+            break;
+        }
+        p += 4 + n;
+    }
+    return false;
+}
+
 bool answersAnotherRequest(const uint8_t* answer, size_t size, const AnswerTag& asked)
 {
     const AnswerTag named = answerTagOf(answer, size);

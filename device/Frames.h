@@ -147,6 +147,11 @@ AnswerTag answerTagOf(const uint8_t* answer, size_t size);
 // What a command frame asks the device to answer: its last answer request or
 // memory read record decides, as the device answers once per frame.
 AnswerTag requestedAnswerOf(const Bytes& frame);
+// A frame that sets back counters whose differences the program shows: a
+// counter reset of any group, an erase of the measurement memory or of a PID
+// data page, a device restart, a new device time. A reading after it starts a
+// new base for those differences.
+bool resetsDeviceCounters(const Bytes& frame);
 // An answer that names another request than the one asked: a late answer to an
 // earlier request, which must not stand in for the answer awaited.
 bool answersAnotherRequest(const uint8_t* answer, size_t size, const AnswerTag& asked);

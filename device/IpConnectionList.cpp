@@ -1,13 +1,12 @@
 #include "IpConnectionList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "device/Frames.h"
 #include "device/Routines.h"
+#include "platform/FileBytes.h"
 #include "platform/IniFile.h"
 
 using namespace ipconn;
@@ -22,6 +21,8 @@ constexpr size_t kCommentOffset = 8;
 constexpr int kMaxPadding = 64;
 // The compile reads a row's address from this character on.
 constexpr size_t kAddressColumn = 4;
+// Characters of corrections that the status line shows whole.
+constexpr size_t kStatusLineChars = 110;
 
 uint8_t* entryOf(IpConnTable& table, int input) { return table.data() + static_cast<size_t>(input - 1) * kEntrySize; }
 const uint8_t* entryOf(const IpConnTable& table, int input)
@@ -121,18 +122,64 @@ std::string withoutCr(const std::string& line)
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
-// One editor row into its input's entry; rows without an input 1..64 change nothing.
-void compileRow(std::string line, IpConnTable& table)
+// The type an operator's word names by its deciding letter: "Disabled"
+// decides by its "a" too, so only an "A" that begins a word names ASI.
+const char* typedTypeName(const std::string& line, size_t decided)
+{
+    if (decided == std::string::npos)
+        return nullptr;
+    switch (line[decided]) {
+    case 'M':
+    case 'm':
+        return "Multicast";
+    case 'U':
+    case 'u':
+        return "Unicast";
+    case 'A':
+    case 'a': {
+        const char before = decided > 0 ? line[decided - 1] : ' ';
+        return std::isalpha(static_cast<unsigned char>(before)) ? nullptr : "ASI";
+    }
+    default:
+        return nullptr;
+    }
+}
+
+const char* typeName(uint8_t type)
+{
+    static const char* const names[] = {"Disabled", "Multicast", "Unicast", "ASI"};
+    return type <= Asi ? names[type] : "";
+}
+
+// The rows of the editor as the compile reads them: which line each input
+// came from, and what was not taken as typed.
+struct CompileNotes {
+    std::array<int, kInputs + 1> lineOfInput{};
+    std::vector<std::string> corrections;
+};
+
+// One editor row (line lineNo, counted from 1) into its input's entry; rows
+// without an input 1..64 change nothing.
+void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& notes)
 {
     line += "    ";
     size_t pos = 0;
     while (pos < kAddressColumn && !isDigit(line[pos]))
         ++pos;
-    int input = 0;
+    std::string number;
     for (; pos < kAddressColumn && isDigit(line[pos]); ++pos)
-        input = input * 10 + (line[pos] - '0');
-    if (input < 1 || input > kInputs)
+        number += line[pos];
+    const int input = number.empty() ? 0 : std::stoi(number);
+    if (input < 1 || input > kInputs) {
+        notes.corrections.push_back("Line " + std::to_string(lineNo) + ": Input " +
+                                    (number.empty() ? "missing" : number) + ", row dropped");
         return;
+    }
+    if (notes.lineOfInput[input] != 0)
+        notes.corrections.push_back("Input " + std::to_string(input) + ": line " +
+                                    std::to_string(notes.lineOfInput[input]) + " replaced by line " +
+                                    std::to_string(lineNo));
+    notes.lineOfInput[input] = lineNo;
 
     // The address: digits and dots; the fourth octet ends after three digits,
     // so a port printed right behind a long address stays the port.
@@ -153,9 +200,12 @@ void compileRow(std::string line, IpConnTable& table)
 
     while (pos < line.size() && !isDigit(line[pos]))
         ++pos;
+    std::string portText;
     int port = 0;
-    for (; pos < line.size() && isDigit(line[pos]); ++pos)
+    for (; pos < line.size() && isDigit(line[pos]); ++pos) {
+        portText += line[pos];
         port = std::min(port * 10 + (line[pos] - '0'), 0x10000);
+    }
     if (port > 0xFFFF)
         port = 0;
 
@@ -170,29 +220,25 @@ void compileRow(std::string line, IpConnTable& table)
     std::string prefix;
     ParseIpAddress(address, ip, prefix);
     if (input >= kFirstAsiInput) {
-        writeEntry(table, input, 0, input - kLastIpInput, Asi, comment);
-        return;
-    }
-    if (ip == 0 || port == 0 || type == Asi)
+        ip = 0;
+        port = input - kLastIpInput;
+        type = Asi;
+    } else if (ip == 0 || port == 0 || type == Asi) {
         type = Disabled;
+    }
     writeEntry(table, input, ip, port, type, comment);
-}
 
-// The file's bytes; false when it exists but cannot be read. A missing file gives no bytes.
-bool readListFile(const std::string& fileName, Bytes& bytes)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status st = fs::status(fileName, ec);
-    if (st.type() == fs::file_type::not_found)
-        return true;
-    if (ec || fs::is_directory(st))
-        return false;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string changed;
+    const auto note = [&changed](const char* field, const std::string& typed, const std::string& used) {
+        if (!typed.empty() && typed != used)
+            changed += (changed.empty() ? "" : ", ") + std::string(field) + " " + typed + " taken as " + used;
+    };
+    note("IP Address", address, DottedText(ip));
+    note("Port", portText, std::to_string(port));
+    const char* typedType = typedTypeName(line, decided);
+    note("Type", typedType ? typedType : "", typeName(type));
+    if (!changed.empty())
+        notes.corrections.push_back("Input " + std::to_string(input) + ": " + changed);
 }
 
 } // namespace
@@ -250,7 +296,7 @@ IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes)
 ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table)
 {
     Bytes bytes;
-    if (!readListFile(fileName, bytes))
+    if (readFileBytes(fileName, bytes) == FileRead::Failed)
         return {false, "Cannot open:   " + fileName};
     table = IpConnTableFromIni(bytes);
     return {true, "Load IP Connection List from   " + fileName};
@@ -291,17 +337,18 @@ std::vector<std::string> PrintIPConnectionList(const IpConnTable& table, bool he
 CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table)
 {
     if (lines.empty() || withoutCr(lines[0]) != kIdentifierLine)
-        return {CompileOutcome::IdentifierMissing, 0};
+        return {CompileOutcome::IdentifierMissing, 0, {}};
     int rows = 0;
     for (size_t i = kFirstRowLine; i < lines.size() && !isBlankLine(withoutCr(lines[i])); ++i)
         ++rows;
     if (rows != kRowLines)
-        return {CompileOutcome::RowCountWrong, rows};
+        return {CompileOutcome::RowCountWrong, rows, {}};
     IpConnTable compiled{};
+    CompileNotes notes;
     for (int i = kFirstRowLine; i < kFirstRowLine + kRowLines; ++i)
-        compileRow(withoutCr(lines[static_cast<size_t>(i)]), compiled);
+        compileRow(withoutCr(lines[static_cast<size_t>(i)]), i + 1, compiled, notes);
     table = compiled;
-    return {CompileOutcome::Done, rows};
+    return {CompileOutcome::Done, rows, std::move(notes.corrections)};
 }
 
 std::string rowCountMessage(int rows)
@@ -310,20 +357,43 @@ std::string rowCountMessage(int rows)
            " input rows expected after the header, found " + std::to_string(rows) + " !";
 }
 
-void RemoveDuplicateIPConnections(IpConnTable& table)
+std::vector<std::string> RemoveDuplicateIPConnections(IpConnTable& table)
 {
+    std::vector<std::string> cleared;
     const auto invalid = [&](int n) {
         const uint8_t* e = entryOf(table, n);
         return addressOf(e) == 0 || portOf(e) < 5;
     };
     const auto same = [&](int a, int b) { return std::memcmp(entryOf(table, a), entryOf(table, b), 6) == 0; };
+    // Only an entry in use is worth a word: a disabled one carries nothing.
+    const auto clear = [&](int n, const std::string& why) {
+        const uint8_t* e = entryOf(table, n);
+        if (addressOf(e) != 0 && e[7] != Disabled)
+            cleared.push_back("Input " + std::to_string(n) + ": " + why + ", entry cleared");
+        clearEntry(table, n);
+    };
+    const auto portBelow5 = [&](int n) { return "Port " + std::to_string(portOf(entryOf(table, n))) + " below 5"; };
     for (int a = 1; a < kLastIpInput; ++a)
         for (int b = a + 1; b <= kLastIpInput; ++b) {
             if (invalid(a))
-                clearEntry(table, a);
-            if (invalid(b) || same(a, b))
-                clearEntry(table, b);
+                clear(a, portBelow5(a));
+            if (invalid(b))
+                clear(b, portBelow5(b));
+            else if (same(a, b))
+                clear(b, "same IP Address and Port as input " + std::to_string(a));
         }
+    return cleared;
+}
+
+std::string correctionsText(const std::vector<std::string>& corrections)
+{
+    std::string all;
+    for (const std::string& c : corrections)
+        all += (all.empty() ? "" : "; ") + c;
+    if (corrections.size() < 2 || all.size() <= kStatusLineChars)
+        return all;
+    const size_t more = corrections.size() - 1;
+    return corrections.front() + "; " + std::to_string(more) + (more == 1 ? " more correction" : " more corrections");
 }
 
 Bytes BuildIpInputCommand(const std::string& frameAddress, const IpConnTable& table)

@@ -82,6 +82,9 @@ enum class CompileOutcome {
 struct CompileResult {
     CompileOutcome outcome = CompileOutcome::Done;
     int rows = 0; // rows found after the header
+    // Rows not taken as typed, in line order: "Input 5: IP Address 300.1.2.3
+    // taken as 255.1.2.3", "Line 12: Input 99, row dropped", ...
+    std::vector<std::string> corrections;
 };
 // Parses editor lines into table; table changes only when the outcome is Done.
 CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table);
@@ -89,8 +92,13 @@ CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpC
 std::string rowCountMessage(int rows);
 
 // Clears IP inputs (1..60) with address 0 or a port below 5, and every later
-// input that repeats an earlier one's address and port.
-void RemoveDuplicateIPConnections(IpConnTable& table);
+// input that repeats an earlier one's address and port. Returns a line for
+// each entry in use (an address and a type) that it cleared.
+std::vector<std::string> RemoveDuplicateIPConnections(IpConnTable& table);
+
+// The status line text of the corrections of a compile: all of them when
+// they fit in one line, else the first and how many more.
+std::string correctionsText(const std::vector<std::string>& corrections);
 
 // The download frame: one entry record per input (type 3 for inputs 61..64),
 // the commit record and the status page request; 1314 bytes.

@@ -25,6 +25,7 @@ void CreateKXnetBuffers(TKXnet& k)
     k.PcrRecords.setSize(128 * KB);
     k.PcrWork.setSize(256 * KB);
     k.PsiSampleCopy.setSize(1 * MB);
+    k.PsiCapture.setSize(1 * MB);
     k.PsiArrivalTimes.setSize(64 * KB);
     k.TsSampleTimes.setSize(256 * KB);
     k.DataRateHistory.setSize(16 * KB);

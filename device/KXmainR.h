@@ -45,6 +45,10 @@ struct TKXnet {
     MemStream ArrivalRing;
     MemStream ArrivalTimeData;
     MemStream MemoScratch;
+    // The PSI capture the pages show, as read from the device or loaded from a
+    // file (1024 pages); its data length is its position. A read replaces it
+    // only once all its pages have arrived.
+    MemStream PsiCapture;
     MemStream PsiSample;
     MemStream PsiSampleInfo;
     MemStream PidEntriesLast;
@@ -80,6 +84,9 @@ struct TKXnet {
     int32_t ConfigChannel = 0;
     bool ArrivalBusy = false;
     bool MeasRunning = false;
+    // "Extended PSI Analyzer Mode" (on by default): capture slots 118..127 keep
+    // the extra tables, so the PMTs of an input get slots 8..117 only.
+    bool ExtendedPsiMode = true;
     std::atomic<int32_t> SdramCount{0};
     std::atomic<int32_t> SdramIndex{0};
     std::atomic<uint32_t> SdramStart{0};
@@ -103,6 +110,10 @@ struct TKXnet {
     // Counters of the previous counter page answer: device times and table A
     // (traffic page), the inputs' packet counters from 64 on (input data rates).
     std::array<int64_t, 128> PrevCounters{};
+    // Counted up by every frame sent that sets back device counters (see
+    // resetsDeviceCounters): counters kept under another count are no base
+    // for a difference.
+    uint32_t CounterResets = 0;
 
     // The sender thread of the exchange open or last ended, in the slot of its
     // kind; the other slots are null. Owned by the link, which clears a slot

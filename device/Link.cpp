@@ -119,7 +119,12 @@ bool Link::startSingle(Kind kind, const std::string& ip)
         break;
     }
     ex.asked = requestedAnswerOf(ex.frame);
-    return begin(std::move(ex));
+    const bool resets = resetsDeviceCounters(ex.frame);
+    if (!begin(std::move(ex)))
+        return false;
+    if (resets)
+        ++kx_.CounterResets;
+    return true;
 }
 
 bool Link::StartQuery(const std::string& ip) { return startSingle(Kind::Query, ip); }

@@ -152,6 +152,7 @@ const char* const kDeviceNameSection = "Device Name";
 DeviceNames::DeviceNames(const std::string& iniFile)
 {
     const IniFile ini(iniFile);
+    ok_ = ini.ok();
     for (const std::string& key : ini.readSection(kDeviceNameSection))
         byKey_.emplace(IniFile::foldName(key), ini.readString(kDeviceNameSection, key, ""));
 }

@@ -40,9 +40,12 @@ public:
     explicit DeviceNames(const std::string& iniFile);
     // "Unknown Device" for a type the file does not name.
     std::string nameOf(int deviceType) const;
+    // False when the file was there but could not be read.
+    bool ok() const { return ok_; }
 
 private:
     std::unordered_map<std::string, std::string> byKey_; // key in IniFile::foldName form
+    bool ok_ = true;
 };
 
 // Name of a device type from the settings file: section "Device Name", key "KX-" + type.

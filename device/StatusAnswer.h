@@ -28,6 +28,9 @@ struct CollectorSetting {
     int mode() const;
 };
 
+// The measurement state byte (283): bits 0..1 clear is stopped; 1, 2 and 3 are running.
+constexpr bool measurementsRunning(uint8_t state) { return (state & 0x03) != 0; }
+
 struct StatusAnswer {
     uint8_t swMajor = 0, swMinor = 0;        // 26, 27
     uint16_t manufacturerCode = 0;           // 28..29
@@ -69,7 +72,7 @@ struct StatusAnswer {
     uint8_t multicastStreams = 0;            // 339
     uint16_t analyzerIgmpTime = 0;           // 342..343
 
-    bool running() const { return (measState & 0x03) != 0; }
+    bool running() const { return measurementsRunning(measState); }
 };
 
 // Decodes a full status answer; false (and nothing read) when the answer is

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tr290::setLimit(db, c, k, static_cast<int32_t>(word >> k));
     }
     for (int round = 0; round < 3; ++round) {
-        tr290::ComputeCounterDeltas(answer, db);
+        // The last round follows a reset: a new base.
+        tr290::ComputeCounterDeltas(answer, db, static_cast<uint32_t>(round / 2));
         tr290::ComputeCounterDeltas2(answer, db);
         tr290::ComputeInputRates(answer, db);
         for (auto pass : {tr290::Pass::SearchPid, tr290::Pass::Crc, tr290::Pass::WatchedPid, tr290::Pass::AppearPid})

@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CreateKXnetBuffers(*kx);
         return kx;
     }();
-    k->SdramImage.zeroFill();
-    uint8_t* capture = k->SdramImage.data();
+    k->PsiCapture.zeroFill();
+    uint8_t* capture = k->PsiCapture.data();
     for (size_t i = 0; i < kSlotOrder.size() && i * psi::kSlotRecordBytes < size; ++i) {
         const size_t at = i * psi::kSlotRecordBytes;
         const size_t n = std::min<size_t>(psi::kSlotRecordBytes, size - at);
         std::copy_n(data + at, n, capture + kSlotOrder[i] * psi::kSlotRecordBytes);
     }
-    k->SdramImage.seek(1048576);
+    k->PsiCapture.seek(1048576);
     // The IP connection entry of the input comes from the input's first bytes too.
     k->IPConnTable.seek(0);
     k->IPConnTable.write(data, static_cast<int64_t>(std::min<size_t>(size, 16)));

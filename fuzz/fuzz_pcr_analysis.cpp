@@ -1,5 +1,6 @@
 // PCR analyzer: any bytes as a ring image of the device and as a PCR data
-// base, through the ring copy, the PID list, the figures, the report and the chart.
+// base file, through the ring copy, the file check, the PID list, the
+// figures, the report and the chart.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -75,7 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pcr::copyPcrRing(std::span(image).first(pcr::kRingImageSize - 1), 1))
         __builtin_trap();
 
-    // A data base file of any length: the analysis reads zero behind its end.
-    analyzeDataBase(std::span(data, std::min(size, pcr::kDataBaseSize)), namedPid, mode);
+    // A file loaded as a data base is analyzed only when it is one: whole,
+    // and no record setting a bit the device leaves zero.
+    const std::span<const uint8_t> file(data, size);
+    if (!pcr::isPcrDataBase(file))
+        return 0;
+    if (size != pcr::kDataBaseSize)
+        __builtin_trap();
+    for (size_t i = 0; i < size; i += pcr::kRecordSize)
+        if ((data[i + 8] & 0xE0) != 0 || (data[i + 10] & 0xFC) != 0)
+            __builtin_trap();
+    analyzeDataBase(file, namedPid, mode);
     return 0;
 }

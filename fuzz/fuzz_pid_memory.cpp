@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     db.write(in.data(), static_cast<int64_t>(in.size()));
     const int64_t before = db.size();
     const pidmem::InsertResult added = pidmem::BuildPidDatabase(reads, source, db);
-    if (added.ok && db.u32le(0) != static_cast<uint32_t>(db.size()))
+    if (added.ok && (db.u32le(0) > static_cast<uint64_t>(db.size()) ||
+                     db.size() != before + int64_t{added.records} * pidmem::kRecordSize))
         __builtin_trap();
     if (!added.ok && db.size() != before)
         __builtin_trap();

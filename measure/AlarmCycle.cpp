@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/CounterWrap.h"
 #include "device/Frames.h"
 #include "device/Routines.h"
 #include "measure/CounterPage.h"
@@ -40,12 +41,19 @@ void put64(MemStream& db, int64_t at, uint64_t v)
 int32_t i32(const MemStream& db, int64_t at) { return static_cast<int32_t>(db.u32le(at)); }
 void putI32(MemStream& db, int64_t at, int32_t v) { db.putU32le(at, static_cast<uint32_t>(v)); }
 
+// A value measured in this cycle; none while the cycle only starts a new base.
+void measure(MemStream& db, int64_t at, int32_t v)
+{
+    if (!cycleIsNewBase(db))
+        putI32(db, at, v);
+}
+
 // The counter rule for one check: the change since the kept value is the
 // measured value, the value read now is kept.
 void countCheck(MemStream& db, int input, int check, uint32_t now)
 {
     const int64_t kept = previousAt(input, check);
-    putI32(db, measuredAt(input, check), low31(counterChange(now, get64(db, kept))));
+    measure(db, measuredAt(input, check), low31(counterChange(now, get64(db, kept))));
     put64(db, kept, now);
 }
 
@@ -63,6 +71,14 @@ int32_t countSince(MemStream& db, int64_t keptAt, uint64_t count)
     const uint64_t delta = count - get64(db, keptAt);
     put64(db, keptAt, count);
     return low31(delta);
+}
+
+// The change of a 28-bit error count of a PID entry, kept as 32 bits at keptAt.
+uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count)
+{
+    const auto delta = static_cast<uint32_t>(wrap::forward(count, db.u32le(keptAt), kPidErrorModulus));
+    db.putU32le(keptAt, count);
+    return delta;
 }
 
 size_t inputWord(size_t first, int input) { return first + 8 * static_cast<size_t>(input - 1); }
@@ -123,10 +139,7 @@ std::string violationsOf(const MemStream& db, int c, uint32_t code)
 
 uint64_t counterChange(uint32_t now, uint64_t previous)
 {
-    uint64_t n = now;
-    if (n < previous)
-        n += uint64_t{1} << 32;
-    return n - previous;
+    return wrap::forward(now, previous, wrap::kEventCounterModulus);
 }
 
 int64_t elapsedMs(uint64_t now, uint64_t before)
@@ -135,10 +148,14 @@ int64_t elapsedMs(uint64_t now, uint64_t before)
     return ms <= 0 ? 1 : ms;
 }
 
-bool ComputeCounterDeltas(Answer answer, MemStream& db)
+bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets)
 {
     if (!counters::isCounterPage(answer, apAlarmCounters1))
         return false;
+    const bool newBase = counters::startsNewBase(db.u32le(kResetCountAt), db.u64be(kDeviceTimeAt), counterResets,
+                                                 be64(answer, kCounterTimeAt));
+    db.putU32le(kResetCountAt, counterResets);
+    db.putU32le(kNewBaseAt, newBase ? 1 : 0);
     db.seek(kDeviceTimeAt);
     db.write(answer.data() + kCounterTimeAt, 8);
     for (int c = 1; c <= kInputs; ++c) {
@@ -162,7 +179,7 @@ bool ComputeCounterDeltas2(Answer answer, MemStream& db)
         const uint64_t before = get64(db, kept);
         const uint32_t high = static_cast<uint32_t>(low31(counterChange(static_cast<uint32_t>(a >> 32), before >> 32)));
         const uint32_t low = static_cast<uint32_t>(low31(counterChange(static_cast<uint32_t>(a & kLow32), before & kLow32)));
-        db.putU32le(measuredAt(c, PatError), high + low);
+        measure(db, measuredAt(c, PatError), static_cast<int32_t>(high + low));
         put64(db, kept, a);
     }
     return true;
@@ -177,7 +194,7 @@ bool ComputeInputRates(Answer answer, MemStream& db)
     put64(db, kRateTimeAt, t);
     for (int c = 1; c <= kInputs; ++c) {
         const uint64_t packets = be64(answer, inputWord(kWordBAt, c));
-        putI32(db, measuredAt(c, InputRateMin), rateSince(db, kPacketsPreviousAt + blockAt(c), packets, dt));
+        measure(db, measuredAt(c, InputRateMin), rateSince(db, kPacketsPreviousAt + blockAt(c), packets, dt));
     }
     return true;
 }
@@ -241,39 +258,35 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
     switch (pass) {
     case Pass::SearchPid: {
         const int32_t packets = countSince(db, previousAt(input, SearchPid), e.count);
-        putI32(db, measuredAt(input, SearchPid), packets);
-        putI32(db, measuredAt(input, PidPackets), packets);
+        measure(db, measuredAt(input, SearchPid), packets);
+        measure(db, measuredAt(input, PidPackets), packets);
         break;
     }
     case Pass::Crc: {
-        // CRC counts of the PAT, NIT and SDT; 28-bit values, no wrap handling.
+        // CRC counts of the PAT, NIT and SDT.
         uint32_t sum = 0;
         const int pids[] = {0, 16, 17};
-        for (size_t i = 0; i < kCrcPreviousAt.size(); ++i) {
-            const uint32_t v = ReadErrorCounters(answer, pids[i]).w[4] & kLow28;
-            const int64_t kept = blockAt(input) + kCrcPreviousAt[i];
-            sum += v - db.u32le(kept);
-            db.putU32le(kept, v);
-        }
-        db.putU32le(measuredAt(input, CrcError), sum);
+        for (size_t i = 0; i < kCrcPreviousAt.size(); ++i)
+            sum += pidErrorsSince(db, blockAt(input) + kCrcPreviousAt[i],
+                                  ReadErrorCounters(answer, pids[i]).w[4] & kLow28);
+        measure(db, measuredAt(input, CrcError), static_cast<int32_t>(sum));
         break;
     }
     case Pass::WatchedPid: {
         const uint64_t t = be64(answer, kPidPageTimeAt);
         const int64_t dt = elapsedMs(t, get64(db, pidTimeAt(input)));
         put64(db, pidTimeAt(input), t);
-        putI32(db, measuredAt(input, WatchedPid), (e.w[4] >> 29) & 1);
-        const uint32_t cc = e.w[0] & kLow28;
-        db.putU32le(measuredAt(input, PidCcError), cc - db.u32le(previousAt(input, PidCcError)));
-        db.putU32le(previousAt(input, PidCcError), cc);
-        putI32(db, measuredAt(input, PidRateMin), rateSince(db, previousAt(input, PidRateMin), e.count, dt));
+        measure(db, measuredAt(input, WatchedPid), static_cast<int32_t>((e.w[4] >> 29) & 1));
+        const uint32_t cc = pidErrorsSince(db, previousAt(input, PidCcError), e.w[0] & kLow28);
+        measure(db, measuredAt(input, PidCcError), static_cast<int32_t>(cc));
+        measure(db, measuredAt(input, PidRateMin), rateSince(db, previousAt(input, PidRateMin), e.count, dt));
         const int64_t ticks = int64_t{static_cast<int32_t>(e.w[3])} * 65536;
         put64(db, blockAt(input) + kDistanceTicksAt, static_cast<uint64_t>(ticks));
-        putI32(db, measuredAt(input, PidDistance), low31(static_cast<uint64_t>(ticks / TicksPerMs)));
+        measure(db, measuredAt(input, PidDistance), low31(static_cast<uint64_t>(ticks / TicksPerMs)));
         break;
     }
     case Pass::AppearPid:
-        putI32(db, measuredAt(input, AppearPid), countSince(db, previousAt(input, AppearPid), e.count));
+        measure(db, measuredAt(input, AppearPid), countSince(db, previousAt(input, AppearPid), e.count));
         break;
     }
     return true;
@@ -309,6 +322,16 @@ std::array<std::string, kChecks> statusRowTexts(const MemStream& db, int input, 
 
 std::string cycleNumberText(uint32_t cycle) { return "Cycle Number: " + FormatThousands(cycle); }
 
+void noteCycleStart(MemStream& db, double now)
+{
+    if (startTimeOf(db) != 0)
+        return;
+    db.seek(kStartTimeAt);
+    db.write(&now, sizeof now);
+}
+
+bool cycleIsNewBase(const MemStream& db) { return db.u32le(kNewBaseAt) != 0; }
+
 ReportRun errorReport(MemStream& db, const AlarmCodes& codes, int memoLines, bool separated)
 {
     ReportRun run;
@@ -318,7 +341,8 @@ ReportRun errorReport(MemStream& db, const AlarmCodes& codes, int memoLines, boo
         run.lines = {"\t\t\tTransport Stream Error Report",
                      "\t\t\t-------------------------------------",
                      " ",
-                     " Start Time: \t\t" + pcDateTimeText(run.startTime) + "\t\tDate: " + deviceDateText(db),
+                     " Start Time: \t\t" + (run.startTime != 0 ? pcDateTimeText(run.startTime) : "") +
+                         "\t\tDate: " + deviceDateText(db),
                      " Repetition Time: \t\t" + num(i32(db, kRepetitionAt)) + " sec",
                      " User Comment: \t",
                      " ",
@@ -326,8 +350,8 @@ ReportRun errorReport(MemStream& db, const AlarmCodes& codes, int memoLines, boo
     }
     run.cycle = db.u32le(kCycleNumberAt);
     db.putU32le(kCycleNumberAt, run.cycle + 1);
-    // The first two cycles after a restart only start the counters.
-    if (run.cycle < 2)
+    // The first two cycles after a restart only start the counters, as does a cycle after a reset.
+    if (run.cycle < 2 || cycleIsNewBase(db))
         return run;
     const std::string date = deviceDateText(db);
     for (int c = 1; c <= kInputs; ++c) {

@@ -44,14 +44,19 @@ constexpr int64_t kDistanceTicksAt = 192;
 // Change of a 32-bit device counter that runs on: a value below the previous
 // one has wrapped once.
 uint64_t counterChange(uint32_t now, uint64_t previous);
+// The 28-bit error counts of the PID entries run on the same way.
+constexpr uint64_t kPidErrorModulus = uint64_t{1} << 28;
 // A measured value keeps the low 31 bits.
 constexpr int32_t low31(uint64_t v) { return static_cast<int32_t>(v & 0x7FFFFFFF); }
 // Milliseconds between two device times; a difference that divides to 0 is 1.
 int64_t elapsedMs(uint64_t now, uint64_t before);
 
 // Pages 0x13, 0x14 and 0x10 into the data base; false (nothing read or
-// written) when the answer is not a whole page of that number.
-bool ComputeCounterDeltas(Answer answer, MemStream& db);
+// written) when the answer is not a whole page of that number. Page 0x13,
+// the first reading of a cycle, decides whether the cycle's readings only
+// start a new base: when counterResets (TKXnet::CounterResets) is not the
+// count the kept counters were read under, or the device time went back.
+bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets);
 bool ComputeCounterDeltas2(Answer answer, MemStream& db);
 bool ComputeInputRates(Answer answer, MemStream& db);
 
@@ -87,12 +92,16 @@ std::array<std::string, kChecks> statusRowTexts(const MemStream& db, int input, 
 // What one report run adds to the alarm report.
 struct ReportRun {
     bool header = false;            // the memo is cleared and starts with the header
-    double startTime = 0;           // the report's start (days), when the header was written
+    double startTime = 0;           // the report's start (days), when the header was written; 0 none
     std::vector<std::string> lines; // to add in order
     uint32_t cycle = 0;             // the number of the cycle reported
     bool violations = false;        // at least one input violated a limit
 };
 std::string cycleNumberText(uint32_t cycle);
+// The report's start is the start of the first cycle, unless Restart set it (days).
+void noteCycleStart(MemStream& db, double now);
+// The readings of this cycle only started a new base.
+bool cycleIsNewBase(const MemStream& db);
 // Counts the cycle in the data base and builds the report lines. memoLines:
 // the lines the report holds now; separated: a separator closes a cycle with violations.
 ReportRun errorReport(MemStream& db, const AlarmCodes& codes, int memoLines, bool separated);

@@ -11,6 +11,8 @@
 #include "measure/AlarmCycle.h"
 #include "measure/AlarmReportPage.h"
 #include "measure/AlarmSettingsPage.h"
+#include "platform/DateTime.h"
+#include "platform/Seams.h"
 #include "widgets/Palette.h"
 
 namespace {
@@ -156,6 +158,7 @@ void AlarmCycleSteps::cycleStart()
     answered();
     setLampColor(settings_.Panel69, tColor(kCycleRunning));
     rd_.setStatus("Comment:", TFormRd::StatusSource::Poll);
+    tr290::noteCycleStart(k.m290, datePartsToDays(theClock().now()));
     if (k.m290.u32le(tr290::kCycleNumberAt) != 0) {
         requestPage(wcAlarmCounters1, apAlarmCounters1);
         return;
@@ -183,7 +186,7 @@ void AlarmCycleSteps::counterPage(int code)
     const tr290::Answer answer = answerOf(k);
     switch (code) {
     case wcAlarmCounters1:
-        if (!tr290::ComputeCounterDeltas(answer, k.m290))
+        if (!tr290::ComputeCounterDeltas(answer, k.m290, k.CounterResets))
             return falseAnswer();
         answered();
         requestPage(wcAlarmCounters2, apAlarmCounters2);

@@ -49,6 +49,10 @@ constexpr int64_t kBlockSize = 1024;
 // Global words of the data base.
 constexpr int64_t kDeviceTimeAt = 0x10000; // device time of the last page 0x13, 8 bytes as sent (big-endian)
 constexpr int64_t kCycleNumberAt = 0x10008;
+// The reset count (TKXnet::CounterResets) the kept counters were read under,
+// and 1 while the readings of the cycle only start a new base (nothing measured).
+constexpr int64_t kResetCountAt = 0x10010;
+constexpr int64_t kNewBaseAt = 0x10014;
 constexpr int64_t kRateTimeAt = 0x10040;   // device time of the previous page 0x10
 constexpr int64_t kStartTimeAt = 0x10100;  // start of the report, 8-byte PC date-time (days)
 constexpr int64_t kRepetitionAt = 0x10108; // seconds between cycles

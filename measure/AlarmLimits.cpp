@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/Routines.h"
 #include "platform/IniFile.h"
 #include "platform/MemStream.h"
 
@@ -15,6 +16,12 @@ const char* const kRepetitionKey = "Repetition Time (sec)";
 const char* const kDateKey = "Date";
 
 std::string channelSection(int input) { return "Channel " + std::to_string(input); }
+
+std::string trimmed(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
 
 bool sameMoment(const DateParts& a, const DateParts& b)
 {
@@ -85,6 +92,34 @@ bool writeAlarmLimits(IniFile& ini, const AlarmLimits& from, const std::function
         t = DateParts{};
     ini.writeString(kProject, kDateKey, dateTimeText(t));
     return ini.endUpdate();
+}
+
+TypedLimit typedLimit(int check, const std::string& text, int32_t previous)
+{
+    TypedLimit t;
+    if (text.find_first_of("0123456789") == std::string::npos) {
+        t.number = false;
+        t.value = previous;
+        return t;
+    }
+    const int32_t n = ExtractNumber(text);
+    // Digits beyond the 32-bit range read as the top of the range.
+    const int64_t v = n < 0 ? INT64_MAX : n;
+    t.value = clampLimit(check, v);
+    t.clamped = t.value != v;
+    return t;
+}
+
+std::string correctionText(int input, int check, const std::string& text, const TypedLimit& used)
+{
+    if (used.number && !used.clamped)
+        return {};
+    const CheckInfo& info = kCheckInfo[static_cast<size_t>(check)];
+    const std::string field = "Channel " + std::to_string(input) + ", " + trimmed(info.number) + " " +
+                              trimmed(info.name) + ": \"" + trimmed(text) + "\"";
+    if (!used.number)
+        return field + " is no number - kept " + std::to_string(used.value);
+    return field + " is out of range - " + std::to_string(used.value) + " used";
 }
 
 std::string dateTimeText(const DateParts& t) { return formatDate(t) + " " + formatTime(t); }

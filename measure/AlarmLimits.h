@@ -60,6 +60,18 @@ std::string limitsLoadedText(const std::string& fileName, double savedAt);
 std::string cannotOpenText(const std::string& fileName);
 std::string clampedText(int clamped);
 
+// A limit typed into the settings grid: its first run of digits, clamped to
+// the check's range; a text without digits keeps the limit it replaces.
+struct TypedLimit {
+    int32_t value = 0;
+    bool number = true;   // the text holds a number
+    bool clamped = false; // the number lay outside the check's range
+};
+TypedLimit typedLimit(int check, const std::string& text, int32_t previous);
+// The status text of a typed limit the page did not take as it stood: the
+// input, the check and the value used; empty when it was taken.
+std::string correctionText(int input, int check, const std::string& text, const TypedLimit& used);
+
 // A repetition time into lowest..3600 seconds.
 int32_t clampRepetition(int64_t seconds, int lowest);
 

@@ -68,7 +68,8 @@ void AlarmReportPage::ErrorReport(MemStream& alarms, QPlainTextEdit* memo)
     const tr290::ReportRun run =
         tr290::errorReport(alarms, rd_.KXnet.AlarmCodes, memoLines(memo), CheckBox30->isChecked());
     if (run.header) {
-        rd_.KXnet.PcTime = run.startTime;
+        if (run.startTime != 0)
+            rd_.KXnet.PcTime = run.startTime;
         memo->clear();
     }
     for (const std::string& line : run.lines)

@@ -18,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Seams.h"
 #include "widgets/DialogFolders.h"
+#include "widgets/GridFit.h"
 #include "widgets/Palette.h"
 #include "widgets/Widgets.h"
 
@@ -111,16 +112,6 @@ private:
     std::function<bool()> editing_;
 };
 
-// A limit typed into the grid: the first run of digits, none is 0, too many the top of the range.
-int32_t limitOfCell(int check, const QString& text)
-{
-    const std::string t = text.toStdString();
-    int64_t v = ExtractNumber(t);
-    if (v < 0)
-        v = t.find_first_of("0123456789") == std::string::npos ? 0 : INT64_MAX;
-    return tr290::clampLimit(check, v);
-}
-
 } // namespace
 
 AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
@@ -165,6 +156,9 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
             }
             StringGrid1->setItem(row, col, item);
         }
+    // The inputs stay in sight when the grid scrolls sideways, and every text shows whole.
+    keepFirstColumnInPlace(StringGrid1);
+    widenColumnsForNewTexts(StringGrid1);
 
     auto* title = new QLabel("ETSI TR 101 290", this);
     QFont big = title->font();
@@ -212,7 +206,10 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
     // The poll loop starts alarm cycles only while the platform is not stopped.
     rd_.poll.hooks.alarmCycleStopped = [this] { return stopFlag_ == 1; };
     // The current settings are in force from the start.
-    rd_.startupLoads.push_back([this] { loadIntoGrid(limitFile("Limit290.ini")); });
+    rd_.startupLoads.push_back([this] {
+        const std::string file = limitFile("Limit290.ini");
+        return loadIntoGrid(file) ? std::string() : tr290::cannotOpenText(file);
+    });
 }
 
 int AlarmSettingsPage::stopFlag() const { return stopFlag_; }
@@ -227,8 +224,7 @@ void AlarmSettingsPage::showRepetition(int seconds) { Edit21->setText(QString(" 
 
 void AlarmSettingsPage::SetupAlarmGrid(QTableWidget* grid)
 {
-    for (int col = 0; col < kColumns; ++col)
-        grid->setColumnWidth(col, kWidths[col]);
+    fitColumnsToTexts(grid, kWidths);
 
     const char* const heads[] = {"    Input", "      IP Address", "   Port", " En", "   Name", "Tested"};
     for (int col = 0; col <= kTestedColumn; ++col)
@@ -292,21 +288,29 @@ void AlarmSettingsPage::GridToAlarmCodes(QTableWidget* grid)
 
 void AlarmSettingsPage::takeGridIntoModel(QTableWidget* grid)
 {
+    corrections_.clear();
     // While measured data is shown the limit columns hold measured values.
     if (!viewingSettings())
         return;
     GridToAlarmCodes(grid);
+    int corrected = 0;
     for (int c = 1; c <= tr290::kInputs; ++c)
         for (int k = 0; k < tr290::kChecks; ++k) {
             const int col = tr290::limitColumn(k), row = tr290::rowOf(c);
-            const int32_t limit = limitOfCell(k, cellText(grid, col, row));
-            tr290::setLimit(rd_.KXnet.m290, c, k, limit);
+            const std::string text = cellText(grid, col, row).toStdString();
+            const tr290::TypedLimit limit = tr290::typedLimit(k, text, tr290::limitOf(rd_.KXnet.m290, c, k));
+            tr290::setLimit(rd_.KXnet.m290, c, k, limit.value);
             // The operator sees the limit as it is kept.
-            setCellText(grid, col, row, " " + QString::number(limit));
+            setCellText(grid, col, row, " " + QString::number(limit.value));
+            const std::string why = tr290::correctionText(c, k, text, limit);
+            if (!why.empty() && ++corrected == 1)
+                corrections_ = "   " + why;
         }
+    if (corrected > 1)
+        corrections_ += "   (and " + std::to_string(corrected - 1) + " more corrected)";
 }
 
-void AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms)
+bool AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms)
 {
     TKXnet& k = rd_.KXnet;
     tr290::clearAlarmDataBase(alarms);
@@ -324,8 +328,10 @@ void AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidge
     if (read.dateOk)
         k.PcTime = settings.savedAt;
     lastClamped_ = read.clamped;
-    rd_.setStatus((read.dateOk ? tr290::limitsLoadedText(fileName, k.PcTime) : tr290::cannotOpenText(fileName)) +
+    const bool readWhole = read.dateOk && ini.ok();
+    rd_.setStatus((readWhole ? tr290::limitsLoadedText(fileName, k.PcTime) : tr290::cannotOpenText(fileName)) +
                   tr290::clampedText(read.clamped));
+    return readWhole;
 }
 
 bool AlarmSettingsPage::SaveAlarmLimits(const std::string& fileName, QTableWidget* grid)
@@ -347,7 +353,7 @@ bool AlarmSettingsPage::SaveAlarmLimits(const std::string& fileName, QTableWidge
         rd_.setStatus(rd_.ComLab->text().toStdString() + " >>> ");
         rd_.ComLab->repaint();
     });
-    rd_.setStatus((written ? "Limits and Settings saved as  " : "Cannot write  ") + fileName);
+    rd_.setStatus((written ? "Limits and Settings saved as  " : "Cannot write  ") + fileName + corrections_);
     return written;
 }
 
@@ -396,7 +402,6 @@ void AlarmSettingsPage::Write290LButtonClick()
     rd_.setStatus("Saving Alarm Limits and Settings ...");
     if (rd_.ComLab)
         rd_.ComLab->repaint();
-    takeGridIntoModel(StringGrid1);
     SaveAlarmLimits(limitFile("Limit290.ini"), StringGrid1);
     AlarmCodesToGrid(StringGrid1);
     StringGrid1->viewport()->update();
@@ -438,11 +443,12 @@ void AlarmSettingsPage::Continue290_ButtonClick()
     setLampColor(Panel69, tColor(kRunning));
 }
 
-void AlarmSettingsPage::loadIntoGrid(const std::string& fileName)
+bool AlarmSettingsPage::loadIntoGrid(const std::string& fileName)
 {
-    LoadAlarmLimits(fileName, StringGrid1, rd_.KXnet.m290);
+    const bool read = LoadAlarmLimits(fileName, StringGrid1, rd_.KXnet.m290);
     AlarmCodesToGrid(StringGrid1);
     StringGrid1->viewport()->update();
+    return read;
 }
 
 void AlarmSettingsPage::stopForFileWork()
@@ -460,8 +466,9 @@ void AlarmSettingsPage::SaveAlarmSettingsasini1Click()
         theDialogs().saveFile(kSaveTitle, makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog10, kSaveFilter, "ini");
     if (name.empty())
         return;
-    SaveAlarmLimits(name, StringGrid1);
-    rd_.setStatus("Alarm Settings saved as  " + name);
+    // A failed write keeps the page's "Cannot write" text.
+    if (SaveAlarmLimits(name, StringGrid1))
+        rd_.setStatus("Alarm Settings saved as  " + name + corrections_);
 }
 
 void AlarmSettingsPage::LoadAlarmSettingsfromini1Click()
@@ -471,6 +478,6 @@ void AlarmSettingsPage::LoadAlarmSettingsfromini1Click()
         theDialogs().openFile(kOpenTitle, makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog10, kOpenFilter, "ini");
     if (name.empty())
         return;
-    loadIntoGrid(name);
-    rd_.setStatus("Alarm Settings from  " + name + tr290::clampedText(lastClamped_));
+    if (loadIntoGrid(name))
+        rd_.setStatus("Alarm Settings from  " + name + tr290::clampedText(lastClamped_));
 }

@@ -48,8 +48,9 @@ public:
     void GridToAlarmCodes(QTableWidget* grid);
 
     // An alarm settings file into the alarm codes, the limits of the alarm
-    // data base (zeroed first), the grid and the repetition time.
-    void LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms);
+    // data base (zeroed first), the grid and the repetition time; false (and
+    // "Cannot open" in the status line) when the file could not be read whole.
+    bool LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms);
     // The grid and the alarm codes into an alarm settings file; false when it could not be written.
     bool SaveAlarmLimits(const std::string& fileName, QTableWidget* grid);
 
@@ -70,11 +71,12 @@ public:
 
 private:
     // While "View Alarm Settings" is down: the tested column, the flags and
-    // the limits of the grid into the alarm codes and the alarm data base.
+    // the limits of the grid into the alarm codes and the alarm data base;
+    // a limit cell that is no number keeps its limit.
     void takeGridIntoModel(QTableWidget* grid);
     void showRepetition(int seconds);
-    // A settings file into the model and the grid.
-    void loadIntoGrid(const std::string& fileName);
+    // A settings file into the model and the grid; false when it could not be read.
+    bool loadIntoGrid(const std::string& fileName);
     // File work stops the alarm cycle first.
     void stopForFileWork();
     std::string limitFile(const char* name) const;
@@ -82,4 +84,6 @@ private:
     TFormRd& rd_;
     int stopFlag_ = 0;
     int lastClamped_ = 0; // values the last load clamped
+    // What the last take of the grid corrected, for the status line; empty when nothing.
+    std::string corrections_;
 };

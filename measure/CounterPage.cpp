@@ -1,5 +1,7 @@
 #include "CounterPage.h"
 
+#include <algorithm>
+
 namespace counters {
 
 namespace {
@@ -14,8 +16,21 @@ uint64_t be64(std::span<const uint8_t> a, size_t at)
     return v;
 }
 
-// Wrapping difference of two counters, as the device's unsigned counts run.
-int64_t delta(uint64_t now, int64_t before) { return static_cast<int64_t>(now - static_cast<uint64_t>(before)); }
+// The traffic counters kept between two answers (table A entries).
+constexpr int kFirstKept = kInputPackets;
+constexpr int kLastKept = kAsiInputsData;
+
+// A difference of two 64-bit counts that did not go back (the caller checked).
+uint64_t delta(uint64_t now, int64_t before) { return now - static_cast<uint64_t>(before); }
+
+// A 64-bit count runs for centuries before it wraps: one that went back was reset.
+bool anyCounterWentBack(std::span<const uint8_t> answer, const Previous& previous)
+{
+    for (int k = kFirstKept; k <= kLastKept; ++k)
+        if (tableA(answer, k) < static_cast<uint64_t>(previous[static_cast<size_t>(k)]))
+            return true;
+    return false;
+}
 
 int64_t saturated(__int128 v)
 {
@@ -28,7 +43,7 @@ int64_t saturated(__int128 v)
 
 // rate = difference × scale div dt, kept in 64 bits (a counter that jumped
 // by a huge amount saturates instead of overflowing).
-int64_t rateOf(int64_t difference, int64_t scale, int64_t dtMs)
+int64_t rateOf(uint64_t difference, int64_t scale, int64_t dtMs)
 {
     return saturated(static_cast<__int128>(difference) * scale / dtMs);
 }
@@ -74,41 +89,53 @@ uint64_t inputPackets(std::span<const uint8_t> answer, int input)
     return be64(answer, kInputPacketsAt + 8 * static_cast<size_t>(input - 1));
 }
 
-Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore)
+bool startsNewBase(uint32_t keptResets, uint64_t keptTime, uint32_t resets, uint64_t now)
+{
+    return resets != keptResets || now < keptTime;
+}
+
+Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore,
+                     uint32_t& keptResets, uint32_t resets)
 {
     Traffic t;
     previous[1] = static_cast<int64_t>(be64(answer, kDeviceTimeAt));
-    t.dtMs = delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000;
-    // Equal times, or a device clock set back by the operator, count as 1 ms.
-    if (t.dtMs < 1)
-        t.dtMs = 1;
+    t.newBase = startsNewBase(keptResets, static_cast<uint64_t>(previous[0]), resets,
+                              static_cast<uint64_t>(previous[1])) ||
+                anyCounterWentBack(answer, previous);
+    keptResets = resets;
+    // Equal times count as 1 ms.
+    const auto ms = static_cast<int64_t>(delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000);
+    t.dtMs = t.newBase ? 1 : std::max<int64_t>(1, ms);
     previous[0] = previous[1];
+    t.packetsMax = packetsMaxBefore;
+    t.rxErrors = tableA(answer, kRxErrors);
+    t.crcErrors = tableA(answer, kCrcErrors);
+    // The rate of counter k since the kept value, which the value read now replaces.
+    auto rateSince = [&](int k, int64_t scale) {
+        const uint64_t now = tableA(answer, k);
+        const int64_t rate = t.newBase ? 0 : rateOf(delta(now, previous[static_cast<size_t>(k)]), scale, t.dtMs);
+        previous[static_cast<size_t>(k)] = static_cast<int64_t>(now);
+        return rate;
+    };
 
     int64_t inputRate = 0;
     for (size_t b = 0; b + 1 < kTrafficBars.size(); ++b) {
         const int k = kTrafficBars[b].k;
-        const uint64_t now = tableA(answer, k);
-        const int64_t rate = rateOf(delta(now, previous[static_cast<size_t>(k)]), 1000, t.dtMs);
-        previous[static_cast<size_t>(k)] = static_cast<int64_t>(now);
+        const int64_t rate = rateSince(k, 1000);
         // The chart takes the low 32 bits of the rate, as a signed value.
         t.bars[b] = static_cast<int32_t>(static_cast<uint32_t>(rate));
         if (k == kInputPackets)
             inputRate = rate;
     }
-    t.packetsMax = packetsMaxBefore < inputRate ? inputRate : packetsMaxBefore;
-    t.axisMax = saturated(static_cast<__int128>(inputRate) + inputRate / 10);
-    t.bars.back() = static_cast<int32_t>(static_cast<uint32_t>(t.packetsMax));
-
-    t.rxErrors = tableA(answer, kRxErrors);
     previous[kRxErrors] = static_cast<int64_t>(t.rxErrors);
-    const uint64_t ipData = tableA(answer, kIpInputData);
-    t.ipBitRate = rateOf(delta(ipData, previous[kIpInputData]), 8000, t.dtMs);
-    previous[kIpInputData] = static_cast<int64_t>(ipData);
-    t.crcErrors = tableA(answer, kCrcErrors);
     previous[kCrcErrors] = static_cast<int64_t>(t.crcErrors);
-    const uint64_t asiData = tableA(answer, kAsiInputsData);
-    t.asiBitRate = rateOf(delta(asiData, previous[kAsiInputsData]), 188 * 8000, t.dtMs);
-    previous[kAsiInputsData] = static_cast<int64_t>(asiData);
+    t.ipBitRate = rateSince(kIpInputData, 8000);
+    t.asiBitRate = rateSince(kAsiInputsData, 188 * 8000);
+    if (!t.newBase) {
+        t.packetsMax = std::max(packetsMaxBefore, inputRate);
+        t.axisMax = saturated(static_cast<__int128>(inputRate) + inputRate / 10);
+    }
+    t.bars.back() = static_cast<int32_t>(static_cast<uint32_t>(t.packetsMax));
     return t;
 }
 

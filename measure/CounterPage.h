@@ -52,7 +52,16 @@ struct TrafficBar {
 // The bars in the order they are added to the chart.
 extern const std::array<TrafficBar, 14> kTrafficBars;
 
+// Whether a reading starts a new base for the differences of the counters
+// kept from an earlier one: a frame that set back device counters was sent in
+// between (another reset count, TKXnet::CounterResets), or the device time
+// went back (a restart).
+bool startsNewBase(uint32_t keptResets, uint64_t keptTime, uint32_t resets, uint64_t now);
+
 struct Traffic {
+    // The reading only became the base of the next one: every rate is zero,
+    // the kept maximum (and its bar) as it was.
+    bool newBase = false;
     int64_t dtMs = 1;
     std::array<int32_t, 14> bars{}; // values in kTrafficBars order; the last is "Packets max"
     int64_t packetsMax = 0;         // the largest Input Packets rate seen
@@ -64,7 +73,9 @@ struct Traffic {
 };
 
 // Rates since the previous traffic answer; updates the kept counters and the
-// kept maximum. The answer must be a whole counter page.
-Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore);
+// kept maximum. The answer must be a whole counter page. keptResets: the reset
+// count the kept counters were read under, set to resets.
+Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore,
+                     uint32_t& keptResets, uint32_t resets);
 
 } // namespace counters

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/CounterWrap.h"
 #include "device/Routines.h"
 
 namespace pcr {
 
 namespace {
 
-constexpr int64_t kStampWrapTicks = int64_t{1} << 40;
-constexpr int64_t kStampWrapNs = kStampWrapTicks * 5;
-constexpr int64_t kCounterWrap = int64_t{1} << 24;
 constexpr size_t kRingStart = kStatusPageSize;
 constexpr size_t kStatusAfterStart = kStatusPageSize + kDataBaseSize;
 
@@ -79,17 +77,44 @@ std::vector<TimeRecord> recordsOfPid(std::span<const uint8_t> dataBase, uint16_t
     return taken;
 }
 
-void analyzeRepetition(const std::vector<TimeRecord>& recs, PcrAnalysis& out)
+// The records of one PID as advances from its first record: each
+// consecutive difference is taken modulo its counter's width, so a sample
+// that spans a wrap of the stamp, the packet counter or the PCR reads as the
+// same sample beside the wrap.
+struct Advances {
+    std::vector<int64_t> ticks;   // arrival, 5 ns ticks
+    std::vector<int64_t> packets; // the device's packet counter
+    std::vector<int64_t> pcr27;   // PCR, 27 MHz periods; may step back
+};
+
+Advances advancesOf(const std::vector<TimeRecord>& recs)
 {
-    const size_t n = recs.size();
+    Advances a;
+    a.ticks.push_back(0);
+    a.packets.push_back(0);
+    a.pcr27.push_back(0);
+    for (size_t i = 1; i < recs.size(); ++i) {
+        const TimeRecord& before = recs[i - 1];
+        const TimeRecord& now = recs[i];
+        const auto stampStep = wrap::forward(static_cast<uint64_t>(now.stampTicks()),
+                                             static_cast<uint64_t>(before.stampTicks()), wrap::kStampModulus);
+        const auto packetStep = wrap::forward(static_cast<uint64_t>(now.counter()),
+                                              static_cast<uint64_t>(before.counter()), wrap::kPacketCounterModulus);
+        a.ticks.push_back(a.ticks.back() + static_cast<int64_t>(stampStep));
+        a.packets.push_back(a.packets.back() + static_cast<int64_t>(packetStep));
+        a.pcr27.push_back(a.pcr27.back() + wrap::nearest(static_cast<uint64_t>(now.pcr27()),
+                                                         static_cast<uint64_t>(before.pcr27()), wrap::kPcrModulus));
+    }
+    return a;
+}
+
+void analyzeRepetition(const Advances& adv, PcrAnalysis& out)
+{
+    const size_t n = adv.ticks.size();
     int64_t sum = 0;
     out.repetition.min = 0x7FFFFFFF;
     for (size_t i = 0; i + 1 < n; ++i) {
-        const int64_t a = recs[i].stampTicks();
-        int64_t b = recs[i + 1].stampTicks();
-        if (b < a)
-            b += kStampWrapTicks;
-        const int64_t r = (b - a) / kTicksPerMs;
+        const int64_t r = (adv.ticks[i + 1] - adv.ticks[i]) / kTicksPerMs;
         out.repetitionMs.push_back(r);
         out.repetition.min = std::min(out.repetition.min, r);
         out.repetition.max = std::max(out.repetition.max, r);
@@ -99,51 +124,34 @@ void analyzeRepetition(const std::vector<TimeRecord>& recs, PcrAnalysis& out)
     out.repetition.avg = avg & 0x7FFFFFFF;
 }
 
-// The last stamp in nanoseconds, one stamp wrap added when it lies before the first.
-int64_t lastStampNs(const std::vector<TimeRecord>& recs)
+void analyzeAccuracy(const Advances& adv, PcrAnalysis& out)
 {
-    const int64_t s0 = recs.front().stampNs();
-    const int64_t sL = recs.back().stampNs();
-    return sL < s0 ? sL + kStampWrapNs : sL;
-}
-
-void analyzeAccuracy(const std::vector<TimeRecord>& recs, PcrAnalysis& out)
-{
-    const size_t n = recs.size();
-    const int64_t c0 = recs.front().counter();
-    int64_t cL = recs.back().counter();
-    if (cL < c0)
-        cL += kCounterWrap;
-    int64_t d = cL - c0;
-    if (d <= 0)
-        d = 1;
-    const __int128 pcrAdvance = static_cast<__int128>(recs.back().pcr27()) - recs.front().pcr27();
+    const size_t n = adv.ticks.size();
+    const int64_t d = std::max<int64_t>(adv.packets.back(), 1);
     // PCR advance per counter step, in thousandths of a 27 MHz period.
-    const int64_t u = saturate(pcrAdvance * 1000 / d);
+    const int64_t u = saturate(static_cast<__int128>(adv.pcr27.back()) * 1000 / d);
     for (size_t i = 0; i + 1 < n; ++i) {
-        const __int128 dp = static_cast<__int128>(recs[i + 1].pcr27()) - recs[i].pcr27();
-        const __int128 dc = static_cast<__int128>(recs[i + 1].counter()) - recs[i].counter();
+        const __int128 dp = static_cast<__int128>(adv.pcr27[i + 1]) - adv.pcr27[i];
+        const __int128 dc = static_cast<__int128>(adv.packets[i + 1]) - adv.packets[i];
         out.accuracyNs.push_back(saturate((dp * 1000 - u * dc) / 54));
     }
     out.accuracy = rangeOf(out.accuracyNs, static_cast<int64_t>(n));
 }
 
-void analyzeJitter(const std::vector<TimeRecord>& recs, bool timeCorrection, PcrAnalysis& out)
+// Overall jitter of each record against the first: the consecutive
+// differences summed up, never a difference against the first record taken
+// across a wrap.
+void analyzeJitter(const Advances& adv, bool timeCorrection, PcrAnalysis& out)
 {
-    const size_t n = recs.size();
-    const int64_t s0 = recs.front().stampNs();
-    const int64_t p0 = recs.front().pcr27();
-    const double dp = static_cast<double>((recs.back().pcr27() - p0) * 1000) / 27.0;
-    double da = static_cast<double>(lastStampNs(recs) - s0);
+    const size_t n = adv.ticks.size();
+    const double dp = static_cast<double>(static_cast<__int128>(adv.pcr27.back()) * 1000) / 27.0;
+    double da = static_cast<double>(adv.ticks.back() * 5);
     if (da <= 1.0)
         da = 1.0;
     out.drift = (da - dp) / da;
     for (size_t i = 1; i < n; ++i) {
-        int64_t s = recs[i].stampNs();
-        if (s < s0)
-            s += kStampWrapNs;
-        const int64_t a = s - s0;
-        const int64_t p = (recs[i].pcr27() - p0) * 1000 / 27;
+        const int64_t a = adv.ticks[i] * 5;
+        const int64_t p = saturate(static_cast<__int128>(adv.pcr27[i]) * 1000 / 27);
         const int64_t correction = timeCorrection ? clampToInt64(static_cast<double>(a) * out.drift) : 0;
         out.jitterNs.push_back(saturate(static_cast<__int128>(a) - p - correction));
     }
@@ -235,6 +243,17 @@ std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, 
     return dataBase;
 }
 
+bool isPcrDataBase(std::span<const uint8_t> file)
+{
+    constexpr uint64_t kUnsetBits = 0xE000FC0000000000ULL; // PCR word bits 61..63 and 42..47
+    if (file.size() != kDataBaseSize)
+        return false;
+    for (size_t i = 0; i < static_cast<size_t>(kRingSlots); ++i)
+        if ((recordAt(file, i).pcrWord & kUnsetBits) != 0)
+            return false;
+    return true;
+}
+
 std::vector<uint16_t> pcrPids(std::span<const uint8_t> dataBase)
 {
     std::vector<uint8_t> present(kRingSlots, 0);
@@ -254,10 +273,11 @@ PcrAnalysis analyzePcr(std::span<const uint8_t> dataBase, uint16_t pid, bool tim
     out.count = static_cast<int64_t>(recs.size());
     if (recs.size() < 2)
         return out;
-    out.sampleTicks = recs.back().stampTicks() - recs.front().stampTicks();
-    analyzeRepetition(recs, out);
-    analyzeAccuracy(recs, out);
-    analyzeJitter(recs, timeCorrection, out);
+    const Advances adv = advancesOf(recs);
+    out.sampleTicks = adv.ticks.back();
+    analyzeRepetition(adv, out);
+    analyzeAccuracy(adv, out);
+    analyzeJitter(adv, timeCorrection, out);
     return out;
 }
 

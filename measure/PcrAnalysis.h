@@ -8,7 +8,8 @@
 // (bits 0..39 the arrival stamp in 5 ns device ticks, wrapping at 2^40;
 // bits 40..63 a 24-bit counter the device advances with the stream) and the
 // PCR word (bits 48..60 the PID, bits 9..41 the PCR base, bits 0..8 the
-// extension).
+// extension). Stamps, counters and PCRs wrap; the figures take each
+// difference modulo its width.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,11 @@ int ringWriteIndex(std::span<const uint8_t> statusPage, int channel);
 // than kRingImageSize bytes) or ch is no input of the device.
 std::optional<std::vector<uint8_t>> copyPcrRing(std::span<const uint8_t> image, int channel);
 
+// A file holds a PCR data base when it has exactly kDataBaseSize bytes and
+// no record sets a bit of the PCR word that the device leaves zero (42..47
+// and 61..63); empty slots are all zero.
+bool isPcrDataBase(std::span<const uint8_t> file);
+
 // PIDs 1..8191 that carry at least one record of the data base, ascending.
 // PID 0 is never listed: empty slots read as records of PID 0.
 std::vector<uint16_t> pcrPids(std::span<const uint8_t> dataBase);
@@ -70,7 +76,7 @@ struct Range {
 // and every list empty.
 struct PcrAnalysis {
     int64_t count = 0;       // records of the PID
-    int64_t sampleTicks = 0; // last stamp − first stamp, without wrap correction
+    int64_t sampleTicks = 0; // arrival of the last record after the first, across stamp wraps
     std::vector<int64_t> repetitionMs; // between record i and i + 1
     Range repetition;
     std::vector<int64_t> accuracyNs; // between record i and i + 1

@@ -69,6 +69,13 @@ bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& 
     return true;
 }
 
+// The PC's date and time as the report shows them.
+std::string nowText()
+{
+    const DateParts now = theClock().now();
+    return formatDate(now) + "   " + formatTime(now);
+}
+
 } // namespace
 
 PcrPage::PcrPage(TFormRd& rd, QWidget* parent)
@@ -298,6 +305,7 @@ bool PcrPage::SavePcrData(int channel)
     k.PcrRecords.rewind();
     OpenDialog5Tag = false;
     dataChannel = channel;
+    dataTime_ = nowText();
     return true;
 }
 
@@ -372,12 +380,12 @@ void PcrPage::fillWork(const pcr::PcrReport& report)
 void PcrPage::PcrReport()
 {
     TKXnet& k = rd_.KXnet;
-    const DateParts now = theClock().now();
     pcr::ReportContext context;
     // The report names the input the data was read from, whatever input is chosen now.
     context.channel = dataChannel > 0 ? dataChannel : k.Channel;
     context.fromFile = OpenDialog5Tag;
-    context.dateTime = formatDate(now) + "   " + formatTime(now);
+    // The time the data was read or loaded; the PC's time while there is none.
+    context.dateTime = dataTime_.empty() ? nowText() : dataTime_;
     context.addressText = addressText(context.channel);
     context.userName = userName(context.channel);
     context.selectedPid = ComboBox2Tag;
@@ -541,8 +549,13 @@ void PcrPage::LoadPCRDataBasefrom1Click()
     if (file.empty())
         return;
     std::vector<uint8_t> bytes;
-    if (!readFileStart(file, pcr::kDataBaseSize, bytes)) {
+    // One byte more than a data base holds, so that a longer file is seen.
+    if (!readFileStart(file, pcr::kDataBaseSize + 1, bytes)) {
         rd_.setStatus("Cannot open   " + file);
+        return;
+    }
+    if (!pcr::isPcrDataBase(bytes)) {
+        rd_.setStatus("Not a PCR Data Base:   " + file);
         return;
     }
     TKXnet& k = rd_.KXnet;
@@ -550,6 +563,7 @@ void PcrPage::LoadPCRDataBasefrom1Click()
     k.PcrRecords.write(bytes);
     k.PcrRecords.rewind();
     OpenDialog5Tag = true;
+    dataTime_ = nowText();
     PcrReport();
     rd_.setStatus("PCR Data Base:   " + file + "   File Size: " + std::to_string(bytes.size()) + " Byte");
 }

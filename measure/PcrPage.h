@@ -118,4 +118,5 @@ private:
     std::string userName(int channel) const;
 
     TFormRd& rd_;
+    std::string dataTime_; // when the data base was read or loaded, as the report shows it
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/ChannelDb.h"
 #include "device/Routines.h"
 #include "measure/CounterPage.h"
 #include "platform/MemStream.h"
@@ -328,32 +329,18 @@ InsertResult BuildPidDatabase(const Reads& r, const InputSource& in, MemStream& 
         }
     }
     const auto added = static_cast<int64_t>(records.size());
-    const int64_t size = db.u32le(0);
-    if (size < kRecordsAt || size > db.size() || size + added > std::numeric_limits<int32_t>::max()) {
-        result.error = "Channel data base size " + std::to_string(size) + " out of range";
+    if (!InsertIntoBody(db, kRecordsAt - chdb::kFullHeaderSize, records)) {
+        const std::string damaged = CheckChannelDatabase(db);
+        result.error = damaged.empty() ? "Channel data base size " + std::to_string(db.u32le(0)) + " out of range"
+                                       : damaged;
         return result;
     }
-    const std::vector<uint8_t> tail = db.bytes(kRecordsAt, size - kRecordsAt);
-    db.setSize(size + added);
-    db.seek(kRecordsAt);
-    db.write(records);
-    db.write(tail);
-    db.rewind();
-    const int64_t newSize = size + added;
-    db.putU32le(0, static_cast<uint32_t>(newSize));
-    db.putU32le(kBodySizeAt, static_cast<uint32_t>(newSize - kBodySizeAt));
     const auto count = static_cast<uint32_t>(added / kRecordSize);
     db.putU32le(5184, count);
     db.putU32le(5156, static_cast<uint32_t>(lastDt));
     db.putU32le(5832, address);
     db.putU32le(5836, source);
     db.putU32le(5860, address);
-    for (int i = 0; i < kSectionPointers; ++i) {
-        const int64_t at = kSectionPointersAt + 4 * i;
-        const auto p = static_cast<int32_t>(db.u32le(at));
-        if (p > 0)
-            db.putU32le(at, static_cast<uint32_t>(p) + static_cast<uint32_t>(added));
-    }
     result.ok = true;
     result.records = static_cast<int>(count);
     return result;

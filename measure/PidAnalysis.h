@@ -81,9 +81,6 @@ std::vector<std::string> PidAnalyzerReport(const Reads& r, const InputSource& in
 // The channel data base positions the PID records go to.
 constexpr int64_t kRecordsAt = 7168;
 constexpr int64_t kRecordSize = 1024;
-constexpr int64_t kBodySizeAt = 4096;
-constexpr int64_t kSectionPointersAt = 4116;
-constexpr int kSectionPointers = 251;
 
 struct InsertResult {
     bool ok = false;
@@ -91,8 +88,9 @@ struct InsertResult {
     std::string error;
 };
 // Builds one record per PID counted in the first read and inserts them into
-// the channel data base at 7168; refused (nothing changed) when the data
-// base's size word is out of range.
+// the channel data base at 7168 (in its first body) by the data base's own
+// insertion; refused (nothing changed) when the data base's words do not fit
+// its image.
 InsertResult BuildPidDatabase(const Reads& r, const InputSource& in, MemStream& db);
 
 // The source word of the PID records: the UDP port with the multicast or

@@ -58,6 +58,7 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
     categoryAxis_->append(" ");
     categoryAxis_->setLabelsVisible(false);
     categoryAxis_->setGridLineVisible(false);
+    keepTicksRound(ValueAxis2);
     chart->addAxis(categoryAxis_, Qt::AlignLeft);
     chart->addAxis(ValueAxis2, Qt::AlignBottom);
     Series2->attachAxis(categoryAxis_);
@@ -116,7 +117,10 @@ int TrafficPage::barCount() const { return static_cast<int>(Series2->count()); }
 
 QBarSet* TrafficPage::bar(int index) const { return Series2->barSets().value(index); }
 
-void TrafficPage::setAxisMax(double max) { ValueAxis2->setMax(std::max(max, ValueAxis2->min() + 10)); }
+void TrafficPage::setAxisMax(double max)
+{
+    setRangeWithRoundTicks(ValueAxis2, ValueAxis2->min(), std::max(max, ValueAxis2->min() + 10));
+}
 
 void TrafficPage::ContinueButton1Click() { continueRealTime(rd_, "Label90", 2); }
 
@@ -167,7 +171,14 @@ void TrafficPage::trafficAnswer()
     const bool ok = FormatCounterDateTime(-1, counters::kTableAAt, time, k.AnswerStream);
     setLamp(rd_.Panel20, rgb(ok ? 0x60D040 : 0xFF8020), QString::fromStdString(" Device Time:  " + time));
 
-    const counters::Traffic t = counters::trafficRates(answer, k.PrevCounters, Series2Tag);
+    const counters::Traffic t =
+        counters::trafficRates(answer, k.PrevCounters, Series2Tag, prevCounterResets_, k.CounterResets);
+    Label53->setText(QString::fromStdString(kRxErrors + std::to_string(t.rxErrors)));
+    Label54->setText(QString::fromStdString(kCrcErrors + std::to_string(t.crcErrors)));
+    // A reading after a reset has no rates: the last rates stay shown rather
+    // than zeros, which would tell of a stream that stopped.
+    if (t.newBase)
+        return;
     Series2Tag = t.packetsMax;
     clearBars();
     for (size_t b = 0; b < counters::kTrafficBars.size(); ++b) {
@@ -175,8 +186,6 @@ void TrafficPage::trafficAnswer()
         addBar(QString::fromLatin1(bar.label), bar.colour, t.bars[b]);
     }
     setAxisMax(static_cast<double>(t.axisMax));
-    Label53->setText(QString::fromStdString(kRxErrors + std::to_string(t.rxErrors)));
     Label52->setText(QString::fromStdString(kIpRate + FormatThousands(t.ipBitRate) + " bit/s"));
-    Label54->setText(QString::fromStdString(kCrcErrors + std::to_string(t.crcErrors)));
     Label55->setText(QString::fromStdString(kAsiRate + FormatThousands(t.asiBitRate) + " bit/s"));
 }

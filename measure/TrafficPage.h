@@ -65,4 +65,6 @@ private:
 
     TFormRd& rd_;
     QBarCategoryAxis* categoryAxis_;
+    // The reset count (TKXnet::CounterResets) the kept traffic counters were read under.
+    uint32_t prevCounterResets_ = 0;
 };

@@ -1,11 +1,12 @@
 #include "IniFile.h"
 
+#include "FileBytes.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -65,10 +66,8 @@ std::string lineSafe(const std::string& value)
 
 IniFile::IniFile(std::string path) : path_(std::move(path))
 {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in)
-        return;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes;
+    readable_ = readFileBytes(path_, bytes) != FileRead::Failed;
     parse(bytes);
 }
 
@@ -285,6 +284,9 @@ bool IniFile::commit() const { return batch_ || save(); }
 bool IniFile::save() const
 {
     namespace fs = std::filesystem;
+    // Replacing a file that could not be read would lose every key it holds.
+    if (!readable_)
+        return false;
     const std::string tmp = path_ + ".tmp~" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

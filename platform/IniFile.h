@@ -16,12 +16,16 @@
 // takes time in proportion to its size.
 class IniFile {
 public:
-    // A missing or unreadable file reads as empty; the first write creates it.
+    // A missing file reads as empty; the first write creates it. A file that
+    // is there but cannot be read (a folder at the path, a read error) also
+    // reads as empty, but ok() is false and no write replaces it.
     explicit IniFile(std::string path);
     // The file's bytes given directly; writes go to path.
     IniFile(std::string path, std::span<const uint8_t> bytes);
 
     const std::string& fileName() const { return path_; }
+    // False when the file was there but could not be read.
+    bool ok() const { return readable_; }
 
     std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
     // A missing key, an empty value or a value that is not a whole integer gives def.
@@ -75,4 +79,5 @@ private:
     std::vector<std::string> lines_;
     std::unordered_map<std::string, Section> sections_; // by folded name
     bool batch_ = false;
+    bool readable_ = true;
 };

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <span>
 
 #include "analysis/PsiConfigPage.h"
 #include "analysis/SampleCapturePage.h"
@@ -59,7 +61,7 @@ constexpr uint32_t kTimePanel = 0x84F0FF;
 // Colours of the decorative page backgrounds, top and bottom (0xRRGGBB).
 constexpr uint32_t kBackdropTop = 0xF4F7FB, kBackdropBottom = 0xC8D4E2;
 
-constexpr int kTreeWidth = 210;
+constexpr int kTreeWidth = 210; // at least
 constexpr int kSelectorWidth = 48;
 constexpr int kStripLeft = 9;
 constexpr int kStripTop = 4;
@@ -80,13 +82,32 @@ QTimer* makeTimer(QObject* parent, const char* name, int intervalMs)
     return t;
 }
 
-void placeInBar(QHBoxLayout* bar, QLabel* label, int width)
+// The widest texts the panels of the bottom bar show: each panel is as wide as
+// its widest text, and the status line takes the rest of the bar.
+constexpr const char* kCommunicationTexts[] = {"Communication: False Answer", "Device Answer not received !",
+                                               "Cannot connect to Network!"};
+constexpr const char* kMeasurementTexts[] = {"Measurements: Running", "Measurements: Stopped"};
+constexpr const char* kTimeTexts[] = {"  PC Time: 2088-08-28  08:58:58", " Device Time:  2088-08-28  08:58:58"};
+// The activity gauge shows no text: ten steps of a few pixels each.
+constexpr int kGaugeWidth = 60;
+
+void placeInBar(QHBoxLayout* bar, QLabel* label, std::span<const char* const> widest)
 {
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMargin(2);
-    if (width > 0)
-        label->setFixedWidth(width);
-    bar->addWidget(label, width > 0 ? 0 : 1);
+    if (widest.empty()) {
+        bar->addWidget(label, 1);
+        return;
+    }
+    const QString shown = label->text();
+    int width = 0;
+    for (const char* text : widest) {
+        label->setText(QString::fromLatin1(text));
+        width = std::max(width, label->sizeHint().width());
+    }
+    label->setText(shown);
+    label->setFixedWidth(width);
+    bar->addWidget(label);
 }
 
 } // namespace
@@ -231,11 +252,11 @@ QFrame* TFormR::buildBottomPanel()
     auto* bar = new QHBoxLayout(BottomPanel);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(3);
-    placeInBar(bar, FormRd->ComLab, 0);
-    placeInBar(bar, FormRd->Panel71, 200);
-    placeInBar(bar, FormRd->Panel77, 180);
-    placeInBar(bar, FormRd->Panel20, 230);
-    FormRd->Gauge4->setFixedWidth(90);
+    placeInBar(bar, FormRd->ComLab, {});
+    placeInBar(bar, FormRd->Panel71, kCommunicationTexts);
+    placeInBar(bar, FormRd->Panel77, kMeasurementTexts);
+    placeInBar(bar, FormRd->Panel20, kTimeTexts);
+    FormRd->Gauge4->setFixedWidth(kGaugeWidth);
     bar->addWidget(FormRd->Gauge4);
     setLampColor(FormRd->Panel71, tColor(kLampIdle));
     setLampColor(FormRd->Panel77, tColor(kLampIdle));
@@ -267,6 +288,9 @@ void TFormR::FormCreate()
         findPageNode(TreeView2, page::code(1))->setExpanded(true);
         findPageNode(TreeView2, page::code(6))->setExpanded(true);
     }
+    // The tree is as wide as its widest node needs, so every node shows its whole text.
+    const int widest = static_cast<QAbstractItemView*>(TreeView2)->sizeHintForColumn(0);
+    TreeView2->setFixedWidth(std::max(kTreeWidth, widest + 2 * TreeView2->frameWidth()));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet7), QString::fromLatin1(kStartTitle));
     PageControl1->setCurrentWidget(TabSheet7);
     presetTrafficChart();
@@ -290,7 +314,7 @@ void TFormR::presetTrafficChart()
 {
     TrafficPage* traffic = TabSheet10;
     traffic->Chart2->chart()->setTitle("Data Traffic on the IP Input (Packet/sec)");
-    traffic->ValueAxis2->setRange(0, 2000);
+    setRangeWithRoundTicks(traffic->ValueAxis2, 0, 2000);
     traffic->clearBars();
     for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
         traffic->addBar(QString::fromLatin1(counters::kTrafficBars[b].label), counters::kTrafficBars[b].colour,

@@ -122,9 +122,14 @@ void TFormR::connectIpConnections()
     FormRd->startupLoads.push_back([this] {
         TKXnet& kx = FormRd->KXnet;
         IpConnTable table = tableOf(kx.IPConnTable);
-        FormRd->setStatus(LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table).status);
+        const ListFileResult r = LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table);
+        FormRd->setStatus(r.status);
+        // A file that cannot be read starts the list as a missing one does.
+        if (!r.ok)
+            table = IpConnTableFromIni({});
         storeTable(kx.IPConnTable, table);
         printIpConnectionList(table);
+        return r.ok ? std::string() : r.status;
     });
     saveIpConnectionListHook = [this](const std::string& fileName) {
         const ListFileResult r = SaveIPConnectionList(fileName, tableOf(FormRd->KXnet.IPConnTable), theClock().now());
@@ -226,13 +231,18 @@ void TFormR::CompileIPconnectionListButtonClick()
     case CompileOutcome::Done:
         break;
     }
-    RemoveDuplicateIPConnections(table);
+    std::vector<std::string> corrections = r.corrections;
+    for (std::string& c : RemoveDuplicateIPConnections(table))
+        corrections.push_back(std::move(c));
     storeTable(rd.KXnet.IPConnTable, table);
     printIpConnectionList(table);
     setMemoColour(kMemoList);
     rd.KXnet.Channel = 1;
     redrawInputMasks();
     IPconReadOnlyCheckBox2Click();
+    // The list no longer shows what was typed: the operator is told where and why.
+    if (!corrections.empty())
+        rd.setStatus(correctionsText(corrections));
 }
 
 void TFormR::LoadIPConnectionListButtonClick()
@@ -240,17 +250,18 @@ void TFormR::LoadIPConnectionListButtonClick()
     TFormRd& rd = *FormRd;
     TKXnet& kx = rd.KXnet;
     ConfigPage* c = TabSheet1;
-    rd.setStatus("");
+    // The question comes first: a No leaves the editor with the operator's
+    // edits that are not compiled yet.
+    if (rd.poll.state != kOneTouchListStep &&
+        theDialogs().ask("Are you sure, would you like to load new IP Connection List ?", false, 370, 160) !=
+            Dialogs::Answer::Yes)
+        return;
     setLampColor(c->QueryLED, tColor(kLampSending));
     const IpConnTable table = tableOf(kx.IPConnTable);
     printIpConnectionList(table);
     setMemoColour(kMemoList);
     c->Label1->setText("Comment");
     const Bytes frame = BuildIpInputCommand(kx.FrameAddress, table);
-    if (rd.poll.state != kOneTouchListStep &&
-        theDialogs().ask("Are you sure, would you like to load new IP Connection List ?", false, 370, 160) !=
-            Dialogs::Answer::Yes)
-        return;
     rd.setStatus("Load IP Connection List to Device Command to " + kx.IPaddress);
     kx.Load1Wait = 2500;
     rd.sendCommand(wcIpConnListLoaded, 500, frame, TFormRd::SendKind::Load1);

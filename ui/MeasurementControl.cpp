@@ -12,6 +12,7 @@
 #include "device/Frames.h"
 #include "device/MeasurementCommands.h"
 #include "device/Routines.h"
+#include "device/StatusAnswer.h"
 #include "device/WaitCodes.h"
 #include "platform/Seams.h"
 #include "widgets/Palette.h"
@@ -174,7 +175,7 @@ void TFormR::startStopAnswer()
         return;
     setLampColor(c->QueryLED, tColor(kLampAnswer));
     c->Label1->setText("Device Answer received");
-    const bool running = (rd.KXnet.AnswerStream.data()[283] & 0x03) != 0;
+    const bool running = measurementsRunning(rd.KXnet.AnswerStream.byteAt(283));
     c->showMeasurementState(running);
     // The one-touch configuration waits for this stop before its next step.
     if (!running && rd.poll.state == 0x1000F) {

@@ -34,6 +34,8 @@ constexpr uint32_t kLampRead = 0x20A040;
 constexpr uint32_t kLampFromFile = 0xC02020;
 
 const char* const kDatFilter = "PSI Analyzer Data Base (*.dat)|*.dat|All files (*.*)|*.*";
+const char* const kPartialReadText =
+    "PSI Analyzer Packets not read completely !   The last PSI Data Base is kept.";
 
 void showLines(QPlainTextEdit* memo, const char* text)
 {
@@ -58,17 +60,21 @@ void TFormR::RefreshPSIButton6Click()
 {
     TFormRd& rd = *FormRd;
     TKXnet& kx = rd.KXnet;
-    // The capture streams stay as they are while another exchange still runs.
+    const int channel = kx.Channel;
+    // The capture's pages follow from the input number.
+    if (!isDeviceInput(channel)) {
+        rd.setStatus(notAnInputText(channel));
+        return;
+    }
     if (rd.busy()) {
         rd.setStatus(TFormRd::kBusyText);
         return;
     }
     for (QLabel* lamp : {TabSheet14->Panel25, TabSheet13->Panel55, TabSheet12->Panel64})
         setLampColor(lamp, tColor(kLampReading));
-    for (MemStream* s : {&kx.PsiSample, &kx.PsiSampleInfo, &kx.PsiSampleCopy, &kx.PsiArrivalTimes})
-        s->zeroFill();
+    // The pages land in the read-back image: the capture shown and its data base
+    // stay until the answer step takes a whole new capture.
     rd.setStatus("Read PSI Data Base command to  " + kx.IPaddress);
-    const int channel = kx.Channel;
     rd.startExchange(wcPsiDatabase, 200,
                      [&] { return rd.link.StartSDRAMRead(mm::psiData(channel), mm::psiDataPages, kx.IPaddress); });
 }
@@ -81,13 +87,18 @@ void TFormR::psiDatabaseAnswer()
         for (QLabel* lamp : {TabSheet12->Panel64, TabSheet13->Panel55, TabSheet14->Panel25})
             setLampColor(lamp, tColor(colour));
     };
+    const bool fromFile = kx.datasize == wcPsiDatabase;
+    if (!fromFile && !TakePsiCaptureRead(kx)) {
+        rd.setStatus(kPartialReadText);
+        return;
+    }
     colourLamps(kLampRead);
     UnpackPsiSample(kx);
 
-    if (kx.datasize == wcPsiDatabase) {
+    if (fromFile) {
         // A capture loaded from a file selects the input it was read from.
         colourLamps(kLampFromFile);
-        const int input = InputOfPsiCapture(kx.SdramImage);
+        const int input = InputOfPsiCapture(kx.PsiCapture);
         Image10Tag = input;
         kx.Channel = input;
         kx.ChannelMask = inputBit(input);
@@ -124,18 +135,15 @@ void TFormR::LoadPSIAnalyzerDataBasefromdat1Click()
         theDialogs().openFile("Load PSI Analyzer Data Base as ... (SDRAM data)", Folders.OpenDialog9, kDatFilter, "dat");
     if (file.empty())
         return;
-    // A read in flight writes the same image: the file waits until it ended.
+    // A read in flight ends in the same answer step: the file waits until it ended.
     if (rd.busy()) {
         rd.setStatus(TFormRd::kBusyText);
         return;
     }
-    if (!LoadPsiDatabaseFile(file, kx.SdramImage)) {
+    if (!LoadPsiDatabaseFile(file, kx.PsiCapture)) {
         rd.setStatus("Cannot open  " + file);
         return;
     }
-    const int input = InputOfPsiCapture(kx.SdramImage);
-    kx.SdramStart = mm::psiData(input);
-    kx.SdramIndex = mm::psiDataPages;
     rd.setStatus("Load PSI Analyzer Data Base from   " + file);
     kx.datasize = wcPsiDatabase;
     kx.WaitCode = wcPsiDatabase;
@@ -160,7 +168,7 @@ void TFormR::SavePSIAnalyzerDataBaseasdat1Click()
                                                    Folders.SaveDialog9, kDatFilter, "dat");
     if (file.empty())
         return;
-    if (!SavePsiDatabaseFile(file, kx.SdramImage)) {
+    if (!SavePsiDatabaseFile(file, kx.PsiCapture)) {
         rd.setStatus("Cannot write   " + file);
         return;
     }

@@ -1,5 +1,8 @@
 #include "Widgets.h"
 
+#include <QValueAxis>
+#include <cmath>
+
 #include "platform/TextFile.h"
 
 QImage gradientImage(QSize size, const QColor& top, const QColor& bottom)
@@ -24,6 +27,38 @@ void BackdropFit::repaint()
     image_->setGeometry(2, 2, std::max(1, size.width()), std::max(1, size.height()));
     image_->setPixmap(QPixmap::fromImage(gradientImage(image_->size(), top_, bottom_)));
     image_->lower();
+}
+
+namespace {
+
+double roundStep(double span)
+{
+    if (!(span > 0))
+        return 1;
+    const double rough = span / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    const double mantissa = rough / power;
+    return (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * power;
+}
+
+} // namespace
+
+void keepTicksRound(QValueAxis* axis)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(roundStep(axis->max() - axis->min()));
+    QObject::connect(axis, &QValueAxis::rangeChanged, axis,
+                     [axis](qreal min, qreal max) { axis->setTickInterval(roundStep(max - min)); });
+}
+
+void setRangeWithRoundTicks(QValueAxis* axis, double min, double max)
+{
+    // The chart lays out the ticks at each change: a small step never meets a wide range.
+    const double step = roundStep(max - min);
+    if (step > axis->tickInterval())
+        axis->setTickInterval(step);
+    axis->setRange(min, max);
 }
 
 void letTextsBeCut(QWidget* root)

@@ -19,6 +19,8 @@
 #include "platform/MemStream.h"
 #include "widgets/Palette.h"
 
+class QValueAxis;
+
 // Speed buttons of one group: putting one down raises the others, and all of
 // them may be up at once. Handlers connect to the buttons' clicked signal.
 class SpeedButtonGroup : public QObject {
@@ -131,6 +133,13 @@ private:
     int lessWidth_, lessHeight_, fixedWidth_;
     QColor top_, bottom_;
 };
+
+// Puts the ticks of a value axis on round steps from zero (1, 2 or 5 times a
+// power of ten, about five over the range), whatever range it is given later.
+void keepTicksRound(QValueAxis* axis);
+// Gives such an axis a new range. Use it where the range may grow a lot: the
+// chart lays out the ticks as soon as the range changes.
+void setRangeWithRoundTicks(QValueAxis* axis, double min, double max);
 
 // Lets every text label below root give up width: a long text is cut at the
 // edge of its panel instead of widening the panel, the page and the window.

@@ -19,10 +19,11 @@ constexpr int kInput = 3;
 
 struct Built {
     TKXnet k;
-    explicit Built(const Capture& c, const Bytes& ipEntry = {})
+    explicit Built(const Capture& c, const Bytes& ipEntry = {}, bool extended = true)
     {
         installClock(std::make_shared<FixedClock>(DateParts{2026, 1, 2, 3, 4, 5, 0}));
         CreateKXnetBuffers(k);
+        k.ExtendedPsiMode = extended;
         k.IPConnTable.seek((kInput - 1) * 16);
         k.IPConnTable.write(ipEntry);
         c.load(k);
@@ -149,16 +150,41 @@ TEST(ChannelDbBuilderTest, ServicesBeyondThePmtBlockWriteNothing)
                                                                  serviceDescriptor(1, "P", "Far")),
                                                       sdtService(0, false, true, 4, false,
                                                                  serviceDescriptor(1, "P", "Zero"))})}));
-    const Built plain(c);
-    const Built b(withSdt);
+    const Built plain(c, {}, false);
+    const Built b(withSdt, {}, false);
     const Bytes block = b.record(chdb::kPmtSlot);
-    ASSERT_EQ(block.size(), 121u * 4096u);
+    ASSERT_EQ(block.size(), 120u * 4096u);
     EXPECT_EQ(block, plain.record(chdb::kPmtSlot));
-    const int64_t behind = b.start(chdb::kPmtSlot) + 121 * 4096;
+    const int64_t behind = b.start(chdb::kPmtSlot) + 120 * 4096;
     EXPECT_EQ(b.start(chdb::kSdtSlot), behind);
     const int64_t sdtEnd = b.start(chdb::kNitSlot);
     // Only the SDT record itself differs behind the block.
     EXPECT_EQ(b.k.mFR.bytes(sdtEnd, b.k.mFR.size()), plain.k.mFR.bytes(plain.start(chdb::kNitSlot), plain.k.mFR.size()));
+}
+
+TEST(ChannelDbBuilderTest, PmtRecordsOnlyForTheSlotsTheConfigurationGivesPmts)
+{
+    struct Case {
+        const char* name;
+        std::vector<Bytes> pat;
+        bool extended;
+        size_t records; // PMT records, the closing empty one among them
+    } cases[] = {
+        // 121 entries: 110 (120) of them take slots 8..117 (8..127), the network entry one without a PMT.
+        {"120 programs, extended mode", {patSection(120)}, true, 109 + 1},
+        {"120 programs", {patSection(120)}, false, 119 + 1},
+        {"the program of section 1 gets no slot",
+         {LongSection{0x00, 0x0203, 1, true, 0, 1, cat(patEntry(0, 0x10), patEntry(0x100, 0x1000))}.bytes(),
+          LongSection{0x00, 0x0203, 1, true, 1, 1, patEntry(0x101, 0x1001)}.bytes()},
+         false, 1 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every slot from 8 on holds a complete PMT, as if the device filled them all.
+        Capture capture = programCapture(120);
+        capture.setSlot(0, packetize(0x0000, c.pat));
+        EXPECT_EQ(Built(capture, {}, c.extended).record(chdb::kPmtSlot).size(), c.records * 4096);
+    }
 }
 
 TEST(ChannelDbBuilderTest, SdtWalkFillsTheServicesPmtRecords)
@@ -242,6 +268,8 @@ TEST(ChannelDbBuilderTest, IncompletePmtAndMissingTablesLeaveZeroRecords)
     // Program 1's PMT says it has two sections; the slot holds only the first.
     c.setSlot(kFirstPmtSlot + 1,
               repeated(0x1001, {LongSection{0x02, 0x101, 1, true, 0, 1, pmtBody(0x100, {})}.bytes()}));
+    // The SDT is stored only whole: section 1 of two is missing.
+    c.setSlot(3, repeated(0x0011, {LongSection{0x42, 0x0203, 1, true, 0, 1, sdtBody(0x0001, {})}.bytes()}));
     const Built b(c, cat(cat(Bytes{10, 0, 0, 5}, u16(5000)), cat(Bytes{0, 2}, text("Unicast "))));
     const Bytes block = b.record(chdb::kPmtSlot);
     EXPECT_TRUE(zeroApartFromIpData(Bytes(block.begin() + 4096, block.begin() + 8192), true));
@@ -369,6 +397,11 @@ TEST(ChannelDbBuilderTest, IpConnectionDataOfEachInputKind)
     const Case cases[] = {
         {"multicast", cat(cat(Bytes{239, 1, 2, 3}, u16(1234)), cat(Bytes{0, 1}, text("Multi   "))), 1234 | 0x10000, 0},
         {"unicast", cat(cat(Bytes{192, 168, 1, 9}, u16(5000)), cat(Bytes{0, 2}, text("Uni     "))), 5000 | 0x20000, 0},
+        // IPv4 multicast addresses begin at 224.0.0.0.
+        {"223 is unicast", cat(cat(Bytes{223, 255, 255, 1}, u16(5000)), cat(Bytes{0, 2}, text("Uni 223 "))),
+         5000 | 0x20000, 0},
+        {"224 is multicast", cat(cat(Bytes{224, 0, 0, 1}, u16(5000)), cat(Bytes{0, 2}, text("Multi224"))),
+         5000 | 0x10000, 0},
         {"ASI", cat(cat(Bytes{0, 0, 0, 0}, u16(3)), cat(Bytes{0, 3}, text("ASI-3   "))), 3 | 0x20000000u, 3 << 8 | 2},
     };
     for (const Case& c : cases) {

@@ -223,6 +223,13 @@ TEST(EitReport, DamagedAndShortSections)
     pointerPastPayload[4] = 183;
     Bytes longClaim = sectionOf(event12);
     longClaim[1] = 0xB3; // section_length 0x3xx: runs past the slot
+    // 38 events of 12 bytes over three packets; the second packet sent twice with its
+    // continuity counter, a duplicate that ISO/IEC 13818-1 allows once.
+    Bytes events;
+    for (uint16_t id = 1; id <= 38; ++id)
+        events = cat(events, eitEvent(id, kAnnexStart, {0x00, 0x10, 0x00}, 2, false, {}));
+    auto duplicated = sectionPackets(kEitPid, sectionOf(events));
+    duplicated.insert(duplicated.begin() + 2, duplicated[1]);
 
     struct Case {
         const char* what;
@@ -257,6 +264,7 @@ TEST(EitReport, DamagedAndShortSections)
          {" Pointer \t\t\t\t183\t 0xB7", kSectionPacketsMissing, " Section Length \t\t\t0\t 0x000"},
          {"\t#1  Event Identifier \t\t7\t 0x0007"}},
         {"a section length past the slot", sectionPackets(kEitPid, longClaim), {kSectionPacketsMissing}, {}},
+        {"a packet repeated once", duplicated, {"\t#38  Event Identifier \t\t38\t 0x0026"}, {kSectionPacketsMissing}},
     };
     for (const auto& c : cases) {
         const ReportLineList lines = eitReport(c.packets);
@@ -453,6 +461,21 @@ TEST(TdtTotReport, TotWithTwoRegionsOverTwoPackets)
     EXPECT_TRUE(has(lines, " 2\t---- UTC Time Data not found ----"));
     EXPECT_FALSE(has(lines, kLoopPastSection));
     EXPECT_FALSE(has(lines, kSectionPacketsMissing));
+}
+
+TEST(TdtTotReport, HeaderBlockInEvenAndOddHours)
+{
+    // Byte 5 of a TDT or TOT is the BCD hour of its UTC time: its low bit is clear in an even hour.
+    for (uint8_t hour : {0x12, 0x13})
+        for (const Bytes& section : {tdtSection({0xC0, 0x79, hour, 0x45, 0x00}),
+                                     totSection({0xC0, 0x79, hour, 0x45, 0x00}, twoRegions())}) {
+            SCOPED_TRACE(HexDigits(section[0], 2) + " at " + HexDigits(hour, 2));
+            const ReportLineList lines = timeReport(sectionPackets(kTimePid, section, 0, {}, 4));
+            ASSERT_GT(lines.size(), 8u);
+            EXPECT_EQ(lines[5], " Transport Error Indicator \t\t0 - OK");
+            EXPECT_EQ(lines[6], " Payload Unit Start Indicator \t\t1 - OK");
+            EXPECT_EQ(lines[8], " Packet Identifier - PID \t\t20\t  0x0014");
+        }
 }
 
 TEST(TdtTotReport, TableIdListLines)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PsiBuilders.h"
+#include "ReportLines.h"
 #include "analysis/Mip.h"
 #include "device/KXmainR.h"
 #include "device/Routines.h"
@@ -21,6 +22,7 @@ struct MipLayout {
     uint32_t delay = 0;
     uint32_t tps = 0;
     Bytes addressing;
+    Bytes adaptation = {}; // adaptation_field_length and the field, between the header and the MIP
 };
 
 Bytes bigEndian(uint32_t v, int bytes)
@@ -38,6 +40,7 @@ Packet mipPacket(const MipLayout& m)
                               bigEndian(m.tps, 4), Bytes{static_cast<uint8_t>(m.addressing.size())}, m.addressing})
         b = cat(b, part);
     appendCrc(b);
+    b.insert(b.begin() + 4, m.adaptation.begin(), m.adaptation.end());
     Packet p;
     p.fill(0xFF);
     std::copy(b.begin(), b.end(), p.begin());
@@ -220,6 +223,7 @@ TEST(MipReport, HeaderChecksOfTheFirstMip)
     struct Case {
         uint8_t flags1, flags3;
         ReportLineList header; // TEI .. adaptation field control
+        Bytes adaptation = {};
     };
     const Case cases[] = {
         {0xA0, 0x50, {" Transport Error Indicator \t\t1 - False Packet", " Payload Unit Start Indicator \t\t0 - False",
@@ -232,12 +236,22 @@ TEST(MipReport, HeaderChecksOfTheFirstMip)
                       " Transport Priority \t\t\t1 - OK (SFN)",
                       " Transport Scrambling Control \t\t0 - OK (Not Scrambled - SFN)",
                       " Adaptation Field Control \t\t2 - False"}},
+        // Adaptation field and payload: the MIP begins behind the two bytes of the field.
+        {0x40, 0x30, {" Transport Error Indicator \t\t0 - OK", " Payload Unit Start Indicator \t\t1 - OK (SFN)",
+                      " Transport Priority \t\t\t0 - False",
+                      " Transport Scrambling Control \t\t0 - OK (Not Scrambled - SFN)",
+                      " Adaptation Field Control \t\t3 - False"},
+         {0x01, 0x00}},
     };
     for (const Case& c : cases) {
-        const ReportLineList lines = reportOf({mipPacket({c.flags1, c.flags3, 0, 0xFFFF, 0, 0, 0, {}})});
+        SCOPED_TRACE(int{c.flags3});
+        const ReportLineList lines =
+            reportOf({mipPacket({c.flags1, c.flags3, 0, 0xFFFF, 100, 0, 0, {}, c.adaptation})});
         const int pid = (c.flags1 & 0x1F) << 8 | 0x15;
         EXPECT_EQ(lines[6], " Packet Identifier - PID \t\t" + std::to_string(pid) + "\t  0x" + HexDigits(pid, 4));
         EXPECT_EQ(ReportLineList(lines.begin() + 7, lines.begin() + 12), c.header) << int{c.flags1};
+        EXPECT_EQ(countOf(lines, " Synchronisation Time Stamp \t\t100       0x000064\tT = 10 000 ns"), 1u);
+        EXPECT_EQ(countOf(lines, "   Correct"), 1u);
     }
 }
 

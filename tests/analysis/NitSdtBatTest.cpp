@@ -248,7 +248,7 @@ TEST(SiReports, TableNamesOnTheTableIdentifierLine)
     EXPECT_TRUE(has(sdt, cases[4].line));
 }
 
-TEST(SdtReport, ServiceLoopNeedsMoreThanFourBytesAndEveryRunningStatusHasItsText)
+TEST(SiReports, LoopEntriesNeedMoreThanTheirFixedBytesAndEveryServiceFieldHasItsText)
 {
     // Four bytes behind the fixed fields (section_length 16) hold no service; five hold one.
     const Bytes four = LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, {{0x00, 0x65, 0xFC, 0x80}})}.bytes();
@@ -258,6 +258,14 @@ TEST(SdtReport, ServiceLoopNeedsMoreThanFourBytesAndEveryRunningStatusHasItsText
     EXPECT_EQ(countOf(sectionLines(SdtSectionReport, four), "Service Identifier"), 0u);
     ASSERT_EQ(DecodeSdtSection(five).services.size(), 1u);
     EXPECT_EQ(DecodeSdtSection(five).services[0].serviceId, 0x65);
+    // Behind transport_stream_loop_length, five bytes hold no transport stream; six hold one.
+    const Bytes tsEntry{0x00, 0x01, 0x30, 0x01, 0xF0, 0x00};
+    for (size_t n : {5, 6})
+        EXPECT_EQ(DecodeNitSection(LongSection{0x40, 1, 0, true, 0, 0, cat({0xF0, 0x00, 0xF0, static_cast<uint8_t>(n)},
+                                                                           Bytes(tsEntry.begin(), tsEntry.begin() + n))}
+                                       .bytes())
+                      .transportStreams.size(),
+                  n - 5);
 
     const char* texts[] = {"Undefined", "Pausing", "Running", "Service off-air", "Reserved", "Reserved",
                            "Not running", "Starts in a few seconds"};
@@ -265,8 +273,13 @@ TEST(SdtReport, ServiceLoopNeedsMoreThanFourBytesAndEveryRunningStatusHasItsText
     std::vector<Bytes> services;
     for (uint8_t r : running)
         services.push_back(sdtService(static_cast<uint16_t>(0x100 + r), false, false, r, false, {}));
+    // EIT_schedule_flag 1, EIT_present_following_flag 0 behind the six reserved_future_use bits.
+    services.push_back({0x00, 0x65, 0xFE, 0x80, 0x00});
     const ReportLineList lines =
         sectionLines(SdtSectionReport, LongSection{0x42, 1, 0, true, 0, 0, sdtBody(0x2001, services)}.bytes());
+    EXPECT_EQ(blockFrom(lines, " EIT Shedule Flag       \t\t1\t 0x1\tEIT Shedule information is present", 2),
+              (ReportLineList{" EIT Shedule Flag       \t\t1\t 0x1\tEIT Shedule information is present",
+                              " EIT Present Following Flag \t\t0\t 0x0\t"}));
     for (size_t i = 0; i < std::size(running); ++i) {
         const std::string n = std::to_string(running[i]);
         EXPECT_TRUE(has(lines, " Running Status \t\t\t" + n + "\t 0x" + n + "\t" + texts[i])) << n;

@@ -174,13 +174,13 @@ public:
         }
     }
 
-    // Writes the capture into the record's read-back image as a page read leaves it.
+    // Makes the capture the one the pages show, its data length that of `pages` pages.
     void load(TKXnet& k, int64_t pages = -1) const
     {
         const int64_t bytes = pages < 0 ? static_cast<int64_t>(image_.size()) : pages * 1024;
-        k.SdramImage.seek(0);
-        k.SdramImage.write(image_.data(), std::min<int64_t>(bytes, static_cast<int64_t>(image_.size())));
-        k.SdramImage.seek(bytes);
+        k.PsiCapture.seek(0);
+        k.PsiCapture.write(image_.data(), std::min<int64_t>(bytes, static_cast<int64_t>(image_.size())));
+        k.PsiCapture.seek(bytes);
     }
 
     const Bytes& image() const { return image_; }

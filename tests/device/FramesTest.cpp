@@ -138,19 +138,26 @@ TEST(Frames, MeasurementCommands)
     const std::initializer_list<uint8_t> delay = {0x00, 0x20, 0x00, 0x01, 0x00, 0x0A};
     struct Case {
         const char* name;
-        Bytes got;
+        Bytes got; // empty: a frame no builder makes, for resets only
         Bytes want;
+        bool resets = true; // sets device counters back
     } cases[] = {
         {"set timer", buildSetTimerFrame(kFrameAddress, y2k), frame({time, status})},
         {"start: counters, timer, prepare before erase, start",
          buildStartFrame(kFrameAddress, y2k),
          frame({{0x06, 0x10, 0x00, 0x01, 0x00, 0x03}, delay, time, delay, {0x06, 0x24, 0x00, 0x01, 0x00, 0x00},
                 {0x06, 0x22, 0x00, 0x01, 0x00, 0x00}, delay, {0x06, 0x00, 0x00, 0x01, 0x00, 0x01}, status})},
-        {"stop", buildStopFrame(kFrameAddress), frame({{0x06, 0x01, 0x00, 0x01, 0x00, 0x01}, status})},
+        {"stop", buildStopFrame(kFrameAddress), frame({{0x06, 0x01, 0x00, 0x01, 0x00, 0x01}, status}), false},
         {"erase counters", buildEraseCountersFrame(kFrameAddress), frame({{0x06, 0x10, 0x00, 0x01, 0xFF, 0xFF}, status})},
         {"erase memory without prepare", buildEraseSdramFrame(kFrameAddress),
          frame({{0x06, 0x22, 0x00, 0x01, 0x00, 0x00}, status})},
+        {"erase the last PID data page", {}, frame({{0x06, 0x21, 0x00, 0x02, 0x00, 0x00, 0x3F, 0xFF}})},
+        {"erase a PSI data page", {}, frame({{0x06, 0x21, 0x00, 0x02, 0x00, 0x00, 0x40, 0x00}}), false},
+        {"restart", {}, frame({{0x00, 0x10, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00}})},
+        {"status request", {}, frame({status}), false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.want) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.got.empty() ? c.want : c.got, c.want) << c.name;
+        EXPECT_EQ(resetsDeviceCounters(c.want), c.resets) << c.name;
+    }
 }

@@ -150,10 +150,11 @@ TEST(IpConnectionList, PrintedListCompilesBackToTheCleanedList)
         {5, ip(10, 1, 1, 5), 4, 1, "port 4"},              // port below 5
         {6, 0, 6000, 1, "no addr"},                        // address 0
         {7, ip(10, 1, 1, 7), 6000, 0, "off"},              // kept, disabled
-        {60, ip(239, 1, 2, 3), 5001, 1, "other pt"},       // same address, other port
+        {59, ip(239, 1, 2, 3), 5001, 1, "other pt"},       // same address, other port
+        {60, ip(239, 1, 2, 3), 5000, 1, "last IP"},        // repeats input 1
     });
     IpConnTable want = table;
-    for (int n : {4, 5, 6})
+    for (int n : {4, 5, 6, 60})
         put(want, {n, 0, 0, 0, ""});
     for (auto width : {px6, px9, px0}) {
         const std::vector<std::string> lines = PrintIPConnectionList(table, true, width);
@@ -211,6 +212,34 @@ TEST(IpConnectionList, RowsCompileByTheirCharacters)
     EXPECT_EQ(entryOf(t, 10), Bytes(16, 0));
     EXPECT_EQ(entryOf(t, 13), Bytes(16, 0));
     EXPECT_EQ(entryOf(t, 12), entryBytes({12, ip(10, 9, 9, 9), 7000, 2, "late"}));
+}
+
+// A typed value that compiling or cleaning changes is named: row, field, value used.
+TEST(IpConnectionList, CompileNamesWhatItCorrects)
+{
+    const char *clamped = " 5  300.1.2.3  5000  M>", *port3 = " 6  10.1.2.3  3  U>";
+    const std::string first = "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3";
+    struct Case { const char* name; long line; std::vector<const char*> rows; std::string want; } cases[] = {
+        {"clean list", 10, {}, ""},
+        {"octet above 255", 10, {clamped}, first},
+        {"port", 10, {" 5  10.1.2.3 70000 M>"}, "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
+        {"input above 64", 10, {" 99 10.1.2.3 5000 M>"}, "Line 11: Input 99, row dropped"},
+        {"ASI on an IP input", 10, {" 5  10.1.2.3  5000  ASI >"}, "Input 5: Type ASI taken as Disabled"},
+        {"port below 5", 11, {port3}, "Input 6: Port 3 below 5, entry cleared"},
+        {"repeated", 10, {" 5  239.1.1.1 5000 U>"}, "Input 5: same IP Address and Port as input 1, entry cleared"},
+        {"two fit one line", 10, {clamped, port3}, first + "; Input 6: Port 3 below 5, entry cleared"},
+        {"more than fit", 10, {clamped, port3, port3}, first + "; 2 more corrections"}, // input 6 twice, then cleared
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = printed(cleanTable({{1, ip(239, 1, 1, 1), 5000, 1, ""}}));
+        std::copy(c.rows.begin(), c.rows.end(), lines.begin() + c.line);
+        IpConnTable t{};
+        std::vector<std::string> corrections = CompileIPConnectionList(lines, t).corrections;
+        for (const std::string& cleared : RemoveDuplicateIPConnections(t))
+            corrections.push_back(cleared);
+        EXPECT_EQ(correctionsText(corrections), c.want);
+    }
 }
 
 TEST(IpConnectionList, CompileRefusesTextsThatAreNoList)

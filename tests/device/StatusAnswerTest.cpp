@@ -257,13 +257,13 @@ protected:
         rd->KXnet.IPaddress = "10.1.2.3";
     }
     // The answer arrives for the status query and is processed.
-    void receive(const Answer& a)
+    void receive(const Answer& a, int waitCode = wcQuery)
     {
         rd->KXnet.AnswerStream.seek(0);
         rd->KXnet.AnswerStream.write(a.b);
         rd->KXnet.datasize = static_cast<int32_t>(a.b.size());
         rd->KXnet.AnswerSize = static_cast<int32_t>(a.b.size());
-        rd->KXnet.WaitCode = wcQuery;
+        rd->KXnet.WaitCode = waitCode;
         rd->AnswerTimerTimer();
     }
     void expectFields(bool isA)
@@ -342,4 +342,18 @@ TEST_F(StatusOnPages, EveryFieldFillsItsWidget)
     receive(answerA());
     expectFields(true);
     expectMeasurements(false);
+}
+
+TEST_F(StatusOnPages, MeasurementStateBitsSayRunningOrStopped)
+{
+    // Bits 0..1 of byte 283, in a status answer and in the Start/Stop acknowledgement.
+    const std::pair<uint8_t, bool> cases[] = {{0x00, false}, {0x01, true}, {0x02, true}, {0x03, true}, {0xFC, false}};
+    for (int waitCode : {int{wcQuery}, int{wcStartStop}})
+        for (auto [state, running] : cases) {
+            SCOPED_TRACE(testing::Message() << "state " << int(state) << " wait code " << waitCode);
+            Answer a = answerB();
+            a.b[283] = state;
+            receive(a, waitCode);
+            expectMeasurements(running);
+        }
 }

@@ -9,15 +9,18 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include "SimHarness.h"
 #include "device/Frames.h"
+#include "device/MeasurementCommands.h"
 #include "device/WaitCodes.h"
 #include "measure/AlarmCycle.h"
 #include "measure/AlarmCycleSteps.h"
 #include "measure/AlarmReportPage.h"
 #include "measure/AlarmSettingsPage.h"
 #include "platform/MemStream.h"
+#include "platform/Seams.h"
 #include "widgets/Palette.h"
 
 using namespace e2e;
@@ -125,10 +128,17 @@ TEST_F(AlarmCycleWithDevice, CycleExchangesInOrderOnTheFirstAndSecondCycle)
     EXPECT_EQ(cell(1, 14), "");
     EXPECT_TRUE(cell(1, 22).endsWith(" kbps"));
     EXPECT_EQ(cell(1, 32), " ");
+
+    // The end of a cycle leaves the limits the operator is editing alone.
+    w->TabSheet15->ViewAlarmSettingsSButton15->click();
+    w->TabSheet15->StringGrid1->item(rowOf(2), limitColumn(CcError))->setText(" 77 typed");
+    runCycle();
+    EXPECT_EQ(cell(2, limitColumn(CcError)), " 77 typed");
 }
 
 TEST_F(AlarmCycleWithDevice, ContinuityErrorsOfOneInputAreReported)
 {
+    installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 15, 0}));
     start({3});
     for (int c = 1; c <= 8; ++c) {
         k().AlarmCodes[static_cast<size_t>(c - 1)] = tr290::kTested | 1u << tr290::CcError;
@@ -157,6 +167,17 @@ TEST_F(AlarmCycleWithDevice, ContinuityErrorsOfOneInputAreReported)
     EXPECT_EQ(lines.last(), "---------------------------------------------------");
     EXPECT_GT(tr290::low31(k().m290.u32le(tr290::measuredAt(3, tr290::CcError))), 0);
     EXPECT_EQ(k().m290.u32le(tr290::measuredAt(4, tr290::CcError)), 0u);
+    // The report starts when the first cycle started.
+    EXPECT_TRUE(lines[3].startsWith(" Start Time: \t\t2026-12-09  10:30:15\t")) << lines[3].toStdString();
+    installClock(std::make_shared<SystemClock>());
+
+    // After an erase the next cycle measures and reports nothing: its counters only start again.
+    const uint32_t measured = k().m290.u32le(tr290::measuredAt(3, tr290::CcError));
+    ASSERT_TRUE(rd->sendCommand(wcEraseCounters, 100, buildEraseCountersFrame(kFrameAddress)));
+    waitForExchange();
+    runCycle();
+    EXPECT_EQ(w->TabSheet17->Memo11->toPlainText().split('\n'), lines);
+    EXPECT_EQ(k().m290.u32le(tr290::measuredAt(3, tr290::CcError)), measured);
 }
 
 TEST_F(AlarmCycleWithDevice, LostAndFalseAnswersAreRepeatedByTheWatchdog)

@@ -130,10 +130,14 @@ TEST_F(AlarmPage, GridHeaderAndInputColumnsFromTheConnectionList)
     EXPECT_EQ(grid->columnCount(), 34);
     EXPECT_EQ(grid->rowCount(), 66);
     EXPECT_EQ(grid->rowHeight(40), 15);
-    const std::pair<int, int> widths[] = {{0, 66}, {1, 90}, {3, 22}, {5, 40}, {6, 58}, {7, 12},
+    const std::pair<int, int> widths[] = {{1, 90}, {3, 22}, {5, 40}, {6, 58}, {7, 12},
                                           {21, 12}, {22, 72}, {24, 90}, {26, 64}, {32, 90}, {33, 12}};
     for (auto [col, width] : widths)
-        EXPECT_EQ(grid->columnWidth(col), width) << col;
+        EXPECT_GE(grid->columnWidth(col), width) << col;
+    // The inputs are row headers, in sight whatever the grid scrolls to.
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    for (int row : {1, 2, 61, 63})
+        EXPECT_EQ(grid->verticalHeaderItem(row)->text(), cell(0, row)) << row;
     const char* const heads[] = {"    Input", "      IP Address", "   Port", " En", "   Name", "Tested"};
     for (int col = 0; col <= 5; ++col)
         EXPECT_EQ(cell(col, 1), heads[col]);
@@ -341,7 +345,9 @@ TEST_F(AlarmPage, ApplyAndSaveAsksThenWritesTheEditedSettings)
     page->Write290LButton->click();
     rd->ComLab->removeEventFilter(&watch);
 
-    EXPECT_EQ(status(), "Limits and Settings saved as  " + limitFile());
+    // The corrections are named: the first with its row, field and value used.
+    EXPECT_EQ(status(), "Limits and Settings saved as  " + limitFile() +
+                            "   Channel 1, 1.5. Search PID: \"9000\" is out of range - 8191 used   (and 1 more corrected)");
     std::string marks = "Saving Alarm Limits and Settings ...";
     for (int i = 0; i < 21; ++i)
         marks += " >>> ";
@@ -350,7 +356,7 @@ TEST_F(AlarmPage, ApplyAndSaveAsksThenWritesTheEditedSettings)
     const std::string bytes = testutil::readFile(limitFile());
     EXPECT_EQ(bytes.find("[Channel 1]\r\nAlarm Code=-2147483639\r\n"), 0u);
     EXPECT_NE(bytes.find("Table Error - PID=8191\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("[Channel 2]\r\nAlarm Code=0\r\nSync Loss=0\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[Channel 2]\r\nAlarm Code=0\r\nSync Loss=3\r\n"), std::string::npos) << "no number: kept";
     EXPECT_NE(bytes.find("[Channel 3]\r\nAlarm Code=0\r\nSync Loss=3\r\nSync Error=8\r\nPAT Error=2\r\nCC Error=50\r\n"
                          "Table Error - PID=100\r\nPID Error - Number of packets=12\r\n"),
               std::string::npos);
@@ -358,6 +364,7 @@ TEST_F(AlarmPage, ApplyAndSaveAsksThenWritesTheEditedSettings)
     EXPECT_EQ(rd->KXnet.AlarmCodes[0], 0x80000009u);
     EXPECT_EQ(tr290::limitOf(rd->KXnet.m290, 1, tr290::SearchPid), 8191);
     EXPECT_EQ(cell(14, 2), " 8191");
+    EXPECT_EQ(cell(6, 3), " 3");
 }
 
 TEST_F(AlarmPage, SaveAsWritesTheSettingsNotTheMeasuredValues)
@@ -383,6 +390,11 @@ TEST_F(AlarmPage, SaveAsWritesTheSettingsNotTheMeasuredValues)
     dialogs->files = {};
     trigger("Save Alarm Settings as ... (*.ini)");
     EXPECT_EQ(status(), "Stop");
+
+    const std::string unwritable = folder.file("missing/copy.ini");
+    dialogs->files = {unwritable};
+    trigger("Save Alarm Settings as ... (*.ini)");
+    EXPECT_EQ(status(), "Cannot write  " + unwritable);
 }
 
 TEST_F(AlarmPage, LoadMenusReadTheChosenAndTheDefaultFile)

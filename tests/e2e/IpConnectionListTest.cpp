@@ -216,11 +216,16 @@ TEST_F(IpConnectionList, ShortListAnswerIsNotReceivedAndComparesNothing)
 TEST_F(IpConnectionList, DownloadAsksUnlessTheOneTouchSequenceRuns)
 {
     start();
+    loadListFile();
+    QTest::keyClicks(page()->Memo1, "X");
     dialogs->answers = {Dialogs::Answer::No};
     const int first = device.frameCount();
     page()->LoadIPConnectionListButton->click();
     EXPECT_FALSE(rd->busy());
     EXPECT_EQ(device.frameCount(), first);
+    EXPECT_EQ(memo()[0], "X IP Connection List"); // a No keeps the edit not yet compiled
+    download(); // Yes: the editor shows the list that goes to the device
+    EXPECT_EQ(memo()[0], " IP Connection List");
 
     rd->poll.state = 0x2000F;
     const size_t asked = dialogs->asked.size();
@@ -228,7 +233,7 @@ TEST_F(IpConnectionList, DownloadAsksUnlessTheOneTouchSequenceRuns)
     page()->LoadIPConnectionListButton->click();
     ASSERT_TRUE(waitForAnswerRun(*rd));
     EXPECT_EQ(dialogs->asked.size(), asked);
-    EXPECT_EQ(framesFrom(device, first).size(), 1u);
+    EXPECT_EQ(framesFrom(device, first).size(), 2u); // the confirmed download and this one
     EXPECT_EQ(rd->poll.state, 0x3000Fu);
     EXPECT_EQ(lampColor(w->TabSheet20->Panel81), tColor(0x108020));
     EXPECT_TRUE(rd->poll.ReadTimer->isActive());
@@ -243,6 +248,7 @@ TEST_F(IpConnectionList, EditorCompilesTheOperatorsRows)
     QStringList lines = memo();
     ASSERT_GE(lines.size(), 71);
     lines[6 + 4] = " 5   10.1.2.3   1234  Multicast >Studio A";
+    lines[6 + 5] = " 6  300.1.2.3  5000  Unicast >";
     const QString edited = lines.join('\n');
     c->Memo1->setPlainText(edited);
     QTest::keyClick(c->Memo1, Qt::Key_X);
@@ -266,6 +272,7 @@ TEST_F(IpConnectionList, EditorCompilesTheOperatorsRows)
     EXPECT_EQ(memo()[2], " IP Connection List Status: Editable");
     EXPECT_TRUE(memo()[10].contains("10.1.2.3")) << memo()[10].toStdString();
     EXPECT_EQ(c->Memo1->palette().color(QPalette::Base), tColor(0xC6D5D7));
+    EXPECT_EQ(status(), "Input 6: IP Address 300.1.2.3 taken as 255.1.2.3");
 
     // A row taken out: nothing compiled, the list stays.
     lines = memo();

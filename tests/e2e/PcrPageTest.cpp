@@ -25,6 +25,7 @@
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
 #include "device/Frames.h"
+#include "device/WaitCodes.h"
 #include "measure/PcrPage.h"
 #include "platform/Seams.h"
 #include "sim/PsiCaptureModel.h"
@@ -61,13 +62,14 @@ int64_t figure(const QString& memo, const QString& head)
 
 struct PcrWithDevice : WindowAndDevice {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0});
     testutil::TempDir folder;
     PcrPage* page = nullptr;
 
     void SetUp() override
     {
         installDialogs(dialogs);
-        installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
+        installClock(clock);
         std::filesystem::create_directory(folder.path() / "PCR");
         std::string error;
         auto model = sim::makeTsStreamModel({{kInput, kData + "cbr_one_program.ts"}}, {}, &error);
@@ -99,6 +101,11 @@ struct PcrWithDevice : WindowAndDevice {
         page->ComboBox2Click(index);
     }
     std::string status() const { return rd->ComLab->text().toStdString(); }
+    void load(const std::string& file)
+    {
+        dialogs->files = {file};
+        page->LoadPCRDataBasefrom1Click();
+    }
 };
 
 } // namespace
@@ -107,6 +114,10 @@ TEST_F(PcrWithDevice, SingleReadFindsThePcrPidFfprobeReportsAndItsRepetitionTime
 {
     const int pcrPid = ffprobePcrPid();
     ASSERT_GT(pcrPid, 0);
+    // The device clock at 2026-12-09 10:30:15: milliseconds since 1899-12-30 × 200000.
+    rd->sendCommand(wcSetDeviceTime, 200,
+                    FrameBuilder(kFrameAddress).deviceTime(0x0B1E6A645C84AE00).answerRequest(0).bytes());
+    ASSERT_TRUE(waitForAnswerRun(*rd));
     const auto frames = singleRead();
     ASSERT_EQ(frames.size(), 131u);
     EXPECT_EQ(memoryReadPage(frames[1]), mm::pcrData(kInput));
@@ -114,7 +125,9 @@ TEST_F(PcrWithDevice, SingleReadFindsThePcrPidFfprobeReportsAndItsRepetitionTime
     EXPECT_EQ(rd->poll.state, PollLoop::kStopRequested | 8);
     EXPECT_EQ(lampColor(page->Panel2), rgb(0x40A020));
     EXPECT_EQ(page->Label85->text(), "Channel 5");
-    EXPECT_TRUE(rd->Panel20->text().startsWith(" Device Time:  "));
+    // The device clock ran on by the seconds of the read.
+    EXPECT_TRUE(rd->Panel20->text().startsWith(" Device Time:  2026-12-09  10:30:"))
+        << rd->Panel20->text().toStdString();
     EXPECT_EQ(lampColor(rd->Panel20), rgb(0x60D040));
     EXPECT_EQ(std::filesystem::file_size(folder.path() / "PCR" / "PCRdata.dat"), 131072u);
 
@@ -248,20 +261,14 @@ TEST_F(PcrWithDevice, DataBaseAndReportFiles)
     EXPECT_EQ(dialogs->fileDialogs[0].defaultExt, "dat");
     EXPECT_EQ(dialogs->fileDialogs[0].startDir, folder.path().string() + "/PCR/");
 
-    // A file of 1000 bytes: 62 whole records and 8 bytes of the next, zero behind.
-    std::string small = testutil::readFile(db).substr(0, 1000);
-    const std::string part = folder.file("part.dat");
-    testutil::writeFile(part, small);
-    dialogs->files = {part};
-    page->LoadPCRDataBasefrom1Click();
-    EXPECT_EQ(status(), "PCR Data Base:   " + part + "   File Size: 1000 Byte");
+    load(db);
+    EXPECT_EQ(status(), "PCR Data Base:   " + db + "   File Size: 131072 Byte");
     EXPECT_TRUE(page->OpenDialog5Tag);
     EXPECT_EQ(rd->poll.state & PollLoop::kStopRequested, PollLoop::kStopRequested);
     EXPECT_EQ(page->Label85->text(), "Data from File");
     EXPECT_TRUE(memo().contains(" Analized Channel \t\tData from File"));
     const std::vector<uint8_t> loaded = rd->KXnet.PcrRecords.bytes(0, 131072);
-    EXPECT_EQ(std::vector<uint8_t>(loaded.begin(), loaded.begin() + 1000), testutil::bytesOf(small));
-    EXPECT_EQ(std::count(loaded.begin() + 1000, loaded.end(), 0), 131072 - 1000);
+    EXPECT_EQ(loaded, testutil::bytesOf(testutil::readFile(db)));
 
     dialogs->files = {folder.file("missing.dat")};
     page->LoadPCRDataBasefrom1Click();
@@ -279,6 +286,52 @@ TEST_F(PcrWithDevice, DataBaseAndReportFiles)
     // Cancelled dialogs change nothing but the status line.
     page->SavePCRDataBaseas1Click();
     EXPECT_EQ(status(), "Comment:");
+}
+
+TEST_F(PcrWithDevice, LoadRefusesAFileThatIsNoPcrDataBaseAndKeepsWhatIsShown)
+{
+    singleRead();
+    const std::string real = testutil::readFile(rd->KXnet.ProgramDir + "/PCR/PCRdata.dat");
+    std::string stray = real;
+    stray[16 * 8191 + 10] ^= 0x04; // bit 42 of the last PCR word: never set by the device
+    const struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"text of the size", QString(" PCR Analyzer Report\n").repeated(6242).left(131072).toStdString()},
+                 {"short", real.substr(0, 131071)}, {"empty", ""}, {"long", real + '\0'},
+                 {"garbage of the size", std::string(131072, '\xA5')}, {"stray bit", stray}, {"saved", real}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = memo();
+        const std::vector<uint8_t> before = rd->KXnet.PcrRecords.bytes(0, 131072);
+        const std::string file = folder.file("file.dat");
+        testutil::writeFile(file, c.bytes);
+        load(file);
+        const bool loads = c.bytes == real;
+        EXPECT_EQ(status(), loads ? "PCR Data Base:   " + file + "   File Size: 131072 Byte"
+                                  : "Not a PCR Data Base:   " + file);
+        EXPECT_EQ(page->OpenDialog5Tag, loads);
+        if (!loads) {
+            EXPECT_EQ(rd->KXnet.PcrRecords.bytes(0, 131072), before);
+            EXPECT_EQ(memo(), shown);
+        }
+    }
+}
+
+TEST_F(PcrWithDevice, RedrawKeepsTheTimeTheDataWasReadOrLoaded)
+{
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded" : "read");
+        clock->set({2026, 12, 9, 10, 30, 0, 0});
+        singleRead();
+        clock->set({2026, 12, 9, 10, 41, 7, 0});
+        if (loaded)
+            load(rd->KXnet.ProgramDir + "/PCR/PCRdata.dat");
+        clock->set({2026, 12, 9, 11, 2, 59, 0});
+        page->DrawButton8->click();
+        EXPECT_EQ(memo().split('\n').value(3), loaded ? " Date (from PC) \t\t2026-12-09   10:41:07"
+                                                      : " Date (from PC) \t\t2026-12-09   10:30:00");
+    }
 }
 
 TEST_F(PcrWithDevice, FailedAutomaticSaveIsReportedAndTheReportStillBuilt)

@@ -2,10 +2,12 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
+#include "analysis/PsiConfigPage.h"
 #include "device/Frames.h"
 #include "device/Routines.h"
 #include "device/WaitCodes.h"
@@ -150,6 +152,7 @@ TEST_F(PollWithDevice, InputsOutsideTheDeviceAreRefused)
              w->selectPage(0);
              w->selectPage(5);
          }},
+        {"PSI capture refresh", [&] { w->TabSheet12->RefreshPSIButton6->click(); }},
     };
     for (const auto& c : cases) {
         for (int input : {0, 65, -1}) {

@@ -9,6 +9,8 @@
 #include "analysis/Pat.h"
 #include "analysis/Pmt.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiDatabaseFile.h"
+#include "analysis/PsiConfig.h"
 #include "analysis/Sdt.h"
 #include "analysis/TableSectionPage.h"
 #include "device/Frames.h"
@@ -72,6 +74,7 @@ TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
     ASSERT_TRUE(rd->link.StartSDRAMRead(mm::psiData(1), mm::psiDataPages, rd->KXnet.IPaddress));
     ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 20000));
     ASSERT_EQ(rd->KXnet.SdramIndex, 1024);
+    ASSERT_TRUE(TakePsiCaptureRead(rd->KXnet));
     UnpackPsiSample(rd->KXnet);
 
     TKXnet& k = rd->KXnet;
@@ -84,7 +87,7 @@ TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
         EXPECT_TRUE(hasLine(pat, " " + std::to_string(i + 1) + "\t" + decHex(p.number, 4) + "\t\t" + decHex(p.pmtPid, 4)))
             << p.number;
     }
-    EXPECT_EQ(PatProgramCount(k.PsiSample), 2);
+    EXPECT_EQ(PmtSlotCount(k.PsiSample, k.ExtendedPsiMode), 2);
 
     std::vector<std::string> pmt;
     PmtReport(k, pmt, 8 * psi::kSlotBytes, 10 * psi::kSlotBytes);

@@ -148,4 +148,23 @@ TEST_F(PsiDatabase, AnswerLostInTheMiddleOfTheReadBuildsNothing)
     refresh(w->TabSheet12->RefreshPSIButton6);
     EXPECT_EQ(CheckChannelDatabase(rd->KXnet.mFR), "");
     EXPECT_GT(rd->KXnet.mFR.size(), 4096);
+
+    // A read lost in the middle keeps that capture: its data base, its tables and its file.
+    w->selectPage(0x30006);
+    const Bytes built = database();
+    const Bytes capture = rd->KXnet.PsiCapture.bytes(0, 1048576);
+    QTest::mouseClick(w->TabSheet14->ViewPMTButton8, Qt::LeftButton);
+    const QString pmts = memo();
+    ASSERT_TRUE(pmts.contains("<<<<< PMT - 1 >>>>>")) << pmts.toStdString();
+    device.dropAnswerAt(device.answerCount() + 500);
+    refresh(w->TabSheet14->RefreshPSIButton8);
+    EXPECT_EQ(rd->ComLab->text(), AnswerProcessor::kNoAnswer);
+    EXPECT_TRUE(database() == built);
+    QTest::mouseClick(w->TabSheet14->ViewPMTButton8, Qt::LeftButton);
+    EXPECT_EQ(memo(), pmts);
+    const std::string file = dir.file("kept.dat");
+    dialogs->files = {file};
+    w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();
+    const std::string saved = testutil::readFile(file);
+    EXPECT_TRUE(Bytes(saved.begin(), saved.end()) == capture);
 }

@@ -87,7 +87,7 @@ TEST_F(WindowWithDevice, LostAnswerTurnsTheLampRed)
     device.dropAnswerAt(device.answerCount() + 1);
     clickQuery();
     QApplication::processEvents();
-    // The long texts of a lost answer are cut in their panels; the window keeps its width.
+    // The long status text of a lost answer is cut in the status line; the window keeps its width.
     EXPECT_EQ(w->width(), 1000);
     EXPECT_EQ(lampColor(rd->Panel71), rgb(lamp::RedComm));
     EXPECT_EQ(rd->Panel71->text(), "Device Answer not received !");
@@ -156,10 +156,15 @@ TEST_F(WindowWithDevice, AddressChoice)
     EXPECT_EQ(rd->KXnet.IPaddress, "10.123.13.7");
     EXPECT_EQ(page->IPcombo->currentText(), " 10.123.13.7");
     EXPECT_EQ(page->Label41->text(), "IP Address: 10.123.13.7");
-    // A typed address, ended with Enter.
+    // A typed address, ended with Enter, where the shown window delivers the keys.
     page->UseKXnetCheckBox->setChecked(false);
-    page->IPcombo->setEditText("  192.168.300.12x");
-    QTest::keyClick(page->IPcombo->lineEdit(), Qt::Key_Return);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    page->IPcombo->setEditText("");
+    page->IPcombo->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "  192.168.300.12x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(rd->KXnet.IPaddress, "192.168.255.12");
     EXPECT_EQ(page->IPUpDown1->value(), 12);
     // A listed address: the host number follows it, the timer restores the text.

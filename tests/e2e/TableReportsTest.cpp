@@ -7,6 +7,7 @@
 
 #include "SimHarness.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiDatabaseFile.h"
 #include "analysis/TableSectionPage.h"
 #include "device/Frames.h"
 #include "sim/PsiCaptureModel.h"
@@ -36,6 +37,7 @@ struct TableReports : WindowAndDevice {
         ASSERT_TRUE(rd->link.StartSDRAMRead(mm::psiData(kInput), mm::psiDataPages, rd->KXnet.IPaddress));
         ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 30000));
         ASSERT_EQ(rd->KXnet.SdramIndex, 1024);
+        ASSERT_TRUE(TakePsiCaptureRead(rd->KXnet));
         UnpackPsiSample(rd->KXnet);
         page = w->TabSheet14;
     }

@@ -63,6 +63,13 @@ int64_t rate(const std::vector<uint8_t>& a1, const std::vector<uint8_t>& a2, int
     return static_cast<int64_t>(counters::tableA(a2, k) - counters::tableA(a1, k)) * scale / dt;
 }
 
+// The bars bottom up: label, the counter it shows (at byte 34 + 8 k of the counter page), colour.
+const std::tuple<const char*, int, uint32_t> kBars[] = {
+    {"IPTV/RTP", 14, 0x80A0F0}, {"IPTV/UDP", 13, 0xA0B0A0}, {"IGMP", 12, 0xF0B0F0},    {"ICMP", 11, 0xF0E0E0},
+    {"TCP", 10, 0xFFA080},      {"UDP", 9, 0xD0D0D0},       {"ARP", 8, 0x60C020},       {"IPv6", 7, 0xFF80B0},
+    {"IPv4", 6, 0xC0C0C0},      {"Unicast", 5, 0x40B010},   {"Multicast", 4, 0x90A090}, {"Broadcast", 3, 0xF0F020},
+    {"Input Packets", 2, 0x80A0F0}};
+
 } // namespace
 
 TEST_F(TrafficWithDevice, TwoCounterAnswersBecomeBarsRatesAndCounts)
@@ -73,20 +80,20 @@ TEST_F(TrafficWithDevice, TwoCounterAnswersBecomeBarsRatesAndCounts)
     ASSERT_TRUE(counters::isCounterPage(second));
 
     ASSERT_EQ(page->barCount(), 14);
-    for (int b = 0; b < 14; ++b) {
-        const counters::TrafficBar& bar = counters::kTrafficBars[static_cast<size_t>(b)];
-        EXPECT_EQ(page->bar(b)->label().toStdString(), bar.label);
-        EXPECT_EQ(page->bar(b)->color(), rgb(bar.colour)) << bar.label;
-        if (bar.k >= 0) {
-            EXPECT_EQ(barValue(b), static_cast<double>(rate(first, second, bar.k, 1000))) << bar.label;
-        }
+    for (int b = 0; b < 13; ++b) {
+        const auto [label, k, colour] = kBars[b];
+        EXPECT_EQ(page->bar(b)->label().toStdString(), label);
+        EXPECT_EQ(page->bar(b)->color(), rgb(colour)) << label;
+        EXPECT_EQ(barValue(b), static_cast<double>(rate(first, second, k, 1000))) << label;
     }
+    EXPECT_NE(barValue(4), barValue(5)) << "the simulated traffic tells TCP from UDP";
     const int64_t inputRate = rate(first, second, counters::kInputPackets, 1000);
     EXPECT_GT(inputRate, 0);
     // The first answer compared with zero counters; the kept maximum holds the larger rate.
     EXPECT_GE(barValue(13), static_cast<double>(inputRate));
     EXPECT_EQ(page->Series2Tag, static_cast<int64_t>(barValue(13)));
     EXPECT_EQ(page->ValueAxis2->max(), std::max<double>(page->ValueAxis2->min() + 10, inputRate + inputRate / 10));
+    EXPECT_EQ(page->ValueAxis2->tickType(), QValueAxis::TicksDynamic);
 
     EXPECT_EQ(text(page->Label52),
               "IP Input Data Rate: " + FormatThousands(rate(first, second, counters::kIpInputData, 8000)) + " bit/s");
@@ -173,4 +180,18 @@ TEST_F(TrafficWithDevice, StopContinueClearAndCounterReset)
     EXPECT_EQ(device.state().lastCounterResetMask, 0x0003);
     EXPECT_TRUE(rd->ComLab->text().startsWith("Stop !    Reset Counters command to 127.0.0.2"));
     EXPECT_EQ(rd->poll.state & PollLoop::kStopRequested, PollLoop::kStopRequested);
+}
+
+TEST_F(TrafficWithDevice, AReadingAfterADeviceRestartKeepsTheRatesShown)
+{
+    tick();
+    const std::vector<uint8_t> before = tick();
+    const std::string shown = text(page->Label52) + text(page->Label55) + std::to_string(barValue(12));
+    device.stop();
+    ASSERT_TRUE(device.start());
+    const std::vector<uint8_t> base = tick();
+    ASSERT_LT(counters::tableA(base, 2), counters::tableA(before, 2)) << "the counters started again";
+    EXPECT_EQ(text(page->Label52) + text(page->Label55) + std::to_string(barValue(12)), shown);
+    const std::vector<uint8_t> next = tick();
+    EXPECT_EQ(barValue(12), static_cast<double>(rate(base, next, 2, 1000)));
 }

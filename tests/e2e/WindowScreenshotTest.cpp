@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -13,6 +15,9 @@
 #include <set>
 
 #include "common/TestUtil.h"
+#include "device/ConfigPage.h"
+#include "device/StatusAnswer.h"
+#include "measure/AlarmSettingsPage.h"
 #include "ui/Base1.h"
 
 namespace {
@@ -33,9 +38,37 @@ int distinctColours(const QImage& img)
     return static_cast<int>(colours.size());
 }
 
+// The labels, tree nodes, memos and alarm grid cells of the page shown that cut their text.
+std::vector<std::string> cutTexts(TFormR& w)
+{
+    std::vector<std::string> cut;
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        const bool fits = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
+                                        : l->sizeHint().width() <= l->width();
+        if (l->isVisible() && l != w.FormRd->ComLab &&
+            (!fits || !l->parentWidget()->rect().contains(l->geometry())))
+            cut.push_back("label " + l->text().toStdString());
+    }
+    for (QPlainTextEdit* m : w.findChildren<QPlainTextEdit*>())
+        if (m->isVisible() && m->viewport()->height() < 12 * m->fontMetrics().lineSpacing())
+            cut.push_back("memo of a few lines " + m->objectName().toStdString());
+    QTreeWidget* tree = w.TreeView2;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QModelIndex node = tree->indexFromItem(*it);
+        if (tree->visualRect(node).x() + tree->sizeHintForIndex(node).width() > tree->viewport()->width())
+            cut.push_back("node " + (*it)->text(0).toStdString());
+    }
+    QTableWidget* grid = w.TabSheet15->StringGrid1;
+    for (int row = 0; grid->isVisible() && row < grid->rowCount(); ++row)
+        for (int col = 1; col < grid->columnCount(); ++col)
+            if (grid->sizeHintForIndex(grid->model()->index(row, col)).width() > grid->columnWidth(col))
+                cut.push_back("cell " + grid->item(row, col)->text().toStdString());
+    return cut;
+}
+
 } // namespace
 
-TEST(WindowScreenshots, EveryTreeNodeShowsAPageAndIsSaved)
+TEST(WindowScreenshots, EveryTreeNodeShowsAPageWithItsTextsWholeAndIsSaved)
 {
     const QString folder = QDir::current().filePath("screenshots");
     QDir(folder).removeRecursively();
@@ -44,6 +77,12 @@ TEST(WindowScreenshots, EveryTreeNodeShowsAPageAndIsSaved)
     TFormR window;
     window.FormCreate();
     window.FormRd->KXnet.portCom = testutil::freeUdpPort();
+    // The device's name, as a status answer shows it.
+    window.FormRd->KXnet.SettingsFile = RQ_SOURCE_DIR "/data/Settings/RQ6203a.ini";
+    window.FormRd->LoadDeviceNames();
+    StatusAnswer answer;
+    answer.deviceType = 6203;
+    window.TabSheet1->showStatusAnswer(answer);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -55,6 +94,8 @@ TEST(WindowScreenshots, EveryTreeNodeShowsAPageAndIsSaved)
         QTest::mouseClick(window.TreeView2->viewport(), Qt::LeftButton, {}, r.center());
         QApplication::processEvents();
         ASSERT_EQ(window.FormRd->KXnet.PageIndex, node->data(0, Qt::UserRole).toInt()) << node->text(0).toStdString();
+        for (const std::string& text : cutTexts(window))
+            ADD_FAILURE() << node->text(0).toStdString() << ": " << text;
 
         const QImage shot = window.grab().toImage();
         const QString path = QDir(folder).filePath(fileNameFor(index, node->text(0)));

@@ -90,14 +90,21 @@ TEST(AlarmCycle, CounterPagesGiveTheChangesOfTheRunningCounters)
             p.time(t).a(5, uint64_t{v} << 32 | (v + 1u)).b(5, uint64_t{v + 3u} << 32 | (v + 2u));
             return p.bytes;
         };
-        ASSERT_TRUE(ComputeCounterDeltas(page(c.before, 0x0102030405060708), d.db)) << c.what;
-        ASSERT_TRUE(ComputeCounterDeltas(page(c.now, 0x1112131415161718), d.db)) << c.what;
+        ASSERT_TRUE(ComputeCounterDeltas(page(c.before, 0x0102030405060708), d.db, 0)) << c.what;
+        ASSERT_TRUE(ComputeCounterDeltas(page(c.now, 0x1112131415161718), d.db, 0)) << c.what;
         for (int k : {SyncLoss, SyncError, CcError, TspError})
             EXPECT_EQ(d.m(5, 8 + 16 * k), c.measured) << c.what << " check " << k;
         EXPECT_EQ(d.db.u64be(kDeviceTimeAt), 0x1112131415161718u) << c.what;
         EXPECT_EQ(d.m(4, 8), 0) << c.what;
         EXPECT_EQ(d.m(6, 8), 0) << c.what;
     }
+    // Each half of the two words counts into its own check.
+    DataBase d;
+    ASSERT_TRUE(ComputeCounterDeltas(CounterAnswer(0x13).bytes, d.db, 0));
+    ASSERT_TRUE(ComputeCounterDeltas(CounterAnswer(0x13).a(9, 2ull << 32 | 5).b(9, 7ull << 32 | 11).bytes, d.db, 0));
+    const std::pair<int, int32_t> halves[] = {{SyncLoss, 2}, {SyncError, 5}, {TspError, 7}, {CcError, 11}};
+    for (auto [check, measured] : halves)
+        EXPECT_EQ(d.m(9, 8 + 16 * check), measured) << "check " << check;
 }
 
 TEST(AlarmCycle, PatErrorsAreTheSumOfBothHalvesAndInputRatesUseTheDeviceTime)
@@ -148,7 +155,7 @@ TEST(AlarmCycle, WrongCounterAnswersAreNotRead)
             p.bytes.resize(c.size);
             DataBase d;
             const Bytes before = d.db.bytes(0, kDataBaseSize);
-            EXPECT_FALSE(ComputeCounterDeltas(p.bytes, d.db) || ComputeCounterDeltas2(p.bytes, d.db) ||
+            EXPECT_FALSE(ComputeCounterDeltas(p.bytes, d.db, 1) || ComputeCounterDeltas2(p.bytes, d.db) ||
                          ComputeInputRates(p.bytes, d.db))
                 << c.what << " page " << int(page);
             EXPECT_EQ(d.db.bytes(0, kDataBaseSize), before) << c.what;
@@ -194,6 +201,9 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
         {1000 * kMs, 2000, 0xA0000005, 3052, 1u << 29, 1, 5, 3008, 1000},
         {2000 * kMs, 3000, 0x10000007, 1, 0xDFFFFFFF, 0, 2, 1504, 0},
         {2000 * kMs, 3001, 0x00000007, 0xFFFFFFFF, 0, 0, 0, 1504, 0},
+        // The 28-bit count runs on past its top.
+        {3000 * kMs, 3001, 0x0FFFFFFE, 0, 0, 0, 0x0FFFFFF7, 0, 0},
+        {4000 * kMs, 3001, 0x00000003, 0, 0, 0, 5, 0, 0},
     };
     for (const Watch& s : watches) {
         ASSERT_TRUE(storePass(Pass::WatchedPid,
@@ -306,6 +316,39 @@ struct Report {
 
 } // namespace
 
+TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
+{
+    // Three cycles read counts of 9000, 30 (reset count and device time of the case), then 40 a second later.
+    const struct {
+        const char* name;
+        uint32_t resets;
+        uint64_t time;
+        bool newBase;
+    } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
+                 {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true}};
+    constexpr int c = 2;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Report r;
+        r.cycle(5);
+        r.codes[c - 1] = kTested | 1u << CcError;
+        setLimit(r.d.db, c, SearchPid, 100);
+        // The measured PAT errors, CC errors, search PID packets and input rate of a cycle.
+        auto cycle = [&](uint32_t resets, uint64_t t, uint64_t count) {
+            ComputeCounterDeltas(CounterAnswer(0x13).time(t).b(c, count).bytes, r.d.db, resets);
+            ComputeCounterDeltas2(CounterAnswer(0x14).a(c, count).bytes, r.d.db);
+            ComputeInputRates(CounterAnswer(0x10).time(t).b(c, count).bytes, r.d.db);
+            storePass(Pass::SearchPid, PidPage(pidPageOf(c, 100)).entry(100, count).bytes, c, 100, r.d.db);
+            return std::array{r.d.m(c, 40), r.d.m(c, 56), r.d.m(c, 72), r.d.m(c, 136)};
+        };
+        auto first = cycle(4, 100000 * kMs, 9000);
+        r.d.set(c, 56, static_cast<uint32_t>(first[1] = 77)); // CC errors over the limit 0, kept from before
+        EXPECT_EQ(cycle(k.resets, k.time, 30) == first, k.newBase);
+        EXPECT_EQ(errorReport(r.d.db, r.codes, 10, false).lines.empty(), k.newBase);
+        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, 40)[1], 10);
+    }
+}
+
 TEST(AlarmCycle, ReportHeaderAndCycleNumber)
 {
     Report r;
@@ -339,6 +382,15 @@ TEST(AlarmCycle, ReportHeaderAndCycleNumber)
                                                    "---------------------------------------------------"}));
     EXPECT_EQ(r.d.db.u32le(kCycleNumberAt), 3u);
     EXPECT_EQ(cycleNumberText(1234567), "Cycle Number: 1 234 567");
+
+    // No start time before a cycle started; then the first cycle's start.
+    Report fresh;
+    fresh.d.db.putU32le(kStartTimeAt, 0);
+    fresh.d.db.putU32le(kStartTimeAt + 4, 0);
+    EXPECT_EQ(errorReport(fresh.d.db, fresh.codes, 0, true).lines[3], " Start Time: \t\t\t\tDate: " + fresh.deviceDate);
+    noteCycleStart(fresh.d.db, datePartsToDays({2026, 12, 9, 9, 0, 0, 0}));
+    noteCycleStart(fresh.d.db, datePartsToDays({2026, 12, 9, 9, 0, 20, 0}));
+    EXPECT_EQ(errorReport(fresh.d.db, fresh.codes, 0, true).lines[3], header[3]);
 }
 
 TEST(AlarmCycle, ReportTextOfEachViolation)

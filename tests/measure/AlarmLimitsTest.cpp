@@ -183,3 +183,25 @@ TEST(AlarmDataBase, ClearingKeepsTheReportStartAndRepetitionTime)
                        kDataBaseSize - 4})
         EXPECT_EQ(db.u32le(at), 0u) << at;
 }
+
+TEST(AlarmLimitsTyped, ANumberIsTakenNoNumberKeepsTheLimitAndCorrectionsAreNamed)
+{
+    const struct {
+        const char* text;
+        int check;
+        int32_t previous, value;
+        const char* said; // the status text for input 3; empty: taken as typed
+    } cases[] = {
+        {"12 ms", PidDistance, 7, 12, ""},
+        {"abc", CcError, 50, 50, "Channel 3, 1.4. CC Error: \"abc\" is no number - kept 50"},
+        {"", SyncLoss, 3, 3, "Channel 3, 1.1. Sync Lost: \"\" is no number - kept 3"},
+        {"9000", SearchPid, 100, 8191, "Channel 3, 1.5. Search PID: \"9000\" is out of range - 8191 used"},
+        {"99999999999", InputRateMin, 1, INT32_MAX,
+         "Channel 3, KX-1.1. Input DR min: \"99999999999\" is out of range - 2147483647 used"},
+    };
+    for (const auto& c : cases) {
+        const TypedLimit used = typedLimit(c.check, c.text, c.previous);
+        EXPECT_EQ(used.value, c.value) << c.text;
+        EXPECT_EQ(correctionText(3, c.check, c.text, used), c.said) << c.text;
+    }
+}

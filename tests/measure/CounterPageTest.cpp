@@ -28,14 +28,8 @@ struct CounterAnswer {
     CounterAnswer& a(int k, uint64_t v) { return put(34 + 8 * static_cast<size_t>(k), v); }
 };
 
-// The bars are added from IPTV/RTP down to Input Packets, then Packets max.
-size_t barOf(int k)
-{
-    for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
-        if (counters::kTrafficBars[b].k == k)
-            return b;
-    return 99;
-}
+// The bars are added from IPTV/RTP (0) down to Input Packets (12), then Packets max.
+constexpr size_t kInputPacketsBar = 12, kMulticastBar = 10;
 
 constexpr uint64_t kSecond = 200'000'000; // device ticks
 
@@ -85,6 +79,8 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
         int64_t dtMs;
         int32_t inputRate, multicastRate;
         int64_t packetsMax, axisMax, ipBitRate, asiBitRate;
+        uint32_t resets = 0; // frames sent that set counters back
+        bool newBase = false;
     } steps[] = {
         // The first answer compares with zero counters and time 0.
         {"first", 10 * kSecond, 1000, 800, 0, 0, 0, 10000, 100, 80, 100, 110, 0, 0},
@@ -94,12 +90,16 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
          2000, 1100, 0, 0},
         // Equal device times: dt counts as 1 ms.
         {"equal times", 11 * kSecond + kSecond / 2, 3502, 2800, 125000, 1000, 2, 1, 2000, 0, 2000, 2200, 0, 0},
-        // A counter reset between two answers gives a negative bar.
-        {"after a reset", 12 * kSecond + kSecond / 2, 1502, 0, 125000, 1000, 0, 1000, -2000, -2800, 2000, -2200, 0,
-         0},
+        // After a reset a reading only starts a new base: no rates, the kept maximum as it was.
+        {"a counter went back", 12 * kSecond, 1502, 0, 125000, 1000, 0, 1, 0, 0, 2000, 0, 0, 0, 0, true},
+        {"rates from the new base", 13 * kSecond, 2502, 500, 250000, 2000, 0, 1000, 1000, 500, 2000, 1100, 1000000,
+         1504000},
+        {"a reset sent in between", 14 * kSecond, 3502, 1000, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
+        {"the device time went back", 13 * kSecond, 4502, 1500, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
     };
     Previous prev{};
     int64_t max = 0;
+    uint32_t keptResets = 0;
     for (const Step& s : steps) {
         CounterAnswer c;
         c.time(s.time)
@@ -109,11 +109,12 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
             .a(counters::kAsiInputsData, s.asiPackets)
             .a(counters::kRxErrors, s.rxErrors)
             .a(counters::kCrcErrors, 9);
-        const counters::Traffic t = counters::trafficRates(c.bytes, prev, max);
+        const counters::Traffic t = counters::trafficRates(c.bytes, prev, max, keptResets, s.resets);
         max = t.packetsMax;
+        EXPECT_EQ(t.newBase, s.newBase) << s.what;
         EXPECT_EQ(t.dtMs, s.dtMs) << s.what;
-        EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], s.inputRate) << s.what;
-        EXPECT_EQ(t.bars[barOf(4)], s.multicastRate) << s.what;
+        EXPECT_EQ(t.bars[kInputPacketsBar], s.inputRate) << s.what;
+        EXPECT_EQ(t.bars[kMulticastBar], s.multicastRate) << s.what;
         EXPECT_EQ(t.packetsMax, s.packetsMax) << s.what;
         EXPECT_EQ(t.bars.back(), s.packetsMax) << s.what;
         EXPECT_EQ(t.axisMax, s.axisMax) << s.what;
@@ -126,25 +127,15 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
     }
 }
 
-TEST(TrafficRates, DeviceClockSetBackCountsAsOneMillisecond)
-{
-    Previous prev{};
-    prev[0] = static_cast<int64_t>(50 * kSecond);
-    CounterAnswer c;
-    c.time(40 * kSecond).a(counters::kInputPackets, 5);
-    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0);
-    EXPECT_EQ(t.dtMs, 1);
-    EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], 5000);
-}
-
 TEST(TrafficRates, HugeCounterJumpsSaturateAndTheBarKeepsTheLow32Bits)
 {
     Previous prev{};
     CounterAnswer c;
     c.time(1).a(counters::kInputPackets, 0x7FFFFFFFFFFFFFFF).a(counters::kIpInputData, 0x7FFFFFFFFFFFFFFF);
-    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0);
+    uint32_t resets = 0;
+    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0, resets, 0);
     EXPECT_EQ(t.ipBitRate, INT64_MAX);
     EXPECT_EQ(t.axisMax, INT64_MAX);
     // The rate saturates at the largest 64-bit value, whose low 32 bits read -1.
-    EXPECT_EQ(t.bars[barOf(counters::kInputPackets)], -1);
+    EXPECT_EQ(t.bars[kInputPacketsBar], -1);
 }

@@ -107,11 +107,11 @@ TEST(PcrAnalysis, FiguresOfRecordSequences)
         // 27 periods early against the counter: ±27000/54 between its neighbours.
         {"PCR +1 us", withPcrMoved(kIdeal, 3, 27), false, 72000000, {40, 40, 40}, {-500, 500, 0}, {-1000, 0, -111},
          {}},
-        // The counter wraps: corrected for the divisor, not within the pair.
+        // The counter wraps between them: 1000 packets.
         {"two records", {at27(1000, 16777206, 30000), at27(8001000, 990, 30000 + 1080027)}, false, 8000000,
-         {40, 40, 40}, {335552708608, 335552708608, 335552708608}, {-1000, -1000, -1000}, {-1000}},
+         {40, 40, 40}, {0, 0, 0}, {-1000, -1000, -1000}, {-1000}},
         {"stamp wrap", {at27(kWrapTicks - 4000000, 0, 0), at27(4000000, 1000, 1080000), at27(12000000, 2000, 2160000)},
-         false, 16000000 - kWrapTicks, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0}},
+         false, 16000000, {40, 40, 40}, {0, 0, 0}, {0, 0, 0}, {0, 0}},
         // Too few to compare: every figure 0, whatever the one record holds.
         {"one record", {at27(5000, 7, 900)}, true, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {}},
         {"no record", {at27(5000, 7, 900, 300), at27(9000, 8, 1800, 300)}, true, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
@@ -137,27 +137,54 @@ TEST(PcrAnalysis, FiguresOfRecordSequences)
     }
 }
 
-TEST(PcrAnalysis, ExtremeRecordsSaturate)
+TEST(PcrAnalysis, SampleAcrossAWrapGivesTheFiguresOfTheSampleBesideIt)
 {
-    const int64_t max = INT64_MAX;
-    const int64_t pcrMax = static_cast<int64_t>(kBaseMax) * 300 + 511;
+    // Drifting, one arrival late, one PCR early; each wrap falls between records 4 and 5.
+    const std::vector<Rec> sample = withPcrMoved(withArrivalMoved(kDrifting, 3, 200), 6, 27);
+    const int64_t counterWrap = int64_t{1} << 24, pcrWrap = (int64_t{1} << 33) * 300;
+    const struct Case {
+        const char* name;
+        int64_t ticks, packets, p27;
+    } cases[] = {{"no wrap", 5000000, 7, 1000},
+                 {"stamp wrap", kWrapTicks - 36942400, 0, 0},
+                 {"counter wrap", 0, counterWrap - 4500, 0},
+                 {"PCR wrap", 0, 0, pcrWrap - 31847485}};
+    for (const Case& c : cases) {
+        std::vector<Rec> moved;
+        for (const Rec& r : sample)
+            moved.push_back(at27((r.ticks + c.ticks) % kWrapTicks, (r.counter + c.packets) % counterWrap,
+                                 (static_cast<int64_t>(r.base * 300 + r.ext) + c.p27) % pcrWrap));
+        for (bool timeCorrection : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (timeCorrection ? ", corrected" : ""));
+            const PcrAnalysis beside = analyzePcr(dataBase(sample), 256, timeCorrection);
+            const PcrAnalysis across = analyzePcr(dataBase(moved), 256, timeCorrection);
+            EXPECT_EQ(across.sampleTicks, beside.sampleTicks);
+            for (auto f : {&PcrAnalysis::repetition, &PcrAnalysis::accuracy, &PcrAnalysis::jitter})
+                EXPECT_EQ(figures(across.*f), figures(beside.*f));
+        }
+    }
+}
+
+TEST(PcrAnalysis, ExtremeRecordsGiveBoundedFigures)
+{
     const Rec top{0, 0, 9, kBaseMax, 511};
-    // PCRs run backwards over no arrival time: the drift is huge and the
-    // middle record, arriving before the first, lies a whole stamp wrap later.
+    // The top PCR word lies 211 periods past the PCR wrap, so PCR 0 after it
+    // steps 211 back. The middle record, arriving before the first, lies a
+    // whole stamp wrap later.
     const std::vector<Rec> backwards{{5, 0, 9, kBaseMax, 511}, top, {5, 0, 9, 0, 0}};
     const int64_t wrapNs = 5 * kWrapTicks - 25;
-    // The counter steps back by half its range twice while the PCR leaps.
+    // The counter steps on by half its range twice while the PCR steps 211 on.
     const std::vector<Rec> leaping{{200, 0xFFFFFF, 10, 0, 0}, {400, 0x800000, 10, 0, 0}, {600, 0, 10, kBaseMax, 511}};
     Bytes base = dataBase(backwards);
     for (size_t i = 0; i < leaping.size(); ++i)
         putRecord(base, 3 + i, leaping[i]);
 
     const PcrAnalysis corrected = analyzePcr(base, 9, true);
-    EXPECT_EQ(corrected.jitterNs, (std::vector<int64_t>{wrapNs - max, pcrMax * 1000 / 27}));
-    EXPECT_EQ(corrected.accuracyNs, (std::vector<int64_t>{0, -pcrMax * 1000 / 54}));
-    EXPECT_EQ(analyzePcr(base, 9, false).jitterNs, (std::vector<int64_t>{wrapNs, pcrMax * 1000 / 27}));
+    EXPECT_EQ(corrected.jitterNs, (std::vector<int64_t>{-211000 / 27, 0}));
+    EXPECT_EQ(corrected.accuracyNs, (std::vector<int64_t>{0, -211000 / 54}));
+    EXPECT_EQ(analyzePcr(base, 9, false).jitterNs, (std::vector<int64_t>{wrapNs, wrapNs + 25 + 211000 / 27}));
     const PcrAnalysis leaps = analyzePcr(base, 10, true);
-    EXPECT_EQ(figures(leaps.accuracy), (std::array{max, max, max}));
+    EXPECT_EQ(figures(leaps.accuracy), (std::array<int64_t, 3>{0, 211000 / 54, 211000 / 54 / 2}));
 
     // A data base of alternating extreme words runs through every step.
     Bytes damaged(kDataBaseSize);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ChannelDb.h"
 #include "measure/PidAnalysis.h"
 #include "platform/MemStream.h"
 
@@ -15,6 +16,9 @@ namespace {
 using namespace pidmem;
 
 constexpr uint64_t kMs = 200000; // device ticks
+// The size word and the record pointers of the body at 4096.
+constexpr int64_t kBodySizeAt = 4096;
+constexpr int64_t kSectionPointersAt = 4116;
 constexpr uint64_t kBase = 45000ULL * 86400 * 1000 * kMs; // a day in 2023, in device ticks
 
 void putBe(std::vector<uint8_t>& v, size_t at, uint64_t x)
@@ -135,6 +139,12 @@ TEST(PidReport, EntryFieldsAreTakenFromTheirBits)
     EXPECT_TRUE(e.scrambled && e.pcr && e.scrambledNow && e.priority);
     EXPECT_EQ(e.crcErrors, 0xABCDEFu);
     EXPECT_EQ(e.lastPacket, 0x13572468u);
+    // Each error column of the report shows its own field.
+    TwoReads two{Read().packets(33, 1), r};
+    EXPECT_EQ(linesWith(PidAnalyzerReport(two.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), {}, {}),
+                        "\tCC Error: 11 259 375\tTSP Error: 4 660\t  Sync Error: 22 136\tCRC Error: 11259375\t  CC: 0xA")
+                  .size(),
+              1u);
     // Outside the image or the PID range: an empty entry.
     EXPECT_EQ(entryOf(std::span<const uint8_t>(r.entries).first(100), 33).packets, 0u);
     EXPECT_EQ(entryOf(r.entries, 8192).packets, 0u);
@@ -150,6 +160,7 @@ TEST(PidReport, OnlyPidsCountedInTheFirstReadAreReported)
     TwoReads r;
     r.prev.allTimes(kBase).packets(0, 100).packets(17, 50).word(17, 3, 1ULL << 62);
     r.last.allTimes(kBase + 500 * kMs).packets(0, 200).packets(17, 60).packets(18, 999).word(17, 3, 1ULL << 62);
+    r.last.time(0, kBase + 250 * kMs); // the gate is the first page's
     const auto report = PidAnalyzerReport(r.reads(), ipInput(7, 10, 0, 0, 9, 1234, "Sport   "), {}, kWidth);
     EXPECT_EQ(linesWith(report, " PID\t18\t").size(), 0u);
     EXPECT_EQ(linesWith(report, " PID\t0\t0x0000").size(), 4u);
@@ -157,7 +168,7 @@ TEST(PidReport, OnlyPidsCountedInTheFirstReadAreReported)
     ASSERT_GE(report.size(), 5u);
     EXPECT_EQ(report[0], " Transport Stream Packet Identifier - PID Analyzer Report");
     EXPECT_EQ(report[2], " Channel 7\t\t\tIP Address/Port \t10.0.0.9 / 1234\tUser Name: Sport   ");
-    EXPECT_EQ(report[4], " Time Gate \t\t\t500 ms");
+    EXPECT_EQ(report[4], " Time Gate \t\t\t250 ms");
     EXPECT_EQ(linesWith(report, "PCR detected ").size(), 1u);
     EXPECT_EQ(linesWith(report, "Last Error     --------- No data ---------\t").size(), 2u);
     // No counter page answer: the measurement times say so instead of reading past the answer.
@@ -252,6 +263,8 @@ TEST(PidRecords, RecordsGoIn7168AndTheDataBaseGrows)
     EXPECT_EQ(db.u32le(r0 + 60), 1000u);
     EXPECT_EQ(db.u32le(r0 + 64), 1504000u);
     EXPECT_EQ(db.u32le(r0 + 1000), 0xEF020304u);
+    EXPECT_EQ(db.u32le(r0 + 20), 0x11388u) << "source: port 5000, multicast";
+    EXPECT_EQ(db.u32le(r0 + 1004), 0x11388u);
     EXPECT_EQ(db.bytes(r0 + 1008, 8), std::vector<uint8_t>(in.conn.begin() + 8, in.conn.end()));
     EXPECT_EQ(db.u32le(r1 + 8), 2u);
     EXPECT_EQ(db.u32le(r1 + 12), 0x1FFFu | 0x4000u);
@@ -260,6 +273,24 @@ TEST(PidRecords, RecordsGoIn7168AndTheDataBaseGrows)
     EXPECT_EQ(db.byteAt(r1 + 500 + 31), 0x77) << "the second read's entry as stored";
     EXPECT_EQ(db.u32le(r1 + 532), static_cast<uint32_t>(kBase));
     EXPECT_EQ(db.u32le(r1 + 548), 1000u);
+}
+
+TEST(PidRecords, FirstOfTwoBodiesGrowsAndTheSecondMovesBehindIt)
+{
+    TwoReads r;
+    r.prev.packets(0, 100);
+    r.last.packets(0, 200);
+    // Bodies of 36864 and 8192 bytes behind the full header, the second one's start in word 1.
+    MemStream db = channelDb(49152, {{0, 4096}, {1, 6144}});
+    db.putU32le(kBodySizeAt, 36864);
+    db.putU32le(4, 40960);
+    db.putU32le(40960, 8192);
+    ASSERT_TRUE(BuildPidDatabase(r.reads(), ipInput(1, 10, 0, 0, 1, 1, "        "), db).ok);
+    EXPECT_EQ(db.u32le(0), 49152u + 1024);
+    EXPECT_EQ(db.u32le(kBodySizeAt), 36864u + 1024);
+    EXPECT_EQ(db.u32le(4), 40960u + 1024);
+    EXPECT_EQ(db.u32le(40960 + 1024), 8192u) << "the second body moved whole";
+    EXPECT_EQ(CheckChannelDatabase(db), "");
 }
 
 TEST(PidRecords, SourceWordAndSizeChecks)

@@ -133,6 +133,9 @@ TEST(IniFile, MissingFileReadsDefaultsAndWriteCreatesIt)
     EXPECT_EQ(testutil::readFile(path), "[A]\r\nB=v\r\n");
     IniFile inMissingFolder(dir.file("no/such/folder.ini"));
     EXPECT_FALSE(inMissingFolder.writeString("A", "B", "v"));
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("mem.ini"));
+    IniFile unreadableIsNeverReplaced(dir.file("mem.ini"));
+    EXPECT_FALSE(unreadableIsNeverReplaced.writeString("A", "B", "v") || unreadableIsNeverReplaced.ok());
 }
 
 TEST(IniFile, DeleteKeyAndEraseSection)

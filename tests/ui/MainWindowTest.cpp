@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
+#include <filesystem>
 
 #include "WindowFixture.h"
 #include "analysis/PsiConfigPage.h"
@@ -117,6 +118,37 @@ TEST(MainWindowFolders, CreationMakesNoFolder)
     QDir::setCurrent(before);
 }
 
+// Whatever is at a path read at start, the program starts and the loader keeps
+// its defaults; a folder or an unreadable file is named with the loader's text.
+TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
+{
+    const std::pair<const char*, std::string> files[] = {{"Settings/RQ6203a.ini", "Cannot open  "},
+                                                         {"IPconPGM/Connect.ini", "Cannot open:   "},
+                                                         {"TR290/Limit290.ini", "Cannot open  "}};
+    const QString before = QDir::currentPath();
+    for (const auto& [file, cannotOpen] : files)
+        for (const std::string kind : {"folder", "unreadable", "empty", "missing"}) {
+            SCOPED_TRACE(file + (" " + kind));
+            testutil::TempDir dir;
+            const std::filesystem::path path = dir.path() / file;
+            std::filesystem::create_directories(kind == "folder" ? path : path.parent_path());
+            if (kind == "unreadable") // reading its own memory at address 0 fails, for root too
+                std::filesystem::create_symlink("/proc/self/mem", path);
+            if (kind == "empty")
+                testutil::writeFile(path.string(), "");
+            ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+            TFormR w;
+            w.FormCreate();
+            const bool failed = kind == "folder" || kind == "unreadable";
+            const std::string status = w.FormRd->ComLab->text().toStdString();
+            EXPECT_EQ(status.find(failed ? cannotOpen + path.string() : "Cannot open") != std::string::npos, failed);
+            EXPECT_EQ(w.FormRd->deviceNames.nameOf(2), "Unknown Device");
+            EXPECT_EQ(w.FormRd->KXnet.IPConnTable.byteAt(16 * 60 + 5), 1); // input 61: ASI port 1
+            EXPECT_EQ(w.FormRd->KXnet.m290.u32le(12 + 16 * 3), 50u);        // input 1: CC Error limit
+            QDir::setCurrent(before);
+        }
+}
+
 TEST(MainWindowCreation, WindowFirstThenCommunicationObjectThenAboutBox)
 {
     TFormR w;
@@ -125,6 +157,7 @@ TEST(MainWindowCreation, WindowFirstThenCommunicationObjectThenAboutBox)
         windowReady = !w.windowTitle().isEmpty() && w.TreeView2->topLevelItemCount() == 15 &&
                       w.TabSheet10->barCount() == 14;
         aboutBoxExisted = w.AboutBox != nullptr;
+        return std::string();
     });
     w.FormCreate();
     EXPECT_TRUE(windowReady);

@@ -17,6 +17,7 @@
 #include "analysis/TablePacketPage.h"
 #include "analysis/TableSectionPage.h"
 #include "analysis/PsiDatabaseFile.h"
+#include "device/Frames.h"
 #include "widgets/Palette.h"
 
 using namespace build;
@@ -161,11 +162,20 @@ TEST_F(PsiDatabaseFileTest, SavingWritesTheWholeCaptureOrSaysWhyNot)
     trigger(kSave);
     EXPECT_EQ(status(), QString::fromStdString("Cannot write   " + nowhere));
 
-    // A read that brought only part of a capture leaves nothing to save.
+    // A read that brought only part of a capture leaves the capture shown to be saved.
     kx().SdramIndex = 500;
     kx().SdramImage.seek(500 * 1024);
-    dialogs->fileDialogs.clear();
+    dialogs->files = {out};
     trigger(kSave);
-    EXPECT_TRUE(dialogs->fileDialogs.empty());
-    EXPECT_TRUE(status().startsWith("No complete PSI Analyzer Data Base to save !"));
+    EXPECT_EQ(status(), QString::fromStdString("PSI Analyzer Data Base saved as   " + out));
+    const std::string again = testutil::readFile(out);
+    EXPECT_TRUE(Bytes(again.begin(), again.end()) == image);
+
+    // A read ended after its last page but not finished is not taken as the capture; a finished one is.
+    kx().SdramStart = mm::psiData(3);
+    kx().SdramImage.seek(1048576);
+    kx().SdramIndex = TKXnet::kReadFailed;
+    EXPECT_FALSE(TakePsiCaptureRead(kx()));
+    kx().SdramIndex = 1024;
+    EXPECT_TRUE(TakePsiCaptureRead(kx()));
 }

@@ -2,12 +2,15 @@
 // the page labels hold, on every page.
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 
 #include "WindowFixture.h"
 #include "device/AnswerProcessor.h"
+#include "widgets/StatusLabel.h"
 
 TEST_F(WindowTest, LongTextsNeverResizeTheWindow)
 {
@@ -43,5 +46,41 @@ TEST_F(WindowTest, LongTextsNeverResizeTheWindow)
         QWidget* page = w->PageControl1->currentWidget();
         EXPECT_LE(page->minimumSizeHint().width(), page->width()) << "page " << std::hex << code;
         EXPECT_LE(page->minimumSizeHint().height(), page->height()) << "page " << std::hex << code;
+    }
+}
+
+TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    TFormRd* rd = w->FormRd;
+    // Each panel is as wide as the widest text it shows; the status line takes the rest.
+    auto needs = [&](const char* text) {
+        QLabel probe(text);
+        probe.setFrameStyle(rd->Panel71->frameStyle());
+        return probe.setMargin(2), probe.sizeHint().width();
+    };
+    EXPECT_EQ(rd->Panel71->width(),
+              std::max(needs("Device Answer not received !"), needs("Communication: False Answer")));
+    EXPECT_EQ(rd->Panel77->width(), std::max(needs("Measurements: Running"), needs("Measurements: Stopped")));
+    EXPECT_EQ(rd->Panel20->width(), needs(" Device Time:  2026-12-31  23:59:59"));
+    EXPECT_EQ(rd->ComLab->x() + rd->ComLab->width() + w->BottomPanel->layout()->spacing(), rd->Panel71->x());
+
+    struct Case { const char* name; std::string text; QString shownStart; bool cut; } cases[] = {
+        {"line breaks as blanks", "Cannot write  /tmp/a\nb\r\nc.ini", "Cannot write  /tmp/a b c.ini", false},
+        {"a long text cut", std::string(AnswerProcessor::kNoAnswer) + "  Counters erased.", "Device answer", true},
+        {"thirty line breaks", std::string(30, '\n') + "x", QString(30, ' ') + "x", false}};
+    auto* line = qobject_cast<StatusLabel*>(rd->ComLab.data());
+    ASSERT_NE(line, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rd->setStatus(c.text);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(line, &hover);
+        EXPECT_TRUE(line->shownText().startsWith(c.shownStart)) << line->shownText().toStdString();
+        EXPECT_EQ(line->shownText().endsWith(QChar(0x2026)), c.cut);
+        EXPECT_EQ(line->toolTip().toStdString(), c.cut ? c.text : "");
+        QApplication::processEvents();
+        EXPECT_EQ(QSize(w->width(), w->height() - w->menuBar()->height()), QSize(1000, 610));
     }
 }

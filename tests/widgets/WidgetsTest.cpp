@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 #include "device/FormRd.h"
@@ -115,4 +116,22 @@ TEST(DialogFolders, EachKindHasItsSubFolder)
     EXPECT_EQ(f.OpenDialog7, "/opt/rq/Settings/PSIconfd/");
     EXPECT_EQ(f.SaveDialog3, "/opt/rq/TextFile/");
     EXPECT_EQ(f.SaveDialog10, "/opt/rq/TR290/");
+}
+
+TEST(ValueAxisTicks, FallOnRoundStepsFromZero)
+{
+    struct Case { const char* name; double max, step; } cases[] = {
+        {"quiet input", 10, 2}, {"busy input and a tenth", 47172, 10000}, {"largest rate", 9.2e18, 2e18},
+        {"cleared chart", 100, 20}, {"just above a step", 10001, 5000}};
+    QValueAxis axis;
+    // A chart lays out the ticks as the range changes: never more than five then.
+    QObject::connect(&axis, &QValueAxis::rangeChanged,
+                     [&](qreal lo, qreal hi) { EXPECT_LE(hi - lo, 5 * axis.tickInterval()); });
+    keepTicksRound(&axis);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRangeWithRoundTicks(&axis, 0, c.max);
+        EXPECT_EQ(axis.tickAnchor(), 0.0);
+        EXPECT_DOUBLE_EQ(axis.tickInterval(), c.step);
+    }
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The status line of the main window. Whoever writes its text, the line shows
+// it on one line: line breaks become blanks, a text wider than the line is cut
+// at its end, and the tool tip then holds the whole text. The line never asks
+// the window for more room than one line of text.
+
+#include <QLabel>
+
+class StatusLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit StatusLabel(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The text as the line shows it at its present width.
+    QString shownText() const;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString oneLine() const;
+    QRect textRect() const;
+    void updateToolTip();
+};
