@@ -66,17 +66,15 @@ void TFormR::RefreshPSIButton6Click()
         rd.setStatus(notAnInputText(channel));
         return;
     }
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
     for (QLabel* lamp : {TabSheet14->Panel25, TabSheet13->Panel55, TabSheet12->Panel64})
         setLampColor(lamp, tColor(kLampReading));
     // The pages land in the read-back image: the capture shown and its data base
     // stay until the answer step takes a whole new capture.
     rd.setStatus("Read PSI Data Base command to  " + kx.IPaddress);
-    rd.startExchange(wcPsiDatabase, 200,
-                     [&] { return rd.link.StartSDRAMRead(mm::psiData(channel), mm::psiDataPages, kx.IPaddress); });
+    // The read may wait for an exchange in flight: it keeps the input of the click.
+    rd.startExchange(wcPsiDatabase, 200, [this, channel] {
+        return FormRd->link.StartSDRAMRead(mm::psiData(channel), mm::psiDataPages, FormRd->KXnet.IPaddress);
+    });
 }
 
 void TFormR::psiDatabaseAnswer()

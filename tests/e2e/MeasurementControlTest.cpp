@@ -197,6 +197,7 @@ TEST_F(MeasurementControl, CommandsPressedWhileAPollIsOnTheWireReachTheDevice)
         {"ErasePCRSDRAMButton8", 5, {0x06, 0x21, 0, 2, 0x00, 0x01, 0x42, 0x00}}, // 0x14000 + 4 x 128
         {"EraseTSdataButton4", 3, {0x06, 0x21, 0, 2, 0, 0, 0x02, 0}},            // 2 x 256
         {"LoadIPConnectionListButton", 1, {0x03, 0x20, 0, 8}},
+        {"RefreshPSIButton6", 2, {0x06, 0x20, 0, 2, 0, 0, 0x44, 0}}, // 0x4000 + 1 x 1024
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
