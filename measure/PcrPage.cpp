@@ -318,7 +318,8 @@ void PcrPage::pcrDataAnswer()
         return;
     const std::string file = k.ProgramDir + "/PCR/PCRdata.dat";
     const bool saved = k.PcrRecords.saveToFile(file);
-    PcrReport();
+    const bool realTime = (rd_.poll.state & 0xFF) == 8 && (rd_.poll.state & 0x1000000) == 0;
+    PcrReport(realTime);
     if (!saved)
         rd_.setStatus("Cannot write   " + file);
     FrameBuilder frame(k.FrameAddress);
@@ -377,7 +378,7 @@ void PcrPage::fillWork(const pcr::PcrReport& report)
     w.rewind();
 }
 
-void PcrPage::PcrReport()
+void PcrPage::PcrReport(bool realTimeRead)
 {
     TKXnet& k = rd_.KXnet;
     pcr::ReportContext context;
@@ -398,7 +399,8 @@ void PcrPage::PcrReport()
     fillWork(report);
     Label85->setText(qs(report.channelCaption));
     if (report.analyzed) {
-        rd_.setStatus(report.tooFew ? "Select the PCR PID !" : "Comment:");
+        rd_.setStatus(report.tooFew ? "Select the PCR PID !" : "Comment:",
+                      realTimeRead ? TFormRd::StatusSource::Poll : TFormRd::StatusSource::Action);
         showChart(report.analysis, static_cast<uint16_t>(ComboBox2Tag));
     }
     QStringList lines;

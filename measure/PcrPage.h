@@ -100,7 +100,9 @@ public:
     // as PCR/PCRdata.dat; false (status line says why) when the read was not whole.
     bool SavePcrData(int channel);
     // Rebuilds the report into KXnet.ReportLines2 and the memo, and the chart.
-    void PcrReport();
+    // realTimeRead: the report follows a read of the real-time mode; its
+    // status text then never wipes one that an operator's action wrote.
+    void PcrReport(bool realTimeRead = false);
 
     // Answer steps.
     void pcrDataAnswer();

@@ -411,10 +411,16 @@ TEST_F(PcrWithDevice, RealTimeReadsThroughThePollLoopUntilStop)
     rd->poll.ReadTimer->stop();
     EXPECT_EQ(framesFrom(device, first).size(), 131u);
     rd->KXnet.PageIndex = 8;
+    page->ComboBox2DropDown();
+    ASSERT_GT(page->ComboBox2->count(), 0);
+    page->ComboBox2Click(0);
     rd->poll.ReadTimerTimer();
     EXPECT_EQ(rd->poll.ReadTimer->interval(), 1800);
+    // A failure the operator has still to read outlives the real-time reads.
+    rd->setStatus("Cannot write   x.txt");
     ASSERT_TRUE(waitForAnswerRun(*rd, 30000));
     EXPECT_EQ(framesFrom(device, first).size(), 262u);
+    EXPECT_EQ(status(), "Cannot write   x.txt");
 
     page->StopPCRButton8->click();
     EXPECT_EQ(status(), "Comment: Stop");
