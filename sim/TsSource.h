@@ -64,7 +64,8 @@ public:
     // What the device's PID memory counts of one PID over the packets
     // [first, end) of the stream. A packet's continuity is judged against
     // the PID's packet before it, whether counted or not; the PID's first
-    // packet of the stream has none.
+    // packet of the stream has none, and a packet that signals a
+    // discontinuity may jump.
     struct PidTally {
         uint64_t packets = 0;
         uint64_t ccErrors = 0;
@@ -93,7 +94,7 @@ protected:
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
     // What each packet of the pass carries in its header (after setPass).
-    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8;
+    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8, kFlagDiscontinuity = 16;
     void setPacketFlags(const std::vector<uint8_t>& flags);
 
 private:
@@ -101,6 +102,7 @@ private:
         std::vector<uint32_t> positions;
         std::vector<uint32_t> payloadPositions;
         std::vector<uint32_t> teiPositions, scrambledPositions, pcrPositions; // as the pass carries them
+        std::vector<uint32_t> discontinuityPositions;                        // discontinuity_indicator 1
         // Packets whose counter is off by step from the one the packet before leads to.
         std::vector<uint32_t> irregularPositions;
         std::vector<uint8_t> irregularSteps;
