@@ -123,6 +123,15 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
     }
 }
 
+void TsSource::setCrcErrors(uint16_t pid, std::vector<uint32_t> firstPass, std::vector<uint32_t> laterPasses)
+{
+    auto it = pidPass_.find(pid);
+    if (it == pidPass_.end())
+        return;
+    it->second.crcFirstPass = std::move(firstPass);
+    it->second.crcLaterPasses = std::move(laterPasses);
+}
+
 std::vector<uint16_t> TsSource::pids() const
 {
     std::vector<uint16_t> out;
@@ -267,6 +276,17 @@ std::optional<uint64_t> TsSource::lastError(const PidPass& pp, uint64_t first, u
     return last;
 }
 
+uint64_t TsSource::crcErrorsBefore(const PidPass& pp, uint64_t packets) const
+{
+    const uint64_t pass = pids_.size();
+    const auto& first = pp.crcFirstPass;
+    uint64_t n = static_cast<uint64_t>(std::lower_bound(first.begin(), first.end(), std::min(packets, pass)) -
+                                       first.begin());
+    if (packets > pass)
+        n += countAt(pp.crcLaterPasses, packets) - countAt(pp.crcLaterPasses, pass);
+    return n;
+}
+
 TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end) const
 {
     PidTally t;
@@ -279,6 +299,7 @@ TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end
     if (t.packets == 0)
         return t;
     countErrors(pid, first, end, t.ccErrors, t.teiPackets);
+    t.crcErrors = crcErrorsBefore(pp, end) - crcErrorsBefore(pp, first);
     t.lastIndex = indexAt(pp.positions, j2 - 1);
     const uint64_t pos = t.lastIndex % pids_.size();
     const bool damaged = scrambledPids_.count(pid) != 0;

@@ -463,4 +463,33 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
     }
 }
 
+// Sections whose CRC_32 fails count on their PID from the stream's start on; sound ones, the TDT
+// (it has no CRC) and sections on a PID of no table count none.
+TEST_F(DeviceTest, SectionsWithABrokenCrcCountOnTheirPid)
+{
+    auto broken = [](sim::Bytes s) { return s.back() ^= 0x01, s; };
+    const sim::Bytes pat = sim::buildPat(1, 0, {{1, 0x100}}), pmt = sim::buildPmt(1, 0, 0x101, {}, {{2, 0x101, {}}});
+    const sim::Bytes tot = sim::buildTot(0, {});
+    struct Case { const char* name; uint16_t pid; std::vector<sim::Bytes> sections; uint64_t brokenPerPass; };
+    const Case cases[] = {{"PAT", 0x000, {pat, broken(pat)}, 1}, {"PMT", 0x100, {broken(pmt), broken(pmt)}, 2},
+                          {"TDT and TOT", 0x014, {broken(sim::buildTdt(0)), broken(tot), tot}, 1},
+                          {"elementary stream", 0x101, {broken(pmt)}, 0}};
+    std::vector<sim::TsPacket> packets;
+    for (const Case& c : cases)
+        for (const sim::TsPacket& p : sim::packetizeSections(c.pid, c.sections))
+            packets.push_back(p);
+    packets.resize(16, makePacket(sim::kNullPid, 0)); // a pass of 4 ms; the device clock starts on one
+    std::map<int, std::unique_ptr<sim::TsSource>> files;
+    files[1] = sim::TsFileSource::fromBytes(join(packets), nullptr);
+    const sim::TsSource& src = *files[1];
+    device->setStreamModel(std::make_unique<sim::PsiCaptureModel>(std::move(files), std::set<int>{}));
+    ask({{0x0622, {0, 0}}, answerRequest(0)});
+    advanceMs(400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entryOf(memory(pidPage(1, c.pid)), c.pid).crcErrors, 100 * c.brokenPerPass);
+        EXPECT_EQ(src.tallyPid(c.pid, 0, 1600).crcErrors, 100 * c.brokenPerPass);
+    }
+}
+
 } // namespace
