@@ -120,7 +120,8 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
         flags[i] = static_cast<uint8_t>(((p[1] & 0x80) ? kFlagTei : 0) | ((p[3] & 0xC0) ? kFlagScrambled : 0) |
-                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0));
+                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0) |
+                                        (packetDiscontinuity(p) ? kFlagDiscontinuity : 0));
     }
     // The pass lasts the span of the PCR clock its packets take; a file
     // without a usable PCR rate plays at the built-in stream's rate.

@@ -65,14 +65,22 @@ public:
     // The PIDs of the pass, ascending.
     std::vector<uint16_t> pids() const;
 
+    // The packets of a PID in which a section ends whose CRC_32 fails, by
+    // position in the pass (ascending, once per section): those of the
+    // stream's first pass, and those of every later pass, where a section
+    // may have begun at the end of the pass before.
+    void setCrcErrors(uint16_t pid, std::vector<uint32_t> firstPass, std::vector<uint32_t> laterPasses);
+
     // What the device's PID memory counts of one PID over the packets
     // [first, end) of the stream. A packet's continuity is judged against
     // the PID's packet before it, whether counted or not; the PID's first
-    // packet of the stream has none.
+    // packet of the stream has none, and a packet that signals a
+    // discontinuity may jump.
     struct PidTally {
         uint64_t packets = 0;
         uint64_t ccErrors = 0;
         uint64_t teiPackets = 0;
+        uint64_t crcErrors = 0; // sections that end in the packets
         bool scrambledSeen = false;
         bool scrambledNow = false; // the last packet
         bool pcrSeen = false;
@@ -102,7 +110,7 @@ protected:
     // their step across the passes.
     void setPassPeriods(uint64_t periods);
     // What each packet of the pass carries in its header (after setPass).
-    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8;
+    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8, kFlagDiscontinuity = 16;
     void setPacketFlags(const std::vector<uint8_t>& flags);
 
 private:
@@ -110,6 +118,8 @@ private:
         std::vector<uint32_t> positions;
         std::vector<uint32_t> payloadPositions;
         std::vector<uint32_t> teiPositions, scrambledPositions, pcrPositions; // as the pass carries them
+        std::vector<uint32_t> discontinuityPositions;                        // discontinuity_indicator 1
+        std::vector<uint32_t> crcFirstPass, crcLaterPasses;                  // see setCrcErrors
         // Packets whose counter is off by step from the one the packet before leads to.
         std::vector<uint32_t> irregularPositions;
         std::vector<uint8_t> irregularSteps;
@@ -127,6 +137,7 @@ private:
     bool ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const;
     uint64_t largestGap(const PidPass& pp, uint64_t firstGap, uint64_t gaps) const;
     std::optional<uint64_t> lastError(const PidPass& pp, uint64_t first, uint64_t end) const;
+    uint64_t crcErrorsBefore(const PidPass& pp, uint64_t packets) const;
     std::vector<uint16_t> pids_;
     std::vector<uint8_t> passCc_;
     std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one

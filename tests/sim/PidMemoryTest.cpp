@@ -80,8 +80,8 @@ std::map<uint16_t, sim::TsSource::PidTally> walkTallies(const sim::TsSource& src
         const auto pid = static_cast<uint16_t>((p[1] & 0x1F) << 8 | p[2]);
         const unsigned cc = p[3] & 0x0F;
         const bool payload = p[3] & 0x10;
-        const bool ccError =
-            pid != 0x1FFF && lastCc.count(pid) && cc != ((lastCc[pid] + (payload ? 1 : 0)) & 0x0F);
+        const bool ccError = pid != 0x1FFF && lastCc.count(pid) && !((p[3] & 0x20) && p[4] > 0 && (p[5] & 0x80)) &&
+                             cc != ((lastCc[pid] + (payload ? 1 : 0)) & 0x0F);
         lastCc[pid] = cc;
         if (k < first)
             continue;
@@ -393,7 +393,8 @@ TEST_F(DeviceTest, AlarmCountersRunOnPast32Bits)
 }
 
 // A file with faults of its own: PID 0x100 repeats a counter once and
-// skips three once, 0x101 has packets without payload, 0x102 carries
+// skips three twice, the second time signalled, as is a discontinuity where
+// its counter follows; 0x101 has packets without payload, 0x102 carries
 // transport errors, scrambled and priority packets, and null packets.
 std::vector<uint8_t> faultyFile()
 {
@@ -412,13 +413,15 @@ std::vector<uint8_t> faultyFile()
             p[3] = static_cast<uint8_t>(p[3] | (pos % 26 == 5 ? 0x80 : 0));
             packets.push_back(p);
         } else {
-            if (pos == 400)
+            if (pos == 400 || pos == 700)
                 next100 += 3;
             const unsigned cc = pos == 202 ? next100 - 1 : next100++;
             std::optional<uint64_t> pcr;
             if (pos % 100 == 0)
                 pcr = uint64_t{pos} * 2700;
             packets.push_back(makePacket(0x100, static_cast<uint8_t>(cc & 0x0F), true, pcr));
+            if (pos == 700 || pos == 800)
+                packets.back()[5] |= 0x80;
         }
     }
     return join(packets);
@@ -432,6 +435,7 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
     auto src = sim::TsFileSource::fromBytes(faultyFile(), &error);
     ASSERT_TRUE(src) << error;
     const uint64_t pass = src->passPackets();
+    EXPECT_EQ(src->tallyPid(0x100, 0, pass).ccErrors, 2u) << "the repeat and the unsignalled skip";
     struct Span {
         uint64_t first, end;
     };
@@ -455,6 +459,35 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
                 EXPECT_EQ(got, want) << where;
             }
         }
+    }
+}
+
+// Sections whose CRC_32 fails count on their PID from the stream's start on; sound ones, the TDT
+// (it has no CRC) and sections on a PID of no table count none.
+TEST_F(DeviceTest, SectionsWithABrokenCrcCountOnTheirPid)
+{
+    auto broken = [](sim::Bytes s) { return s.back() ^= 0x01, s; };
+    const sim::Bytes pat = sim::buildPat(1, 0, {{1, 0x100}}), pmt = sim::buildPmt(1, 0, 0x101, {}, {{2, 0x101, {}}});
+    const sim::Bytes tot = sim::buildTot(0, {});
+    struct Case { const char* name; uint16_t pid; std::vector<sim::Bytes> sections; uint64_t brokenPerPass; };
+    const Case cases[] = {{"PAT", 0x000, {pat, broken(pat)}, 1}, {"PMT", 0x100, {broken(pmt), broken(pmt)}, 2},
+                          {"TDT and TOT", 0x014, {broken(sim::buildTdt(0)), broken(tot), tot}, 1},
+                          {"elementary stream", 0x101, {broken(pmt)}, 0}};
+    std::vector<sim::TsPacket> packets;
+    for (const Case& c : cases)
+        for (const sim::TsPacket& p : sim::packetizeSections(c.pid, c.sections))
+            packets.push_back(p);
+    packets.resize(16, makePacket(sim::kNullPid, 0)); // a pass of 4 ms; the device clock starts on one
+    std::map<int, std::unique_ptr<sim::TsSource>> files;
+    files[1] = sim::TsFileSource::fromBytes(join(packets), nullptr);
+    const sim::TsSource& src = *files[1];
+    device->setStreamModel(std::make_unique<sim::PsiCaptureModel>(std::move(files), std::set<int>{}));
+    ask({{0x0622, {0, 0}}, answerRequest(0)});
+    advanceMs(400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entryOf(memory(pidPage(1, c.pid)), c.pid).crcErrors, 100 * c.brokenPerPass);
+        EXPECT_EQ(src.tallyPid(c.pid, 0, 1600).crcErrors, 100 * c.brokenPerPass);
     }
 }
 
