@@ -22,10 +22,32 @@ uint64_t passesWhere(uint64_t p1, uint64_t p2, uint64_t a, uint64_t b, uint64_t 
 
 } // namespace
 
+// With a pass of P periods and N packets, packet k arrives at k P 200 / (27 N)
+// ticks rounded down, exact for any device time.
+uint64_t TsSource::arrivalTicks(uint64_t index) const
+{
+    if (passPeriods_ == 0)
+        return index * packetTicks_;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(index) * passPeriods_ * 200 / (27 * pids_.size()));
+}
+
 uint64_t TsSource::packetsBefore(uint64_t deviceTicks) const
 {
-    return deviceTicks / packetTicks_ + (deviceTicks % packetTicks_ != 0 ? 1 : 0);
+    if (passPeriods_ == 0)
+        return deviceTicks / packetTicks_ + (deviceTicks % packetTicks_ != 0 ? 1 : 0);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(deviceTicks) * 27 * pids_.size();
+    const unsigned __int128 perPacket = static_cast<unsigned __int128>(passPeriods_) * 200;
+    return static_cast<uint64_t>((scaled + perPacket - 1) / perPacket);
 }
+
+uint64_t TsSource::pcrPassOffset(uint64_t pass) const
+{
+    if (passPeriods_ == 0)
+        return periods27MHz(arrivalTicks(pass * passPackets())) % kPcrWrap;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(pass) * passPeriods_ % kPcrWrap);
+}
+
+void TsSource::setPassPeriods(uint64_t periods) { passPeriods_ = periods; }
 
 uint64_t TsSource::countAt(std::span<const uint32_t> positions, uint64_t packets) const
 {
@@ -54,6 +76,7 @@ void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasP
         throw std::invalid_argument("stream pass without packets or with mismatched tables");
     pids_ = std::move(pids);
     packetTicks_ = packetTicks;
+    passPeriods_ = 0;
     pidPass_.clear();
     payloadRank_.assign(pids_.size(), 0);
     pidRank_.assign(pids_.size(), 0);

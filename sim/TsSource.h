@@ -1,9 +1,10 @@
 #pragma once
 // The transport stream of one input: a pass of packets that repeats forever
 // at a constant packet rate from device tick 0. Packet k of the stream (k
-// counted from 0 over all passes) arrives at k times the packet spacing and
-// is packet k mod the pass length of the pass. Counters run on over the
-// passes, so a looped stream has no continuity errors of its own.
+// counted from 0 over all passes) arrives at k times the packet spacing
+// (rounded down to a device tick) and is packet k mod the pass length of the
+// pass. Counters run on over the passes, so a looped stream has no
+// continuity errors of its own.
 
 #include <cstdint>
 #include <map>
@@ -22,8 +23,10 @@ public:
     virtual ~TsSource() = default;
 
     uint64_t passPackets() const { return pids_.size(); }
+    // The packet spacing in whole device ticks, rounded where a pass lasts a
+    // span of the PCR clock that is no whole number of ticks a packet.
     uint64_t packetTicks() const { return packetTicks_; }
-    uint64_t arrivalTicks(uint64_t index) const { return index * packetTicks_; }
+    uint64_t arrivalTicks(uint64_t index) const;
     // Packets that arrived before the given device time.
     uint64_t packetsBefore(uint64_t deviceTicks) const;
 
@@ -40,9 +43,10 @@ public:
     uint64_t countAt(std::span<const uint32_t> positions, uint64_t packets) const;
     uint64_t indexAt(std::span<const uint32_t> positions, uint64_t j) const;
     // 27 MHz periods to add to the PCRs that the packets of pass `pass`
-    // carry, so that the PCRs run on over the passes. A file's PCRs start
-    // again with every pass: they move on by the time the passes before took.
-    virtual uint64_t pcrPassOffset(uint64_t pass) const { return periods27MHz(arrivalTicks(pass * passPackets())); }
+    // carry, so that the PCRs run on over the passes (below kPcrWrap). A
+    // file's PCRs start again with every pass: they move on by the time the
+    // passes before took.
+    virtual uint64_t pcrPassOffset(uint64_t pass) const;
 
     // Packet `index` of the stream with its continuity counter (and the
     // damage of the counters, when switched on).
@@ -92,6 +96,11 @@ protected:
     // Without counters (empty passCc) each PID counts from 0 in every pass.
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
+    // A pass that lasts this many 27 MHz periods (after setPass): its packets
+    // arrive evenly spread over it on the PCR clock's timeline, and each pass
+    // moves the PCRs on by exactly that much, so a looped file's PCRs keep
+    // their step across the passes.
+    void setPassPeriods(uint64_t periods);
     // What each packet of the pass carries in its header (after setPass).
     static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8;
     void setPacketFlags(const std::vector<uint8_t>& flags);
@@ -127,6 +136,7 @@ private:
     std::map<uint16_t, PidPass> pidPass_;
     std::vector<uint32_t> pcrPositions_;
     uint64_t packetTicks_ = 1;
+    uint64_t passPeriods_ = 0; // 0: the pass lasts whole packet spacings
     bool ccDamage_ = false;
     bool teiDamage_ = false;
     std::set<uint16_t> scrambledPids_;

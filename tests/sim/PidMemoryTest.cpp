@@ -105,30 +105,29 @@ std::map<uint16_t, sim::TsSource::PidTally> walkTallies(const sim::TsSource& src
 }
 
 // A tally as the PID memory entry keeps it.
-Entry entryOf(const sim::TsSource::PidTally& t, uint64_t spacing)
+Entry entryOf(const sim::TsSource::PidTally& t, const sim::TsSource& src)
 {
     Entry e;
     e.packets = t.packets;
     e.lastCc = t.lastCc;
     e.ccErrors = t.ccErrors;
     e.teiPackets = t.teiPackets;
-    e.lastErrorBits = t.lastErrorIndex ? timeBits(*t.lastErrorIndex * spacing) : 0;
-    e.distanceUnits = t.largestGap * spacing >> 16;
+    e.lastErrorBits = t.lastErrorIndex ? timeBits(src.arrivalTicks(*t.lastErrorIndex)) : 0;
+    e.distanceUnits = t.largestGap * src.packetTicks() >> 16;
     e.scrambledSeen = t.scrambledSeen;
     e.pcrSeen = t.pcrSeen;
     e.scrambledNow = t.scrambledNow;
     e.priority = t.priority;
-    e.lastPacketBits = timeBits(t.lastIndex * spacing);
+    e.lastPacketBits = timeBits(src.arrivalTicks(t.lastIndex));
     return e;
 }
 
 // The entries of the packets that arrived in [from, until).
 std::map<uint16_t, Entry> walkEntries(const sim::TsSource& src, uint64_t from, uint64_t until)
 {
-    const uint64_t spacing = src.packetTicks();
     std::map<uint16_t, Entry> out;
-    for (const auto& [pid, t] : walkTallies(src, packetsBefore(from, spacing), packetsBefore(until, spacing)))
-        out[pid] = entryOf(t, spacing);
+    for (const auto& [pid, t] : walkTallies(src, src.packetsBefore(from), src.packetsBefore(until)))
+        out[pid] = entryOf(t, src);
     return out;
 }
 
@@ -214,8 +213,8 @@ TEST_F(PidMemoryTest, FileInputsCountThePacketsOfTheirFile)
     for (const Case& c : cases) {
         const std::string file = testutil::readFile(kData + c.file);
         const uint64_t passPackets = file.size() / 188;
-        const uint64_t spacing = sourceOf(c.input)->packetTicks();
-        const uint64_t first = packetsBefore(erasedAt, spacing), end = packetsBefore(clockNow(), spacing);
+        const auto src = sourceOf(c.input);
+        const uint64_t first = src->packetsBefore(erasedAt), end = src->packetsBefore(clockNow());
         ASSERT_GT(end - first, 2 * passPackets) << "the span holds more than two passes of the file";
         std::map<uint16_t, uint64_t> perPid;
         for (uint64_t k = first; k < end; ++k) {
