@@ -101,12 +101,18 @@ struct Reader {
     }
 };
 
+// What the PID memory of input 1 says of all PIDs together.
+struct PidTotals {
+    std::set<uint16_t> pcrPids; // the PIDs marked as carrying a PCR
+    uint64_t ccErrors = 0;
+    uint64_t teiPackets = 0;
+};
+
 // The PID memory of input 1: every PID the file does not carry is empty; the
-// packets of all PIDs add up to the input's count. Returns the PIDs the
-// entries mark as carrying a PCR.
-std::set<uint16_t> checkPidMemory(const Reader& r, const std::set<uint16_t>& filePids, uint64_t inputPackets)
+// packets of all PIDs add up to the input's count.
+PidTotals checkPidMemory(const Reader& r, const std::set<uint16_t>& filePids, uint64_t inputPackets)
 {
-    std::set<uint16_t> pcrPids;
+    PidTotals t;
     uint64_t packets = 0;
     for (uint32_t p = 0; p < 256; ++p) {
         const Bytes a = r.page(p);
@@ -119,12 +125,14 @@ std::set<uint16_t> checkPidMemory(const Reader& r, const std::set<uint16_t>& fil
             // Continuity and transport errors are errors of packets counted.
             check(((w1 >> 32) & 0x0FFFFFFF) <= n && ((w1 >> 16) & 0xFFFF) <= n);
             packets += n;
+            t.ccErrors += (w1 >> 32) & 0x0FFFFFFF;
+            t.teiPackets += (w1 >> 16) & 0xFFFF;
             if (sim::getBE(entry + 24, 8) >> 62 & 1)
-                pcrPids.insert(pid);
+                t.pcrPids.insert(pid);
         }
     }
     check(packets == inputPackets);
-    return pcrPids;
+    return t;
 }
 
 // The PCR ring of input 1: its records fill the slots from 0 up to the write
@@ -179,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!source)
         return 0;
     check(source->passPackets() * sim::kTsPacketSize + source->skippedBytes() == size);
-    const std::vector<uint16_t> pids = source->pids();
-    const std::set<uint16_t> filePids(pids.begin(), pids.end());
+    const std::vector<uint16_t> carried = source->pids();
+    const std::set<uint16_t> filePids(carried.begin(), carried.end());
 
     std::map<int, std::unique_ptr<sim::TsSource>> files;
     files[1] = std::move(source);
@@ -190,21 +198,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The device captures the file's PAT, CAT, SI tables and PMTs, as it does
     // for a .ts input the program has not configured.
     const auto words = sim::defaultCaptureWords(file, 1);
-    const Reader r{device, kPowerOn + sim::kTicksPerSecond};
+    // Read a second to ten minutes after power-on, by the file's length, so
+    // that the rings and passes stand at other places from file to file.
+    const Reader r{device, kPowerOn + static_cast<int64_t>(1 + size % 600) * sim::kTicksPerSecond};
     const Bytes upload = frames::psiConfigWrite(1, words);
     device.handle(upload.data(), upload.size(), r.now);
 
     const Bytes counters = r.ask(frames::answerRequest(0x10));
     check(counters.size() == 1072);
     const uint64_t inputPackets = sim::getBE(&counters[546], 8);
-    const std::set<uint16_t> pcrPids = checkPidMemory(r, filePids, inputPackets);
-    checkPcrRing(r, pcrPids);
+    const PidTotals pids = checkPidMemory(r, filePids, inputPackets);
+    checkPcrRing(r, pids.pcrPids);
     checkCapture(r, words);
 
-    // Errors are errors of packets: never more of them than packets.
+    // Errors are errors of packets: never more of them than packets. While
+    // no PID's count is cut to its field, the input's counts are the sums of
+    // its PIDs'.
     const Bytes alarms = r.ask(frames::answerRequest(0x13));
     check(alarms.size() == 1058);
-    const uint64_t errors = sim::getBE(&alarms[546], 8);
-    check((errors & 0xFFFFFFFF) <= inputPackets && (errors >> 32) <= inputPackets);
+    const uint64_t cc = sim::getBE(&alarms[550], 4), tei = sim::getBE(&alarms[546], 4);
+    check(cc <= inputPackets && tei <= inputPackets);
+    check(inputPackets >= 1u << 28 || cc == pids.ccErrors);
+    check(inputPackets >= 1u << 16 || tei == pids.teiPackets);
     return 0;
 }
