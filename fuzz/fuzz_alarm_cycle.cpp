@@ -1,6 +1,8 @@
 // Answers of any length and content through the alarm cycle's evaluations:
 // the three counter pages, the PID page passes of every input, then the grid
 // texts and the report over the data base they leave.
+// The longest answer the cycle evaluates: a counter page answer of the device.
+// max_len: 1072
 #include <cstddef>
 #include <cstdint>
 #include <span>

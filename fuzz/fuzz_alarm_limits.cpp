@@ -1,4 +1,6 @@
 // Alarm settings files: any bytes load into sound settings.
+// The alarm settings file as shipped, with every input's limits.
+// max_len: 19126
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,6 +1,9 @@
 // A channel data base image as read from a file: the damage check, every
 // record, the stored sections, the PMT record lookup and, when the image
 // passes the check, a record edit that must leave it passing.
+// A channel data base file the program builds from the simulator's multiplex
+// (PAT, three PMTs, SDT, NIT, CAT, TDT, TOT, BAT, EIT).
+// max_len: 87040
 #include <cstddef>
 #include <cstdint>
 #include <span>

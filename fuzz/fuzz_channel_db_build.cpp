@@ -2,6 +2,8 @@
 // chunks become the slots of the PAT, the first PMTs and the SI tables, the
 // rest of the 1 MB stays empty. The data base built from it must always be a
 // consistent container whose size word is its size.
+// The twelve 8 KB slots the harness fills.
+// max_len: 98304
 #include <algorithm>
 #include <array>
 #include <cstddef>

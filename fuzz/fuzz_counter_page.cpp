@@ -1,5 +1,7 @@
 // Counter page answers of any length and content, two in a row as the
 // traffic page takes them.
+// A counter page answer of the device.
+// max_len: 1072
 #include <cstddef>
 #include <cstdint>
 #include <span>

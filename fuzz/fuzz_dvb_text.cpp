@@ -1,4 +1,6 @@
 // DVB text of service and event names: any bytes, any selector.
+// The longest DVB text field: its length is one byte.
+// max_len: 255
 #include <cstddef>
 #include <cstdint>
 #include <span>

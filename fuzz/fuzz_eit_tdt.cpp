@@ -1,5 +1,7 @@
 // A slot of packets, any bytes: the EIT report, the EIT section list and the
 // TDT/TOT report over it.
+// The choice byte and a whole slot of 32 packets.
+// max_len: 6017
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,7 @@
 // Settings files: any bytes, read as the program reads them.
+// The largest settings file the program reads: the alarm settings with every
+// input's limits.
+// max_len: 19126
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,5 +1,8 @@
 // IP connection list: any list file bytes, then any editor text. Whatever
 // the list holds, its print compiles back to the same cleaned list.
+// The split byte, an IP connection list file of 64 used inputs and the
+// editor text of such a list.
+// max_len: 8795
 #include <cstddef>
 #include <cstdint>
 #include <span>

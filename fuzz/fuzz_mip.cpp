@@ -1,4 +1,6 @@
 // MIP slots: any bytes as whole packets, some made to look like MIPs, through the report.
+// The MIP mask byte and a whole slot of 32 packets.
+// max_len: 6017
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

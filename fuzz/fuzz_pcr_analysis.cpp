@@ -1,6 +1,8 @@
 // PCR analyzer: any bytes as a ring image of the device and as a PCR data
 // base file, through the ring copy, the file check, the PID list, the
 // figures, the report and the chart.
+// A whole ring image: the index page, the 128 ring pages, the index page.
+// max_len: 133120
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

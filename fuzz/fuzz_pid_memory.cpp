@@ -1,6 +1,9 @@
 // PID analyzer: any bytes as the two reads of an input's PID memory, the
 // counter page answer and a channel data base, through the report and the
 // insertion of the PID records.
+// Both reads of all 256 PID pages, the counter page answer and a channel data
+// base of the simulator's multiplex, with their length fields.
+// max_len: 620611
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +17,15 @@
 
 namespace {
 
-// The next slice of the input, its length taken from two bytes in front of it.
+// The next slice of the input, its length taken from three bytes in front of
+// it: an entry image of 256 pages is longer than two bytes count.
 std::span<const uint8_t> take(std::span<const uint8_t>& in)
 {
-    if (in.size() < 2)
+    if (in.size() < 3)
         return {};
-    const size_t n = std::min<size_t>(static_cast<size_t>(in[0] << 8 | in[1]), in.size() - 2);
-    const std::span<const uint8_t> out = in.subspan(2, n);
-    in = in.subspan(2 + n);
+    const size_t n = std::min<size_t>(static_cast<size_t>(in[0] << 16 | in[1] << 8 | in[2]), in.size() - 3);
+    const std::span<const uint8_t> out = in.subspan(3, n);
+    in = in.subspan(3 + n);
     return out;
 }
 

@@ -1,5 +1,7 @@
 // A PSI capture in device layout, any bytes: unpacked into the packet, trailer,
 // copy and arrival-time streams, then each slot it holds assembled and measured.
+// A whole 1 MB capture: 128 slots of 32 records of 256 bytes.
+// max_len: 1048576
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,6 +1,8 @@
 // A packet sample, any bytes: every 32-packet slot of it assembled into a
 // section image, its repetition time measured and its sections reported. An
 // image used before must come out byte for byte like a fresh one.
+// The packet sample of a whole capture: 128 slots of 32 packets.
+// max_len: 770048
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

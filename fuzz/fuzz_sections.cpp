@@ -1,5 +1,7 @@
 // One section or descriptor loop, any bytes: the PAT, PMT and CAT decoders and
 // section reports, and the descriptor decoder over a stream.
+// The choice byte and the longest section of these tables (1024 bytes).
+// max_len: 1025
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,6 @@
 // One NIT, BAT or SDT section, any bytes: the decode and the per-section report.
+// The choice byte and the longest NIT, BAT or SDT section (1024 bytes).
+// max_len: 1025
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

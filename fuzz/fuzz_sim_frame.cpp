@@ -1,5 +1,7 @@
 // Command frames as the simulated device receives them: any datagram is
 // split into its records and then taken by the device.
+// The longest frame the program sends: the IP connection list upload.
+// max_len: 1314
 #include <cstddef>
 #include <cstdint>
 #include <memory>

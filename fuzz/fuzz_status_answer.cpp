@@ -1,4 +1,6 @@
 // Status answers of the device: any datagram.
+// A full status answer of the device.
+// max_len: 1072
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,29 +1,38 @@
 #!/usr/bin/env bash
 # Runs every harness of a fuzz build side by side for the given seconds, each
-# seeded with a copy of its corpus. Fails when any harness finds a fault.
+# seeded with a copy of its corpus and of the seeds the build made, and with
+# inputs up to the length its source declares ("// max_len: <bytes>"). Fails
+# when a harness lacks that line, a full-length seed or its program, and when
+# any harness finds a fault.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 secs=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
+seeds="$build/fuzz/seeds"
+"$here/check_seeds.sh" "$here" "$seeds" || { echo "fuzz: harnesses without max_len or a full-length seed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 pids=()
-for h in "$build"/fuzz/fuzz_*; do
-  [ -f "$h" ] && [ -x "$h" ] || continue
-  name=$(basename "$h")
+for src in "$here"/fuzz_*.cpp; do
+  name=$(basename "$src" .cpp)
+  h="$build/fuzz/$name"
   name=${name#fuzz_}
+  [ -f "$h" ] && [ -x "$h" ] || { echo "fuzz $name: harness not built ($h)"; exit 1; }
+  len=$("$here/check_seeds.sh" --max-len "$src")
   mkdir -p "$work/$name"
-  if [ -d "$here/corpus/$name" ]; then cp -r "$here/corpus/$name/." "$work/$name/"; fi
-  (cd "$work" && exec "$h" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 "$work/$name" >"$work/$name.log" 2>&1) &
+  for dir in "$here/corpus/$name" "$seeds/$name"; do
+    if [ -d "$dir" ]; then cp -r "$dir/." "$work/$name/"; fi
+  done
+  (cd "$work" && exec "$h" -max_len="$len" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 "$work/$name" >"$work/$name.log" 2>&1) &
   pids+=("$!:$name")
 done
-[ ${#pids[@]} -gt 0 ] || { echo "no fuzz harness in $build/fuzz"; exit 1; }
+[ ${#pids[@]} -gt 0 ] || { echo "no fuzz harness in $here"; exit 1; }
 status=0
 for p in "${pids[@]}"; do
   if wait "${p%%:*}"; then
-    echo "fuzz ${p#*:}: $(grep -o 'Done [0-9]* runs' "$work/${p#*:}.log" || echo done)"
+    echo "fuzz ${p#*:}: $(grep -o "Done [0-9]* runs in [0-9]* second(s)" "$work/${p#*:}.log" || echo done)"
   else
     echo "fuzz ${p#*:}: FAULT FOUND"
     tail -60 "$work/${p#*:}.log"

@@ -1,0 +1,308 @@
+// make_seeds <output dir>: the full-length seeds of the fuzz
+// harnesses, one file <output dir>/<harness>/full each. They come from what
+// the simulator as shipped (every input carrying the built-in stream) sends
+// the program when it reads the device, or are built by hand from the
+// standards. The fuzz build makes them before the harnesses run; a harness
+// whose full-length seed is a file of the source tree has it in its corpus.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iostream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "DeviceFrames.h"
+#include "analysis/ChannelDbBuilder.h"
+#include "analysis/PsiCapture.h"
+#include "device/KXmainR.h"
+#include "platform/Seams.h"
+#include "sim/Device.h"
+#include "sim/PsiCaptureModel.h"
+#include "sim/TsGenerator.h"
+#include "sim/TsSections.h"
+
+namespace {
+
+using sim::Bytes;
+namespace fs = std::filesystem;
+
+// 9 December 2026, 10:00 on the device clock: day 46365 since 30 December 1899.
+constexpr uint64_t kDeviceClock = (46365ULL * 86400 + 10 * 3600) * sim::kTicksPerSecond;
+constexpr int64_t kPowerOn = 1000000000000;
+// An exchange with the device takes about a millisecond on the wire.
+constexpr int64_t kExchangeTicks = sim::kTicksPerMs;
+constexpr size_t kPageHeader = 22; // page header and data of a memory answer
+constexpr size_t kPageData = 38;
+constexpr size_t kPageBytes = 1024;
+
+// The ring of input 15 is read: a ring image begins with the index page's
+// marker 0x0F, which the PCR harness takes as its input.
+constexpr int kPcrInput = 15;
+
+using frames::appendBE;
+
+// The shipped simulator's device, read by a program that moves on a
+// millisecond with every exchange.
+class ShippedDevice {
+public:
+    ShippedDevice() : device_(sim::DeviceConfig{}, kPowerOn, kDeviceClock)
+    {
+        std::string error;
+        device_.setStreamModel(sim::makeTsStreamModel({}, {}, &error));
+    }
+
+    Bytes ask(const Bytes& f)
+    {
+        now_ += kExchangeTicks;
+        return device_.handle(f.data(), f.size(), now_).value_or(Bytes{});
+    }
+    Bytes page(uint8_t answerPage) { return ask(frames::answerRequest(answerPage)); }
+    Bytes memory(uint32_t page) { return ask(frames::memoryRead(page)); }
+    // Pages [first, first + count): each page's header and data, or its data only.
+    Bytes memoryPages(uint32_t first, uint32_t count, bool withHeader)
+    {
+        Bytes out;
+        for (uint32_t p = first; p < first + count; ++p) {
+            const Bytes a = memory(p);
+            out.insert(out.end(), a.begin() + (withHeader ? kPageHeader : kPageData), a.end());
+        }
+        return out;
+    }
+    void wait(int64_t ms) { now_ += ms * sim::kTicksPerMs; }
+
+private:
+    sim::Device device_;
+    int64_t now_ = kPowerOn;
+};
+
+Bytes slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + at, b.begin() + at + n); }
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes bytesOf(const MemStream& s, int64_t n) { return Bytes(s.data(), s.data() + n); }
+
+// The PCR ring of an input as the program reads it: the index page, the 128 ring pages, the index page again.
+Bytes pcrRingImage(ShippedDevice& dev, int input)
+{
+    const Bytes before = slice(dev.page(0x04), kPageHeader, kPageBytes);
+    const Bytes ring = dev.memoryPages(sim::kPcrRingFirstPage + (input - 1) * sim::kRingPages, sim::kRingPages, false);
+    const Bytes after = slice(dev.page(0x04), kPageHeader, kPageBytes);
+    return cat({before, ring, after});
+}
+
+// Input 1's PID memory read twice (the block images split into headers and
+// entries), the counter page that follows, and a channel data base to take
+// the PID records, each but the last led by its 24-bit length; before them
+// the input (1), the pages byte (86 x 3, all 256 pages) and two address bytes.
+Bytes pidMemoryInput(ShippedDevice& dev, const Bytes& dataBase)
+{
+    auto read = [&dev](Bytes& heads, Bytes& entries) {
+        const Bytes blocks = dev.memoryPages(0, 256, true);
+        for (size_t b = 0; b < 256; ++b) {
+            const auto at = blocks.begin() + static_cast<ptrdiff_t>(b * (16 + kPageBytes));
+            heads.insert(heads.end(), at, at + 16);
+            entries.insert(entries.end(), at + 16, at + 16 + kPageBytes);
+        }
+    };
+    Bytes headsPrev, entriesPrev, headsLast, entriesLast;
+    read(headsPrev, entriesPrev);
+    dev.wait(100);
+    read(headsLast, entriesLast);
+    const Bytes counters = dev.page(0x10);
+    Bytes out = {0x00, 86, 239, 192};
+    for (const Bytes* part : std::initializer_list<const Bytes*>{&headsPrev, &entriesPrev, &headsLast, &entriesLast, &counters}) {
+        appendBE(out, part->size(), 3);
+        out.insert(out.end(), part->begin(), part->end());
+    }
+    out.insert(out.end(), dataBase.begin(), dataBase.end());
+    return out;
+}
+
+// The channel data base the program builds from input 1's capture.
+Bytes channelDataBase(const Bytes& capture)
+{
+    installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 0, 0, 0}));
+    static TKXnet k;
+    CreateKXnetBuffers(k);
+    k.PsiCapture.seek(0);
+    k.PsiCapture.write(capture.data(), static_cast<int64_t>(capture.size()));
+    UnpackPsiSample(k);
+    BuildChannelDatabase(k, 1, "Channel 1", "Seeds");
+    return bytesOf(k.mFR, k.mFR.size());
+}
+
+// One second of input 1's built-in stream as a .ts file: every table of the
+// multiplex at least once, 25 PCRs of each program.
+Bytes tsFile()
+{
+    const sim::TsGenerator gen(1);
+    Bytes out(4000 * sim::kTsPacketSize);
+    for (uint64_t i = 0; i < 4000; ++i)
+        gen.packet(i, out.data() + i * sim::kTsPacketSize);
+    return out;
+}
+
+// The IP connection list upload, the longest frame the program sends: an
+// entry record per input (type, index, address, port, comment), the commit
+// and the status request.
+Bytes ipListFrame()
+{
+    Bytes f = frames::frame({});
+    auto record = [&f](uint16_t reg, const Bytes& data) { frames::appendRecord(f, {reg, data}); };
+    for (int i = 0; i < 64; ++i) {
+        const bool asi = i >= 60;
+        Bytes e = {static_cast<uint8_t>(asi ? 3 : 1), static_cast<uint8_t>(i)};
+        if (asi)
+            e.insert(e.end(), {0, 0, 0, 0, 0, static_cast<uint8_t>(i - 59)});
+        else
+            e.insert(e.end(), {239, 192, 1, static_cast<uint8_t>(i + 1), 0x04, 0xD2});
+        const std::string comment = (asi ? "ASI " : "Prog ") + std::to_string(i + 1) + "        ";
+        e.insert(e.end(), comment.begin(), comment.begin() + 8);
+        record(sim::kRegIpConnEntry, e);
+    }
+    record(sim::kRegIpConnCommit, {0x00, 0x00});
+    record(sim::kRegAnswerRequest, {0x00, 0x00});
+    return f;
+}
+
+// A news text in ISO/IEC 8859-9 (selector 0x05) with emphasis and line
+// breaks, as long as a DVB text field gets (its length in one byte).
+Bytes dvbText()
+{
+    Bytes t = {0x05, 0x86};
+    const std::string head = "Haberler";
+    t.insert(t.end(), head.begin(), head.end());
+    t.insert(t.end(), {0x87, 0x8A});
+    const Bytes body = {'G', 0xFC, 'n', 0xFC, 'n', ' ', 'o', 'l', 'a', 'y', 'l', 'a', 'r', 0xFD, ',', ' ',
+                        0xDD, 's', 't', 'a', 'n', 'b', 'u', 'l', ' ', 'v', 'e', ' ', 'A', 'n', 'k', 'a', 'r',
+                        'a', '\'', 'd', 'a', 'n', ' ', 'c', 'a', 'n', 'l', 0xFD, ' ', 'b', 'a', 0xF0, 'l', 'a',
+                        'n', 't', 0xFD, 'l', 'a', 'r', ';', ' ', 'h', 'a', 'v', 'a', ' ', 'd', 'u', 'r', 'u',
+                        'm', 'u', ' ', 'v', 'e', ' ', 'p', 'i', 'y', 'a', 's', 'a', 'l', 'a', 'r', '.', 0x8A};
+    while (t.size() + body.size() <= 255)
+        t.insert(t.end(), body.begin(), body.end());
+    t.insert(t.end(), body.begin(), body.begin() + static_cast<ptrdiff_t>(255 - t.size()));
+    return t;
+}
+
+// A PMT of a programme with many languages that fills the largest section
+// (1024 bytes): video, audio and subtitles per language, teletext, and a
+// CA descriptor whose private bytes take the rest.
+Bytes fullPmt()
+{
+    using namespace sim;
+    std::vector<EsEntry> streams = {{0x1B, 0x100, streamIdentifierDescriptor(1)}};
+    const char* languages[] = {"deu", "eng", "fra", "ita", "spa", "nld", "pol", "ces", "hun", "tur",
+                               "swe", "dan", "fin", "nor", "por", "ell", "ron", "bul", "hrv", "slk"};
+    constexpr size_t kRoom = 1024 - 16; // behind the fixed fields and the CRC
+    size_t used = 5 + 3;
+    uint16_t pid = 0x101;
+    uint8_t tag = 2;
+    // Past the first twenty languages, audio description (audio type 3) and hard of hearing subtitles.
+    for (size_t i = 0;; ++i) {
+        const char* l = languages[i % std::size(languages)];
+        const bool second = i >= std::size(languages);
+        const Bytes audio =
+            cat({iso639LanguageDescriptor(l, second ? 3 : 0), streamIdentifierDescriptor(tag++)});
+        const Bytes subs = subtitlingDescriptor({{l, static_cast<uint8_t>(second ? 0x20 : 0x10), 1, 1}});
+        if (used + 10 + audio.size() + subs.size() + 96 > kRoom)
+            break;
+        streams.push_back({0x04, pid++, audio});
+        streams.push_back({0x06, pid++, subs});
+        used += 10 + audio.size() + subs.size();
+    }
+    const Bytes teletext = teletextDescriptor({{"deu", 1, 1, 0x00}, {"deu", 2, 8, 0x88}, {"eng", 2, 8, 0x89}});
+    streams.push_back({0x06, pid++, teletext});
+    used += 5 + teletext.size();
+    Bytes ca = {0x0D, 0x00, 0xE0 | 0x06, 0x00};
+    while (used + 2 + ca.size() < kRoom)
+        ca.push_back(static_cast<uint8_t>(ca.size()));
+    return buildPmt(0x0101, 3, 0x100, descriptor(0x09, ca), streams);
+}
+
+// An SDT actual of a multiplex with many services that fills the largest
+// section: a service descriptor each, the last service's name taking the rest.
+Bytes fullSdt()
+{
+    using namespace sim;
+    auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    std::vector<SdtService> services;
+    constexpr size_t kRoom = 1024 - 15;
+    size_t used = 0;
+    for (uint16_t id = 1; used + 60 < kRoom; ++id) {
+        const Bytes d = serviceDescriptor(0x01, text("Norvatelix"), text("Channel " + std::to_string(id) + " HD"));
+        services.push_back({id, true, true, 4, false, d});
+        used += 5 + d.size();
+    }
+    const size_t nameLength = kRoom - used - 5 - 5 - 10;
+    services.push_back({0x0FFF, true, true, 4, false,
+                        serviceDescriptor(0x02, text("Norvatelix"), Bytes(nameLength, 'R'))});
+    return buildSdt(true, {0x42, 0x0001, 5}, sim::TsGenerator::kOriginalNetworkId, services);
+}
+
+bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
+{
+    std::error_code ec;
+    fs::create_directories(dir / harness, ec);
+    std::ofstream out(dir / harness / "full", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: make_seeds <output dir>\n";
+        return 2;
+    }
+    const fs::path out = argv[1];
+    ShippedDevice dev;
+
+    const Bytes capture = dev.memoryPages(0x4000, 1024, false);
+    MemStream sample, info, copy, times;
+    UnpackPsiSample(capture, {sample, info, copy, times});
+    const Bytes packets = bytesOf(sample, psi::kCaptureSampleBytes);
+    auto slotPackets = [&packets](int slot) { return slice(packets, slot * psi::kSlotBytes, psi::kSlotBytes); };
+    Bytes slots;
+    for (int s : {0, 8, 3, 9, 1, 2, 4, 5, 6, 10, 11, 12})
+        slots.insert(slots.end(), capture.begin() + s * psi::kSlotRecordBytes,
+                     capture.begin() + (s + 1) * psi::kSlotRecordBytes);
+    const Bytes dataBase = channelDataBase(capture);
+
+    bool ok = true;
+    ok &= write(out, "status_answer", dev.page(0x00));
+    ok &= write(out, "alarm_cycle", dev.page(0x10));
+    ok &= write(out, "psi_capture", capture);
+    ok &= write(out, "section_assembly", packets);
+    ok &= write(out, "channel_db_build", slots);
+    // Bit 7 of the first byte gives the packets their sync byte back; input 1.
+    ok &= write(out, "eit_tdt", cat({{0x80}, slotPackets(6)}));
+    ok &= write(out, "mip", cat({{0xFF}, slotPackets(7)}));
+    ok &= write(out, "channel_db", dataBase);
+    ok &= write(out, "pcr_analysis", pcrRingImage(dev, kPcrInput));
+    ok &= write(out, "pid_memory", pidMemoryInput(dev, dataBase));
+    ok &= write(out, "ts_file", tsFile());
+    ok &= write(out, "sim_frame", ipListFrame());
+    ok &= write(out, "sim_frame_ts", ipListFrame());
+    ok &= write(out, "dvb_text", dvbText());
+    // A PMT as the assembly leaves it (0x82: PMT, bit 7), an SDT likewise (0x80: SDT, bit 7).
+    ok &= write(out, "sections", cat({{0x82}, fullPmt()}));
+    ok &= write(out, "si_tables", cat({{0x80}, fullSdt()}));
+    if (!ok) {
+        std::cerr << "make_seeds: cannot write the seeds to " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
