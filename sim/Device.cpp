@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "sim/Clock.h"
 #include "sim/InputProfile.h"
@@ -98,6 +99,15 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     st_.analyzer.autoMac = macOf(0x024E58, kSerialNumber + 1);
     const char userText[] = "Norvatelix Net_";
     std::memcpy(st_.userText.data(), userText, st_.userText.size());
+    // The device leaves the factory with every IP input set to a multicast stream.
+    for (int n = 1; n < kFirstAsiInput; ++n) {
+        auto& e = st_.ipConnList[static_cast<size_t>(n - 1)];
+        put32(e.data(), uint64_t{0xEFC00100} + static_cast<uint64_t>(n)); // 239.192.1.n
+        put16(&e[4], 1234);
+        e[7] = 1;
+        const std::string comment = "Prog " + std::to_string(n) + "   ";
+        std::memcpy(e.data() + 8, comment.data(), 8);
+    }
     for (int asi = 0; asi < 4; ++asi) {
         auto& e = st_.ipConnList[static_cast<size_t>(60 + asi)];
         put16(&e[4], static_cast<uint64_t>(asi + 1));

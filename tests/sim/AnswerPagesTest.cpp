@@ -24,13 +24,14 @@ void expectHead(const Bytes& a, uint8_t pageEcho)
     EXPECT_EQ(a[23], pageEcho);
 }
 
-TEST_F(DeviceTest, IpConnectionListAtPowerOnHoldsTheAsiInputs)
+TEST_F(DeviceTest, IpConnectionListAtPowerOnSetsEveryInput)
 {
     const Bytes a = page(0x01);
     ASSERT_EQ(a.size(), 26u + 1024u);
     expectHead(a, 0x01);
+    // Multicast 239.192.1.n, port 1234, as the program folder's list names its first inputs.
     for (int n = 1; n <= 60; ++n)
-        EXPECT_EQ(rd(a, 26 + 16 * (n - 1), 8), 0u) << n;
+        EXPECT_EQ(rd(a, 26 + 16 * (n - 1), 8), 0xEFC0010004D20001u + (uint64_t{static_cast<unsigned>(n)} << 32)) << n;
     for (int n = 61; n <= 64; ++n) {
         const size_t e = 26 + 16 * static_cast<size_t>(n - 1);
         EXPECT_EQ(rd(a, e, 4), 0u);
@@ -42,7 +43,7 @@ TEST_F(DeviceTest, IpConnectionListAtPowerOnHoldsTheAsiInputs)
 TEST_F(DeviceTest, IpConnectionListTakesEffectWithTheCommit)
 {
     send(frame({connEntry(1, 4, 0x0A010203, 1234, "Studio A")}));
-    EXPECT_EQ(rd(page(0x01), 26 + 16 * 4, 4), 0u);
+    EXPECT_EQ(rd(page(0x01), 26 + 16 * 4, 4), 0xEFC00105u);
     const Bytes a = ask({{0x0330, {0x00, 0x00}}, answerRequest(0x01)});
     const size_t e = 26 + 16 * 4; // input 5
     EXPECT_EQ(rd(a, e, 4), 0x0A010203u);
