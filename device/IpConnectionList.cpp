@@ -51,6 +51,19 @@ std::string commentOf(const std::string& text)
     return c;
 }
 
+// The comment as a list file keeps it: control bytes as blanks, as loading
+// makes them, and in quotes when reading the value back would take away its
+// leading blanks or a pair of quotes of its own (trailing blanks are padding).
+std::string commentValue(const uint8_t* e)
+{
+    const std::string c = commentOf(std::string(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize));
+    const size_t last = c.find_last_not_of(' ');
+    if (last == std::string::npos)
+        return c;
+    const bool ownQuotes = last > 0 && (c.front() == '"' || c.front() == '\'') && c[last] == c.front();
+    return c.front() == ' ' || ownQuotes ? '"' + c + '"' : c;
+}
+
 void writeEntry(IpConnTable& table, int input, uint32_t address, int port, uint8_t type, const std::string& comment)
 {
     uint8_t* e = entryOf(table, input);
@@ -265,8 +278,7 @@ ListFileResult SaveIPConnectionList(const std::string& fileName, const IpConnTab
         ini.writeString(kListSection, numbered("IP Address-", n), DottedText(addressOf(e)));
         ini.writeInteger(kListSection, numbered("Port Number-", n), portOf(e));
         ini.writeInteger(kListSection, numbered("Stream Type-", n), e[7]);
-        ini.writeString(kListSection, numbered("Comment-", n),
-                        std::string(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize));
+        ini.writeString(kListSection, numbered("Comment-", n), commentValue(e));
     }
     if (!ini.endUpdate())
         return {false, "Cannot write  " + fileName + "  file !"};

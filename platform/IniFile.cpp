@@ -62,6 +62,24 @@ std::string lineSafe(const std::string& value)
     return out;
 }
 
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// A key line reads back as the key it was written for: not a comment, not a
+// section head, no '=' inside the key, no line break.
+bool readsAsKey(const std::string& line, const std::string& foldedKey)
+{
+    std::string name, k, v;
+    return !foldedKey.empty() && !hasLineBreak(line) && !sectionName(line, name) && keyValue(line, k, v) &&
+           IniFile::foldName(k) == foldedKey;
+}
+
+// A section head reads back as the section it was written for: no ']' inside, no line break.
+bool readsAsSection(const std::string& head, const std::string& foldedSection)
+{
+    std::string name;
+    return !hasLineBreak(head) && sectionName(head, name) && IniFile::foldName(name) == foldedSection;
+}
+
 } // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path))
@@ -218,17 +236,24 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
 {
     const std::string v = lineSafe(value);
     Found f = find(section, key);
-    if (f.line >= 0) {
-        std::string k, old;
+    std::string k = trim(key), old;
+    if (f.line >= 0)
         keyValue(lines_[f.line], k, old);
-        lines_[f.line] = k + "=" + v;
+    const std::string line = k + "=" + v;
+    const std::string head = std::string("[").append(trim(section)).append("]");
+    // A line that would read back as another key, a comment or a section would
+    // change what the file holds beside the value: such a name is refused.
+    if (!readsAsKey(line, foldName(key)) || (f.sectionEnd < 0 && !readsAsSection(head, foldName(section))))
+        return false;
+    if (f.line >= 0) {
+        lines_[f.line] = line;
     } else if (f.sectionEnd >= 0) {
-        lines_.insert(lines_.begin() + f.sectionEnd, trim(key) + "=" + v);
+        lines_.insert(lines_.begin() + f.sectionEnd, line);
     } else {
         if (!lines_.empty() && !trim(lines_.back()).empty())
             lines_.push_back("");
-        lines_.push_back(std::string("[").append(trim(section)).append("]"));
-        lines_.push_back(trim(key) + "=" + v);
+        lines_.push_back(head);
+        lines_.push_back(line);
     }
     reindex();
     return commit();

@@ -37,7 +37,11 @@ public:
     // Key names of a section, in file order.
     std::vector<std::string> readSection(const std::string& section) const;
 
-    // Each write returns false when the file could not be replaced.
+    // Each write returns false when the file could not be replaced. A write
+    // whose key or section would not read back as written (a key holding '='
+    // or a line break, reading as a comment or a section head, or blank; a new
+    // section whose name holds ']' or a line break) is refused: it returns
+    // false and changes nothing.
     bool writeString(const std::string& section, const std::string& key, const std::string& value);
     bool writeInteger(const std::string& section, const std::string& key, int value);
     bool writeBool(const std::string& section, const std::string& key, bool value);
@@ -45,8 +49,8 @@ public:
     bool eraseSection(const std::string& section);
 
     // A batch of writes: between beginUpdate and endUpdate writes change only
-    // the lines in memory (and return true); endUpdate replaces the file once
-    // and returns whether it could.
+    // the lines in memory (and return true unless refused); endUpdate
+    // replaces the file once and returns whether it could.
     void beginUpdate();
     bool endUpdate();
 

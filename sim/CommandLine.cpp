@@ -60,7 +60,7 @@ std::string usageText()
 {
     return "usage: rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N] [--short N]\n"
            "                  [--wrong-head N] [--late N[:MS]] [--cc-damage N] [--tei-damage N]\n"
-           "                  [--scramble N] [--pcr-jitter NS]\n"
+           "                  [--scramble N] [--pcr-jitter NS] [--help]\n"
            "  --address A      IPv4 address to answer on (default 127.0.0.2)\n"
            "  --port P         UDP port 1..65535 (default 64947)\n"
            "  --input N=FILE   transport stream file of input N (1..64)\n"
@@ -74,10 +74,11 @@ std::string usageText()
            "  --scramble N     the programs' elementary streams of input N (1..64) are scrambled\n"
            "  --pcr-jitter NS  PCR arrival stamps move by up to NS nanoseconds (0.." +
            std::to_string(kMaxPcrJitterNs) + ", default 0)\n"
+           "  --help           print this text and exit\n"
            "  The switches may repeat. Runs until interrupted.\n";
 }
 
-bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error)
+bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error, bool* usage)
 {
     using Setter = std::function<bool(const std::string&)>;
     auto number = [&](const std::string& name, long long lo, long long hi, std::function<void(int)> take) {
@@ -115,6 +116,11 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         {"--pcr-jitter", number("--pcr-jitter", 0, kMaxPcrJitterNs, [&](int n) { o.pcrJitterNs = n; })},
     };
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help") {
+            if (usage)
+                *usage = true;
+            return true;
+        }
         const Setter* set = nullptr;
         for (const auto& [name, setter] : switches)
             if (args[i] == name)

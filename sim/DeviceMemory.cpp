@@ -119,7 +119,7 @@ void Device::fillPidPage(const Place& at, uint32_t page, uint8_t* out) const
                               ((c.largestDistance >> 16) & 0xFFFFFFFF));
         put64(entry + 24, (c.scrambledSeen ? uint64_t{1} << 63 : 0) | (c.pcrSeen ? uint64_t{1} << 62 : 0) |
                               (c.scrambledNow ? uint64_t{1} << 61 : 0) | (c.priority ? uint64_t{1} << 60 : 0) |
-                              timeBits(c.lastPacketAt));
+                              (c.crcErrors & 0xFFFFFF) << 32 | timeBits(c.lastPacketAt));
     }
 }
 

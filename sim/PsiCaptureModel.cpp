@@ -17,6 +17,8 @@ constexpr size_t kFirstPmtSlot = 8;
 constexpr size_t kLastPmtSlot = 117;
 // Bytes of a section up to its table_id_extension.
 constexpr size_t kHeadBytes = 5;
+// A whole section: three header bytes and a 12-bit section_length.
+constexpr size_t kMaxSectionBytes = 3 + 0xFFF;
 
 void putBigEndian64(uint8_t* at, uint64_t v)
 {
@@ -266,6 +268,33 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source)
     return out;
 }
 
+// The device checks the sections of the PAT, CAT, NIT, SDT/BAT, EIT and
+// TDT/TOT PIDs and of every PID the PAT names: those with
+// section_syntax_indicator 1, and the TOT, which carries a CRC_32 without it.
+void markCrcErrors(TsSource& source)
+{
+    std::set<uint16_t> checked{0x00, 0x01, 0x10, 0x11, 0x12, 0x14};
+    for (const PatEntry& p : patProgramsOf(source))
+        checked.insert(p.pid);
+    constexpr uint8_t kTotTableId = 0x73;
+    for (uint16_t pid : checked) {
+        const std::vector<uint32_t>& at = source.positionsOfPid(pid);
+        // Two passes, so that the second sees the sections that run over from the end of the first.
+        std::vector<uint32_t> failed[2];
+        const SectionWalk::Done done = [&](const WalkedSection& s) {
+            if (s.complete && ((s.head[1] & 0x80) || s.head[0] == kTotTableId) && crc32Mpeg2(s.head) != 0)
+                failed[s.lastPacket / at.size()].push_back(at[s.lastPacket % at.size()]);
+        };
+        SectionWalk walk(kMaxSectionBytes);
+        TsPacket packet;
+        for (size_t j = 0; j < 2 * at.size(); ++j) {
+            source.packet(source.indexAt(at, j), packet.data());
+            walk.feed(packet.data(), done);
+        }
+        source.setCrcErrors(pid, std::move(failed[0]), std::move(failed[1]));
+    }
+}
+
 std::set<uint16_t> elementaryStreamPids(const TsSource& source)
 {
     std::set<uint16_t> pids;
@@ -286,6 +315,8 @@ PsiCaptureModel::PsiCaptureModel(std::map<int, std::unique_ptr<TsSource>> fileSo
     for (auto& [input, src] : sources_) {
         applyDamage(input, *src);
         indexes_.try_emplace(input, *src, true);
+        // A file's sections may fail their CRC; the built-in stream's are built with theirs.
+        markCrcErrors(*src);
     }
 }
 
@@ -333,6 +364,7 @@ PidCounts PsiCaptureModel::pidCounts(int input, uint16_t pid, uint64_t from, uin
     c.packets = t.packets;
     c.ccErrors = t.ccErrors;
     c.teiPackets = t.teiPackets;
+    c.crcErrors = t.crcErrors;
     c.lastCc = t.lastCc;
     c.scrambledSeen = t.scrambledSeen;
     c.scrambledNow = t.scrambledNow;

@@ -139,6 +139,10 @@ private:
     mutable std::map<int, SectionIndex> indexes_;
 };
 
+// Tells the source which packets of its table PIDs end a section whose
+// CRC_32 fails, as the device counts them.
+void markCrcErrors(TsSource& source);
+
 // The PIDs a scrambling stream scrambles: all but the PSI/SI PIDs (below
 // 0x20), the PMT PIDs of its PAT and the null packets.
 std::set<uint16_t> elementaryStreamPids(const TsSource& source);

@@ -34,6 +34,7 @@ struct PidCounts {
     uint64_t packets = 0;
     uint64_t ccErrors = 0;
     uint64_t teiPackets = 0;
+    uint64_t crcErrors = 0; // PSI/SI sections whose CRC_32 fails
     uint8_t lastCc = 0;
     bool scrambledSeen = false;
     bool scrambledNow = false;

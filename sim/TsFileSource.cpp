@@ -120,16 +120,22 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
         flags[i] = static_cast<uint8_t>(((p[1] & 0x80) ? kFlagTei : 0) | ((p[3] & 0xC0) ? kFlagScrambled : 0) |
-                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0));
+                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0) |
+                                        (packetDiscontinuity(p) ? kFlagDiscontinuity : 0));
     }
-    uint64_t ticks = packetTicksFromPcr();
+    // The pass lasts the span of the PCR clock its packets take; a file
+    // without a usable PCR rate plays at the built-in stream's rate.
+    const uint64_t periods = passPeriodsFromPcr();
+    const uint64_t ticks = (periods * 200 + count * 27 / 2) / (count * 27);
     rateFromPcr_ = ticks != 0;
     setPass(std::move(pids), payload, cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
+    if (rateFromPcr_)
+        setPassPeriods(periods);
     setPacketFlags(flags);
     return true;
 }
 
-uint64_t TsFileSource::packetTicksFromPcr() const
+uint64_t TsFileSource::passPeriodsFromPcr() const
 {
     // The first PID that carries a PCR; its PCRs must advance steadily (less
     // than a second apart, a wrap of the 33-bit base allowed) to give a rate.
@@ -155,9 +161,10 @@ uint64_t TsFileSource::packetTicksFromPcr() const
     }
     if (span == 0 || lastIndex <= firstIndex)
         return 0;
-    // 27 MHz clock periods to 5 ns ticks: times 200 / 27.
-    uint64_t packets = lastIndex - firstIndex;
-    return (span * 200 + packets * 27 / 2) / (packets * 27);
+    // The PCRs' rate carried on over the whole pass, so that the first PCR
+    // of the next pass comes at the same rate after the last of this one.
+    const uint64_t packets = lastIndex - firstIndex;
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(span) * count + packets / 2) / packets);
 }
 
 void TsFileSource::fillPacket(uint64_t, uint64_t pos, uint8_t cc, uint8_t* out) const

@@ -1,7 +1,8 @@
 #pragma once
 // An input's stream read from a .ts file and played in a loop. The packet
-// rate comes from the file's PCRs; a file without usable PCRs plays at the
-// built-in stream's rate.
+// rate and the length of a pass on the PCR clock come from the PCRs of the
+// file's first PCR PID; the PCRs of every PID move on by that length with
+// each pass. A file without usable PCRs plays at the built-in stream's rate.
 
 #include "sim/TsSource.h"
 
@@ -34,7 +35,8 @@ private:
     // Takes the file's bytes and keeps its packets in the same buffer.
     static std::unique_ptr<TsFileSource> fromBuffer(std::vector<uint8_t> bytes, std::string* error);
     bool load(std::vector<uint8_t> bytes, std::string* error);
-    uint64_t packetTicksFromPcr() const;
+    // 27 MHz periods the pass lasts at its PCRs' rate; 0 without a usable rate.
+    uint64_t passPeriodsFromPcr() const;
 
     std::vector<uint8_t> packets_; // whole packets, 188 bytes each
     uint64_t skippedBytes_ = 0;

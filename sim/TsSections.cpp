@@ -452,6 +452,8 @@ int payloadOffset(const uint8_t* packet)
     return std::min(off, kTsPacketSize);
 }
 
+bool packetDiscontinuity(const uint8_t* p) { return packetHasAdaptation(p) && p[4] > 0 && (p[5] & 0x80) != 0; }
+
 std::optional<uint64_t> packetPcr(const uint8_t* p)
 {
     if (!packetHasAdaptation(p) || p[4] < 7 || (p[5] & 0x10) == 0)

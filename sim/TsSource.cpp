@@ -22,10 +22,32 @@ uint64_t passesWhere(uint64_t p1, uint64_t p2, uint64_t a, uint64_t b, uint64_t 
 
 } // namespace
 
+// With a pass of P periods and N packets, packet k arrives at k P 200 / (27 N)
+// ticks rounded down, exact for any device time.
+uint64_t TsSource::arrivalTicks(uint64_t index) const
+{
+    if (passPeriods_ == 0)
+        return index * packetTicks_;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(index) * passPeriods_ * 200 / (27 * pids_.size()));
+}
+
 uint64_t TsSource::packetsBefore(uint64_t deviceTicks) const
 {
-    return deviceTicks / packetTicks_ + (deviceTicks % packetTicks_ != 0 ? 1 : 0);
+    if (passPeriods_ == 0)
+        return deviceTicks / packetTicks_ + (deviceTicks % packetTicks_ != 0 ? 1 : 0);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(deviceTicks) * 27 * pids_.size();
+    const unsigned __int128 perPacket = static_cast<unsigned __int128>(passPeriods_) * 200;
+    return static_cast<uint64_t>((scaled + perPacket - 1) / perPacket);
 }
+
+uint64_t TsSource::pcrPassOffset(uint64_t pass) const
+{
+    if (passPeriods_ == 0)
+        return periods27MHz(arrivalTicks(pass * passPackets())) % kPcrWrap;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(pass) * passPeriods_ % kPcrWrap);
+}
+
+void TsSource::setPassPeriods(uint64_t periods) { passPeriods_ = periods; }
 
 uint64_t TsSource::countAt(std::span<const uint32_t> positions, uint64_t packets) const
 {
@@ -54,6 +76,7 @@ void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasP
         throw std::invalid_argument("stream pass without packets or with mismatched tables");
     pids_ = std::move(pids);
     packetTicks_ = packetTicks;
+    passPeriods_ = 0;
     pidPass_.clear();
     payloadRank_.assign(pids_.size(), 0);
     pidRank_.assign(pids_.size(), 0);
@@ -106,11 +129,14 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
         pp.teiPositions.clear();
         pp.scrambledPositions.clear();
         pp.pcrPositions.clear();
+        pp.discontinuityPositions.clear();
     }
     for (uint32_t pos = 0; pos < flags.size(); ++pos) {
         PidPass& pp = pidPass_[pids_[pos]];
         if (flags[pos] & kFlagTei)
             pp.teiPositions.push_back(pos);
+        if (flags[pos] & kFlagDiscontinuity)
+            pp.discontinuityPositions.push_back(pos);
         if (flags[pos] & kFlagScrambled)
             pp.scrambledPositions.push_back(pos);
         if (flags[pos] & kFlagPcr) {
@@ -118,6 +144,15 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
             pcrPositions_.push_back(pos);
         }
     }
+}
+
+void TsSource::setCrcErrors(uint16_t pid, std::vector<uint32_t> firstPass, std::vector<uint32_t> laterPasses)
+{
+    auto it = pidPass_.find(pid);
+    if (it == pidPass_.end())
+        return;
+    it->second.crcFirstPass = std::move(firstPass);
+    it->second.crcLaterPasses = std::move(laterPasses);
 }
 
 std::vector<uint16_t> TsSource::pids() const
@@ -154,7 +189,8 @@ bool TsSource::ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
 // not checked): the damage follows the
 // PID's packet and payload counts, the pass's own faults its positions.
 // A damaged counter that lands on a packet the pass already has one too
-// late evens it out, so that packet is sound.
+// late evens it out, so that packet is sound. A packet that signals a
+// discontinuity may jump, by the pass or by the damage.
 void TsSource::countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t& ccErrors, uint64_t& teiPackets) const
 {
     ccErrors = teiPackets = 0;
@@ -171,11 +207,18 @@ void TsSource::countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t&
             teiPackets -= passesWhere(passesBefore(pos, first), passesBefore(pos, end), pp.positions.size(),
                                       pidRank_[pos] + 1, kTeiDamagePeriod);
     }
-    if (ccDamage_ && pid != kNullPid)
+    if (ccDamage_ && pid != kNullPid) {
         ccErrors = countAt(pp.payloadPositions, end) / kCcDamagePeriod -
                    countAt(pp.payloadPositions, first) / kCcDamagePeriod;
+        for (uint32_t pos : pp.discontinuityPositions)
+            if (hasPayload_[pos])
+                ccErrors -= passesWhere(passesBefore(pos, first), passesBefore(pos, end), pp.payloadPackets,
+                                        payloadRank_[pos], kCcDamagePeriod);
+    }
     for (size_t i = 0; i < pp.irregularPositions.size(); ++i) {
         const uint32_t pos = pp.irregularPositions[i];
+        if (flags_[pos] & kFlagDiscontinuity)
+            continue;
         const uint64_t p1 = passesBefore(pos, first), p2 = passesBefore(pos, end);
         uint64_t jumps = 0;
         if (ccDamage_ && hasPayload_[pos])
@@ -214,6 +257,8 @@ std::optional<uint64_t> TsSource::lastError(const PidPass& pp, uint64_t first, u
     const uint64_t pass = pids_.size();
     auto ccError = [&](uint64_t index) {
         const uint64_t pos = index % pass;
+        if (flags_[pos] & kFlagDiscontinuity)
+            return false;
         const auto it = std::lower_bound(pp.irregularPositions.begin(), pp.irregularPositions.end(), pos);
         const bool jump = ccJumpAt(pp, index / pass, pos);
         if (it == pp.irregularPositions.end() || *it != pos)
@@ -254,6 +299,17 @@ std::optional<uint64_t> TsSource::lastError(const PidPass& pp, uint64_t first, u
     return last;
 }
 
+uint64_t TsSource::crcErrorsBefore(const PidPass& pp, uint64_t packets) const
+{
+    const uint64_t pass = pids_.size();
+    const auto& first = pp.crcFirstPass;
+    uint64_t n = static_cast<uint64_t>(std::lower_bound(first.begin(), first.end(), std::min(packets, pass)) -
+                                       first.begin());
+    if (packets > pass)
+        n += countAt(pp.crcLaterPasses, packets) - countAt(pp.crcLaterPasses, pass);
+    return n;
+}
+
 TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end) const
 {
     PidTally t;
@@ -266,6 +322,7 @@ TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end
     if (t.packets == 0)
         return t;
     countErrors(pid, first, end, t.ccErrors, t.teiPackets);
+    t.crcErrors = crcErrorsBefore(pp, end) - crcErrorsBefore(pp, first);
     t.lastIndex = indexAt(pp.positions, j2 - 1);
     const uint64_t pos = t.lastIndex % pids_.size();
     const bool damaged = scrambledPids_.count(pid) != 0;

@@ -1,9 +1,10 @@
 #pragma once
 // The transport stream of one input: a pass of packets that repeats forever
 // at a constant packet rate from device tick 0. Packet k of the stream (k
-// counted from 0 over all passes) arrives at k times the packet spacing and
-// is packet k mod the pass length of the pass. Counters run on over the
-// passes, so a looped stream has no continuity errors of its own.
+// counted from 0 over all passes) arrives at k times the packet spacing
+// (rounded down to a device tick) and is packet k mod the pass length of the
+// pass. Counters run on over the passes, so a looped stream has no
+// continuity errors of its own.
 
 #include <cstdint>
 #include <map>
@@ -22,8 +23,10 @@ public:
     virtual ~TsSource() = default;
 
     uint64_t passPackets() const { return pids_.size(); }
+    // The packet spacing in whole device ticks, rounded where a pass lasts a
+    // span of the PCR clock that is no whole number of ticks a packet.
     uint64_t packetTicks() const { return packetTicks_; }
-    uint64_t arrivalTicks(uint64_t index) const { return index * packetTicks_; }
+    uint64_t arrivalTicks(uint64_t index) const;
     // Packets that arrived before the given device time.
     uint64_t packetsBefore(uint64_t deviceTicks) const;
 
@@ -40,9 +43,10 @@ public:
     uint64_t countAt(std::span<const uint32_t> positions, uint64_t packets) const;
     uint64_t indexAt(std::span<const uint32_t> positions, uint64_t j) const;
     // 27 MHz periods to add to the PCRs that the packets of pass `pass`
-    // carry, so that the PCRs run on over the passes. A file's PCRs start
-    // again with every pass: they move on by the time the passes before took.
-    virtual uint64_t pcrPassOffset(uint64_t pass) const { return periods27MHz(arrivalTicks(pass * passPackets())); }
+    // carry, so that the PCRs run on over the passes (below kPcrWrap). A
+    // file's PCRs start again with every pass: they move on by the time the
+    // passes before took.
+    virtual uint64_t pcrPassOffset(uint64_t pass) const;
 
     // Packet `index` of the stream with its continuity counter (and the
     // damage of the counters, when switched on).
@@ -61,14 +65,22 @@ public:
     // The PIDs of the pass, ascending.
     std::vector<uint16_t> pids() const;
 
+    // The packets of a PID in which a section ends whose CRC_32 fails, by
+    // position in the pass (ascending, once per section): those of the
+    // stream's first pass, and those of every later pass, where a section
+    // may have begun at the end of the pass before.
+    void setCrcErrors(uint16_t pid, std::vector<uint32_t> firstPass, std::vector<uint32_t> laterPasses);
+
     // What the device's PID memory counts of one PID over the packets
     // [first, end) of the stream. A packet's continuity is judged against
     // the PID's packet before it, whether counted or not; the PID's first
-    // packet of the stream has none.
+    // packet of the stream has none, and a packet that signals a
+    // discontinuity may jump.
     struct PidTally {
         uint64_t packets = 0;
         uint64_t ccErrors = 0;
         uint64_t teiPackets = 0;
+        uint64_t crcErrors = 0; // sections that end in the packets
         bool scrambledSeen = false;
         bool scrambledNow = false; // the last packet
         bool pcrSeen = false;
@@ -92,8 +104,13 @@ protected:
     // Without counters (empty passCc) each PID counts from 0 in every pass.
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
+    // A pass that lasts this many 27 MHz periods (after setPass): its packets
+    // arrive evenly spread over it on the PCR clock's timeline, and each pass
+    // moves the PCRs on by exactly that much, so a looped file's PCRs keep
+    // their step across the passes.
+    void setPassPeriods(uint64_t periods);
     // What each packet of the pass carries in its header (after setPass).
-    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8;
+    static constexpr uint8_t kFlagTei = 1, kFlagScrambled = 2, kFlagPriority = 4, kFlagPcr = 8, kFlagDiscontinuity = 16;
     void setPacketFlags(const std::vector<uint8_t>& flags);
 
 private:
@@ -101,6 +118,8 @@ private:
         std::vector<uint32_t> positions;
         std::vector<uint32_t> payloadPositions;
         std::vector<uint32_t> teiPositions, scrambledPositions, pcrPositions; // as the pass carries them
+        std::vector<uint32_t> discontinuityPositions;                        // discontinuity_indicator 1
+        std::vector<uint32_t> crcFirstPass, crcLaterPasses;                  // see setCrcErrors
         // Packets whose counter is off by step from the one the packet before leads to.
         std::vector<uint32_t> irregularPositions;
         std::vector<uint8_t> irregularSteps;
@@ -118,6 +137,7 @@ private:
     bool ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const;
     uint64_t largestGap(const PidPass& pp, uint64_t firstGap, uint64_t gaps) const;
     std::optional<uint64_t> lastError(const PidPass& pp, uint64_t first, uint64_t end) const;
+    uint64_t crcErrorsBefore(const PidPass& pp, uint64_t packets) const;
     std::vector<uint16_t> pids_;
     std::vector<uint8_t> passCc_;
     std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one
@@ -127,6 +147,7 @@ private:
     std::map<uint16_t, PidPass> pidPass_;
     std::vector<uint32_t> pcrPositions_;
     uint64_t packetTicks_ = 1;
+    uint64_t passPeriods_ = 0; // 0: the pass lasts whole packet spacings
     bool ccDamage_ = false;
     bool teiDamage_ = false;
     std::set<uint16_t> scrambledPids_;

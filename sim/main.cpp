@@ -12,9 +12,14 @@ int main(int argc, char** argv)
 {
     sim::Options options;
     std::string error;
-    if (!sim::parseCommandLine({argv + 1, argv + argc}, options, error)) {
+    bool usage = false;
+    if (!sim::parseCommandLine({argv + 1, argv + argc}, options, error, &usage)) {
         std::cerr << "rq6203-sim: " << error << "\n" << sim::usageText();
         return 2;
+    }
+    if (usage) {
+        std::cout << sim::usageText();
+        return 0;
     }
     options.log = &std::cout;
 

@@ -70,10 +70,14 @@ std::vector<std::string> printed(const IpConnTable& t) { return PrintIPConnectio
 TEST(IpConnectionList, SavedFileLoadsBackAndSavesByteIdentical)
 {
     TempDir dir;
-    const IpConnTable table = cleanTable({{1, ip(239, 1, 2, 3), 1234, 1, "Studio A"},
-                                          {2, ip(10, 0, 0, 1), 65535, 2, "x"},
-                                          {3, ip(255, 255, 255, 255), 0, 3, ""},
-                                          {62, ip(1, 2, 3, 4), 2, 0, "ASI in"}});
+    IpConnTable table = cleanTable({{1, ip(239, 1, 2, 3), 1234, 1, "Studio A"},
+                                    {2, ip(10, 0, 0, 1), 65535, 2, "x"},
+                                    {3, ip(255, 255, 255, 255), 0, 3, ""},
+                                    {4, ip(239, 1, 2, 4), 1234, 1, " Sport"},
+                                    {5, ip(239, 1, 2, 5), 1234, 1, "'Quote'"},
+                                    {6, ip(239, 1, 2, 6), 1234, 1, "A B"},
+                                    {62, ip(1, 2, 3, 4), 2, 0, "ASI in"}});
+    table[5 * 16 + 9] = 0; // a NUL in a comment read from the device is a blank, as the list shows it
     const DateParts at{2026, 12, 9, 14, 5, 9, 0};
     const std::string a = dir.file("a.ini"), b = dir.file("b.ini");
     testutil::writeFile(a, "[Old]\r\nkey=1\r\n");
@@ -87,11 +91,13 @@ TEST(IpConnectionList, SavedFileLoadsBackAndSavesByteIdentical)
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("IP Address-1=239.1.2.3\r\nPort Number-1=1234\r\nStream Type-1=1\r\nComment-1=Studio A\r\n"),
               std::string::npos);
+    EXPECT_NE(text.find("Comment-4=\" Sport  \"\r\n"), std::string::npos); // leading blanks kept by quotes
 
     IpConnTable loaded{};
     const ListFileResult load = LoadIPConnectionList(a, loaded);
     EXPECT_TRUE(load.ok);
     EXPECT_EQ(load.status, "Load IP Connection List from   " + a);
+    table[5 * 16 + 9] = ' ';
     EXPECT_EQ(loaded, table);
     ASSERT_TRUE(SaveIPConnectionList(b, loaded, at).ok);
     EXPECT_EQ(testutil::readFile(b), text);

@@ -174,6 +174,43 @@ TEST(IniFile, ReadsFollowEveryWrite)
     EXPECT_EQ(testutil::readFile(path), "[A]\r\nnew=6\r\n[a]\r\nK=3\r\nm=4\r\n");
 }
 
+// A name that would not read back as written would change other keys of the
+// file: the write is refused and the file stays as it was.
+TEST(IniFile, WritesRefuseNamesThatWouldNotReadBack)
+{
+    const std::string text = "[A]\r\nk=1\r\n[x=1\r\n";
+    struct Case {
+        const char *name, *section, *key, *value;
+        bool taken;
+    } cases[] = {
+        {"plain", "A", "n", "2", true},
+        {"odd but readable names", "[B", "k]", "2", true},
+        {"key holding =", "A", "k=v", "2", false},
+        {"key read as a comment", "A", " ;k", "2", false},
+        {"key read as a section", "A", "[B]", "2", false},
+        {"key line turned into a section", "A", "[x", "]", false},
+        {"blank key", "A", " ", "2", false},
+        {"key with a line break", "A", "a\nb", "2", false},
+        {"section holding ]", "B]C", "k", "2", false},
+        {"section with a line break", "B\r\nC", "k", "2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("f.ini");
+        testutil::writeFile(path, text);
+        IniFile ini(path);
+        EXPECT_EQ(ini.writeString(c.section, c.key, c.value), c.taken);
+        const IniFile again(path);
+        EXPECT_EQ(again.readString("A", "k", "-"), "1");
+        EXPECT_EQ(again.readString("A", "[x", "-"), "1");
+        if (c.taken)
+            EXPECT_EQ(again.readString(c.section, c.key, "-"), c.value);
+        else
+            EXPECT_EQ(testutil::readFile(path), text);
+    }
+}
+
 // Bytes given directly read as the same bytes from a file, and a write
 // puts the whole text in the named file.
 TEST(IniFile, ReadsFromBytes)

@@ -115,24 +115,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PcrJitterWithUnit", {"--pcr-jitter", "500ns"}, "not '500ns'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The program itself: exit code 2 and the message on standard error.
-TEST(CommandLine, ProgramExitsWithCodeTwoOnABadArgument)
+// The program itself: a bad argument exits with code 2, the message and the usage on standard
+// error; --help exits with 0, the usage on standard output.
+TEST(CommandLine, ProgramExitCodeAndOutput)
 {
     // The simulator program is built beside the test programs.
     const auto binary = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "sim" / "rq6203-sim";
     if (!std::filesystem::exists(binary))
         GTEST_SKIP() << "no " << binary;
     testutil::TempDir dir;
-    const std::string out = dir.file("err.txt");
-    const std::string cmd = binary.string() + " --port 70000 2>" + out;
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    const std::string err = testutil::readFile(out);
-    EXPECT_NE(err.find("rq6203-sim: --port wants a number of 1..65535, not '70000'"), std::string::npos) << err;
-    EXPECT_NE(err.find("usage: rq6203-sim"), std::string::npos);
-    for (const char* option : {"--cc-damage N", "--tei-damage N", "--scramble N"})
-        EXPECT_NE(err.find(option), std::string::npos) << option;
+    const std::string out = dir.file("out.txt");
+    struct Case {
+        const char* args; // and the stream to read
+        int code;
+        const char* says;
+    };
+    for (const Case& c : {Case{"--port 70000 2>", 2, "rq6203-sim: --port wants a number of 1..65535, not '70000'"},
+                          Case{"--help --verbose >", 0, "  --help "}}) {
+        SCOPED_TRACE(c.args);
+        const int status = std::system((binary.string() + " " + c.args + out).c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
+        const std::string text = testutil::readFile(out);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find("usage: rq6203-sim"), std::string::npos);
+        for (const char* option : {"--cc-damage N", "--tei-damage N", "--scramble N"})
+            EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
 }
 
 } // namespace

@@ -292,6 +292,38 @@ TEST_F(MemoryTest, PcrRingOfAFileInputHoldsItsPcrPacketsSlotBySlot)
     }
 }
 
+// A looped file, a PCR of PID 0x100 every 7th of 70 packets, wrapping within it: across the
+// passes each PCR is one step on and its stamp as far on as the PCR says, within a tick.
+TEST_F(MemoryTest, LoopedFilePcrsKeepTheirStepAcrossThePasses)
+{
+    struct Case { const char* name; uint64_t step; int64_t ms; }; // 27000 periods: 1 ms; a pass is 10 steps
+    for (const Case c : {Case{"across a pass boundary", 27000, 15}, Case{"fifty passes", 27000, 505},
+                         Case{"no whole number of ticks", 27001, 505}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<sim::TsPacket> file;
+        for (uint64_t pos = 0; pos < 70; ++pos) {
+            const uint64_t pcr = (sim::kPcrWrap - 99'999 + pos / 7 * c.step) % sim::kPcrWrap;
+            file.push_back(pos % 7 == 2 ? makePacket(0x100, 0, true, pcr) : makePacket(0x300, pos & 0x0F));
+        }
+        std::map<int, std::unique_ptr<sim::TsSource>> files;
+        files[kFileInput] = sim::TsFileSource::fromBytes(join(file), nullptr);
+        device->setStreamModel(std::make_unique<sim::PsiCaptureModel>(std::move(files), std::set<int>{}));
+        eraseRange(pcrPage(kFileInput, 0), 128);
+        advanceMs(c.ms);
+        auto slots = ring(pcrPage(kFileInput, 0), 8);
+        std::erase(slots, std::pair<uint64_t, uint64_t>{0, 0});
+        ASSERT_GE(slots.size(), static_cast<size_t>(c.ms - 1));
+        auto pcrOf = [](uint64_t w) { return (w >> 9 & 0x1FFFFFFFFULL) * 300 + (w & 0x1FF); };
+        for (size_t k = 1; k < slots.size(); ++k) {
+            const uint64_t pcrStep = pcrOf(slots[k].second) + sim::kPcrWrap - pcrOf(slots[k - 1].second);
+            ASSERT_EQ(pcrStep % sim::kPcrWrap, c.step) << k;
+            ASSERT_EQ(((slots[k].first >> 40) - (slots[k - 1].first >> 40)) & 0xFFFFFF, 7u) << k;
+            const int64_t ticks = stampMove(slots[k].first, slots[0].first);
+            ASSERT_LT(std::abs(ticks * 27 - static_cast<int64_t>(k * c.step * 200)), 27) << k;
+        }
+    }
+}
+
 TEST_F(MemoryTest, ArrivalRingHoldsTheWholeDeviceClock)
 {
     const int ch = 3;

@@ -80,8 +80,8 @@ std::map<uint16_t, sim::TsSource::PidTally> walkTallies(const sim::TsSource& src
         const auto pid = static_cast<uint16_t>((p[1] & 0x1F) << 8 | p[2]);
         const unsigned cc = p[3] & 0x0F;
         const bool payload = p[3] & 0x10;
-        const bool ccError =
-            pid != 0x1FFF && lastCc.count(pid) && cc != ((lastCc[pid] + (payload ? 1 : 0)) & 0x0F);
+        const bool ccError = pid != 0x1FFF && lastCc.count(pid) && !((p[3] & 0x20) && p[4] > 0 && (p[5] & 0x80)) &&
+                             cc != ((lastCc[pid] + (payload ? 1 : 0)) & 0x0F);
         lastCc[pid] = cc;
         if (k < first)
             continue;
@@ -105,30 +105,29 @@ std::map<uint16_t, sim::TsSource::PidTally> walkTallies(const sim::TsSource& src
 }
 
 // A tally as the PID memory entry keeps it.
-Entry entryOf(const sim::TsSource::PidTally& t, uint64_t spacing)
+Entry entryOf(const sim::TsSource::PidTally& t, const sim::TsSource& src)
 {
     Entry e;
     e.packets = t.packets;
     e.lastCc = t.lastCc;
     e.ccErrors = t.ccErrors;
     e.teiPackets = t.teiPackets;
-    e.lastErrorBits = t.lastErrorIndex ? timeBits(*t.lastErrorIndex * spacing) : 0;
-    e.distanceUnits = t.largestGap * spacing >> 16;
+    e.lastErrorBits = t.lastErrorIndex ? timeBits(src.arrivalTicks(*t.lastErrorIndex)) : 0;
+    e.distanceUnits = t.largestGap * src.packetTicks() >> 16;
     e.scrambledSeen = t.scrambledSeen;
     e.pcrSeen = t.pcrSeen;
     e.scrambledNow = t.scrambledNow;
     e.priority = t.priority;
-    e.lastPacketBits = timeBits(t.lastIndex * spacing);
+    e.lastPacketBits = timeBits(src.arrivalTicks(t.lastIndex));
     return e;
 }
 
 // The entries of the packets that arrived in [from, until).
 std::map<uint16_t, Entry> walkEntries(const sim::TsSource& src, uint64_t from, uint64_t until)
 {
-    const uint64_t spacing = src.packetTicks();
     std::map<uint16_t, Entry> out;
-    for (const auto& [pid, t] : walkTallies(src, packetsBefore(from, spacing), packetsBefore(until, spacing)))
-        out[pid] = entryOf(t, spacing);
+    for (const auto& [pid, t] : walkTallies(src, src.packetsBefore(from), src.packetsBefore(until)))
+        out[pid] = entryOf(t, src);
     return out;
 }
 
@@ -214,8 +213,8 @@ TEST_F(PidMemoryTest, FileInputsCountThePacketsOfTheirFile)
     for (const Case& c : cases) {
         const std::string file = testutil::readFile(kData + c.file);
         const uint64_t passPackets = file.size() / 188;
-        const uint64_t spacing = sourceOf(c.input)->packetTicks();
-        const uint64_t first = packetsBefore(erasedAt, spacing), end = packetsBefore(clockNow(), spacing);
+        const auto src = sourceOf(c.input);
+        const uint64_t first = src->packetsBefore(erasedAt), end = src->packetsBefore(clockNow());
         ASSERT_GT(end - first, 2 * passPackets) << "the span holds more than two passes of the file";
         std::map<uint16_t, uint64_t> perPid;
         for (uint64_t k = first; k < end; ++k) {
@@ -394,7 +393,8 @@ TEST_F(DeviceTest, AlarmCountersRunOnPast32Bits)
 }
 
 // A file with faults of its own: PID 0x100 repeats a counter once and
-// skips three once, 0x101 has packets without payload, 0x102 carries
+// skips three twice, the second time signalled, as is a discontinuity where
+// its counter follows; 0x101 has packets without payload, 0x102 carries
 // transport errors, scrambled and priority packets, and null packets.
 std::vector<uint8_t> faultyFile()
 {
@@ -413,13 +413,15 @@ std::vector<uint8_t> faultyFile()
             p[3] = static_cast<uint8_t>(p[3] | (pos % 26 == 5 ? 0x80 : 0));
             packets.push_back(p);
         } else {
-            if (pos == 400)
+            if (pos == 400 || pos == 700)
                 next100 += 3;
             const unsigned cc = pos == 202 ? next100 - 1 : next100++;
             std::optional<uint64_t> pcr;
             if (pos % 100 == 0)
                 pcr = uint64_t{pos} * 2700;
             packets.push_back(makePacket(0x100, static_cast<uint8_t>(cc & 0x0F), true, pcr));
+            if (pos == 700 || pos == 800)
+                packets.back()[5] |= 0x80;
         }
     }
     return join(packets);
@@ -433,6 +435,7 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
     auto src = sim::TsFileSource::fromBytes(faultyFile(), &error);
     ASSERT_TRUE(src) << error;
     const uint64_t pass = src->passPackets();
+    EXPECT_EQ(src->tallyPid(0x100, 0, pass).ccErrors, 2u) << "the repeat and the unsignalled skip";
     struct Span {
         uint64_t first, end;
     };
@@ -456,6 +459,35 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
                 EXPECT_EQ(got, want) << where;
             }
         }
+    }
+}
+
+// Sections whose CRC_32 fails count on their PID from the stream's start on; sound ones, the TDT
+// (it has no CRC) and sections on a PID of no table count none.
+TEST_F(DeviceTest, SectionsWithABrokenCrcCountOnTheirPid)
+{
+    auto broken = [](sim::Bytes s) { return s.back() ^= 0x01, s; };
+    const sim::Bytes pat = sim::buildPat(1, 0, {{1, 0x100}}), pmt = sim::buildPmt(1, 0, 0x101, {}, {{2, 0x101, {}}});
+    const sim::Bytes tot = sim::buildTot(0, {});
+    struct Case { const char* name; uint16_t pid; std::vector<sim::Bytes> sections; uint64_t brokenPerPass; };
+    const Case cases[] = {{"PAT", 0x000, {pat, broken(pat)}, 1}, {"PMT", 0x100, {broken(pmt), broken(pmt)}, 2},
+                          {"TDT and TOT", 0x014, {broken(sim::buildTdt(0)), broken(tot), tot}, 1},
+                          {"elementary stream", 0x101, {broken(pmt)}, 0}};
+    std::vector<sim::TsPacket> packets;
+    for (const Case& c : cases)
+        for (const sim::TsPacket& p : sim::packetizeSections(c.pid, c.sections))
+            packets.push_back(p);
+    packets.resize(16, makePacket(sim::kNullPid, 0)); // a pass of 4 ms; the device clock starts on one
+    std::map<int, std::unique_ptr<sim::TsSource>> files;
+    files[1] = sim::TsFileSource::fromBytes(join(packets), nullptr);
+    const sim::TsSource& src = *files[1];
+    device->setStreamModel(std::make_unique<sim::PsiCaptureModel>(std::move(files), std::set<int>{}));
+    ask({{0x0622, {0, 0}}, answerRequest(0)});
+    advanceMs(400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entryOf(memory(pidPage(1, c.pid)), c.pid).crcErrors, 100 * c.brokenPerPass);
+        EXPECT_EQ(src.tallyPid(c.pid, 0, 1600).crcErrors, 100 * c.brokenPerPass);
     }
 }
 

@@ -152,6 +152,7 @@ TEST(TsFileSource, PacketRateFromThePcrs)
         // 27000 periods of 27 MHz (1 ms) over 10 packets: 0.1 ms, 20000 ticks each.
         {"steady", 1'000'000, 1'027'000, true, 20'000},
         {"across the wrap of the base", kWrap - 13'500, 13'500, true, 20'000},
+        {"no whole number of ticks, rounded", 1'000'000, 1'027'001, true, 20'001},
         {"backwards", 1'027'000, 1'000'000, false, TsGenerator::kPacketTicks},
         {"gap of more than a second", 0, 28'000'000, false, TsGenerator::kPacketTicks},
         {"standing still", 5, 5, false, TsGenerator::kPacketTicks},
