@@ -494,6 +494,7 @@ PidCounts Device::pidCountsSince(int input, uint16_t pid, int64_t since) const
         all.packets += c.packets;
         all.ccErrors += c.ccErrors;
         all.teiPackets += c.teiPackets;
+        all.crcErrors += c.crcErrors;
         all.lastCc = c.lastCc;
         all.scrambledSeen = all.scrambledSeen || c.scrambledSeen;
         all.scrambledNow = c.scrambledNow;
