@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "sim/Clock.h"
 #include "sim/InputProfile.h"
@@ -14,6 +15,9 @@ namespace {
 // The device has been measuring for a while when the simulator starts, so
 // counters, rings and PID data are filled from the first answer on.
 constexpr int64_t kWarmUpTicks = 10 * 60 * kTicksPerSecond;
+
+// Switches of an input's stream that the device keeps apart.
+constexpr size_t kMaxSwitches = 64;
 
 // Fewest data bytes a record of each register must carry to be taken.
 size_t minimumDataSize(uint16_t reg)
@@ -98,6 +102,15 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     st_.analyzer.autoMac = macOf(0x024E58, kSerialNumber + 1);
     const char userText[] = "Norvatelix Net_";
     std::memcpy(st_.userText.data(), userText, st_.userText.size());
+    // The device leaves the factory with every IP input set to a multicast stream.
+    for (int n = 1; n < kFirstAsiInput; ++n) {
+        auto& e = st_.ipConnList[static_cast<size_t>(n - 1)];
+        put32(e.data(), uint64_t{0xEFC00100} + static_cast<uint64_t>(n)); // 239.192.1.n
+        put16(&e[4], 1234);
+        e[7] = 1;
+        const std::string comment = "Prog " + std::to_string(n) + "   ";
+        std::memcpy(e.data() + 8, comment.data(), 8);
+    }
     for (int asi = 0; asi < 4; ++asi) {
         auto& e = st_.ipConnList[static_cast<size_t>(60 + asi)];
         put16(&e[4], static_cast<uint64_t>(asi + 1));
@@ -215,10 +228,7 @@ std::optional<Bytes> Device::apply(const Record& r, int& readBackInput)
         writeIpConnEntry(r);
         break;
     case kRegIpConnCommit:
-        for (size_t i = 0; i < pendingConn_.size(); ++i)
-            if (pendingSet_[i])
-                st_.ipConnList[i] = pendingConn_[i];
-        pendingSet_.fill(false);
+        commitIpConnList();
         break;
     case kRegIgmpReportTime:
         st_.igmpSeconds = d[3];
@@ -305,6 +315,27 @@ void Device::writeIpConnEntry(const Record& r)
     pendingSet_[index] = true;
 }
 
+// An entry that switches an IP input's stream on or off does so from the commit on.
+void Device::commitIpConnList()
+{
+    for (size_t i = 0; i < pendingConn_.size(); ++i) {
+        if (!pendingSet_[i])
+            continue;
+        const int input = static_cast<int>(i) + 1;
+        const bool carried = listCarries(input);
+        st_.ipConnList[i] = pendingConn_[i];
+        if (listCarries(input) != carried) {
+            auto& sw = switchedAt_[i];
+            sw.push_back(now_);
+            // The oldest gap of an input switched over and over counts as carried.
+            if (sw.size() > kMaxSwitches)
+                sw.erase(sw.begin(), sw.begin() + 2);
+            psiCache_[i].reset();
+        }
+    }
+    pendingSet_.fill(false);
+}
+
 void Device::writePsiConfig(const Record& r)
 {
     const size_t input = r.data[1] & 0x3F;
@@ -382,10 +413,114 @@ int64_t Device::measuredSince(int64_t since) const { return std::max<int64_t>(0,
 
 int64_t Device::countersSince(int group) const { return counterResetAt_[static_cast<size_t>(group)]; }
 
+bool Device::listCarries(int input) const
+{
+    if (input >= kFirstAsiInput)
+        return true;
+    const int type = st_.ipConnList[static_cast<size_t>(input - 1)][7] & 0x0F;
+    return type == 1 || type == 2;
+}
+
+std::vector<Device::Part> Device::streamParts(int input, int64_t since, int64_t until) const
+{
+    std::vector<Part> parts;
+    if (input < 1 || input > kInputs)
+        return parts;
+    const auto& sw = switchedAt_[static_cast<size_t>(input - 1)];
+    // The stream runs up to the first switch, and from every second switch to the next one.
+    int64_t on = since;
+    for (size_t k = 0;; k += 2) {
+        const int64_t from = std::max(on, since);
+        const int64_t off = k < sw.size() ? std::min(sw[k], until) : until;
+        if (from < off)
+            parts.push_back({from, off});
+        if (k + 1 >= sw.size())
+            return parts;
+        on = sw[k + 1];
+    }
+}
+
+size_t Device::PartCounts::find(uint64_t& i) const
+{
+    size_t k = 0;
+    while (k + 1 < counts.size() && i >= counts[k])
+        i -= counts[k++];
+    return k;
+}
+
+Device::PartCounts Device::countAtRate(std::vector<Part> parts, int64_t perSecond)
+{
+    PartCounts c;
+    c.parts = std::move(parts);
+    for (const Part& p : c.parts) {
+        c.counts.push_back(static_cast<uint64_t>(perSecond * (p.until - p.from) / kTicksPerSecond));
+        c.total += c.counts.back();
+    }
+    return c;
+}
+
+Device::PartCounts Device::pcrRecords(int input, int64_t since) const
+{
+    PartCounts c;
+    c.parts = streamParts(input, since);
+    for (const Part& p : c.parts) {
+        c.counts.push_back(model_->pcrPacketsBetween(input, clockAt(p.from), clockAt(p.until)));
+        c.total += c.counts.back();
+    }
+    return c;
+}
+
+Device::PartCounts Device::arrivalRecords(int input, int64_t since) const
+{
+    return countAtRate(streamParts(input, since), inputProfile(input).packetsPerSecond);
+}
+
+uint64_t Device::packetsSince(int input, int64_t since) const
+{
+    uint64_t n = 0;
+    for (const Part& p : streamParts(input, since))
+        n += model_->packetsBetween(input, clockAt(p.from), clockAt(p.until));
+    return n;
+}
+
+// Counts add up over the parts; what the last packet tells comes from the last part with packets.
+PidCounts Device::pidCountsSince(int input, uint16_t pid, int64_t since) const
+{
+    PidCounts all;
+    for (const Part& p : streamParts(input, since)) {
+        const PidCounts c = model_->pidCounts(input, pid, clockAt(p.from), clockAt(p.until));
+        if (c.packets == 0)
+            continue;
+        all.packets += c.packets;
+        all.ccErrors += c.ccErrors;
+        all.teiPackets += c.teiPackets;
+        all.crcErrors += c.crcErrors;
+        all.lastCc = c.lastCc;
+        all.scrambledSeen = all.scrambledSeen || c.scrambledSeen;
+        all.scrambledNow = c.scrambledNow;
+        all.pcrSeen = all.pcrSeen || c.pcrSeen;
+        all.priority = c.priority;
+        all.lastPacketAt = c.lastPacketAt;
+        all.lastErrorAt = c.lastErrorAt ? c.lastErrorAt : all.lastErrorAt;
+        all.largestDistance = std::max(all.largestDistance, c.largestDistance);
+    }
+    return all;
+}
+
+InputErrors Device::inputErrorsSince(int input, int64_t since) const
+{
+    InputErrors all;
+    for (const Part& p : streamParts(input, since)) {
+        const InputErrors e = model_->inputErrors(input, clockAt(p.from), clockAt(p.until));
+        all.ccErrors += e.ccErrors;
+        all.teiPackets += e.teiPackets;
+    }
+    return all;
+}
+
 uint64_t Device::pcrRecordsWritten(int input) const
 {
-    const Span s = measuredSpan(ringErasedAt(kPcrRingFirstPage + static_cast<uint32_t>(input - 1) * kRingPages));
-    return model_->pcrPacketsBetween(input, s.from, s.until);
+    return pcrRecords(input, ringErasedAt(kPcrRingFirstPage + static_cast<uint32_t>(input - 1) * kRingPages)).total;
 }
 
 // The list's type 2 is a unicast stream; the other IP inputs receive multicast.
@@ -409,10 +544,14 @@ int64_t Device::ccErrorsSince(int input, int64_t since, int64_t& lastAt) const
     lastAt = 0;
     if (!ccDamaged(input))
         return 0;
-    const int64_t n = measuredSince(since) / (kTicksPerSecond / 2);
-    if (n > 0)
-        lastAt = since + n * (kTicksPerSecond / 2);
-    return n;
+    int64_t all = 0;
+    for (const Part& p : streamParts(input, since)) {
+        const int64_t n = (p.until - p.from) / (kTicksPerSecond / 2);
+        if (n > 0)
+            lastAt = p.from + n * (kTicksPerSecond / 2);
+        all += n;
+    }
+    return all;
 }
 
 } // namespace sim

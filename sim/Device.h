@@ -126,6 +126,7 @@ private:
     std::optional<Bytes> apply(const Record& r, int& readBackInput);
     void writeNetRegister(const Record& r);
     void writeIpConnEntry(const Record& r);
+    void commitIpConnList();
     void writePsiConfig(const Record& r);
     void startMeasurements(uint16_t word);
     void stopMeasurements();
@@ -171,6 +172,33 @@ private:
         uint64_t until;
     };
     Span measuredSpan(int64_t since) const { return {clockAt(since), clockAt(since + measuredSince(since))}; }
+    // Stretches of monotonic time [from, until) in which an input carried its stream.
+    struct Part {
+        int64_t from;
+        int64_t until;
+    };
+    // Whether the IP connection list lets the input's stream in: every ASI
+    // input, an IP input as a multicast or unicast stream.
+    bool listCarries(int input) const;
+    // The parts of [since, until), or of the measured time since `since`,
+    // in which the input carried its stream.
+    std::vector<Part> streamParts(int input, int64_t since, int64_t until) const;
+    std::vector<Part> streamParts(int input, int64_t since) const { return streamParts(input, since, measuredUntil()); }
+    // Records an input's stream wrote part by part; the total ones overwritten included.
+    struct PartCounts {
+        std::vector<Part> parts;
+        std::vector<uint64_t> counts;
+        uint64_t total = 0;
+        // The part that holds record i (below total); i becomes its number within the part.
+        size_t find(uint64_t& i) const;
+    };
+    static PartCounts countAtRate(std::vector<Part> parts, int64_t perSecond);
+    PartCounts pcrRecords(int input, int64_t since) const;
+    PartCounts arrivalRecords(int input, int64_t since) const;
+    // What the stream of an input brought since a moment, over the parts in which it was carried.
+    uint64_t packetsSince(int input, int64_t since) const;
+    PidCounts pidCountsSince(int input, uint16_t pid, int64_t since) const;
+    InputErrors inputErrorsSince(int input, int64_t since) const;
     // Records in the PCR ring of an input since its erase, the ones overwritten included.
     uint64_t pcrRecordsWritten(int input) const;
     bool unicastInput(int input) const;
@@ -194,6 +222,9 @@ private:
     std::unordered_map<uint32_t, int64_t> ringErasedAt_;
     std::array<std::array<uint8_t, 16>, 64> pendingConn_{};
     std::array<bool, 64> pendingSet_{};
+    // Per input the moments of the commits that switched its stream off and
+    // on again, alternately; inputs carry their stream from power-on.
+    std::array<std::vector<int64_t>, 64> switchedAt_;
     std::array<std::unique_ptr<PsiCache>, 64> psiCache_;
 };
 

@@ -104,12 +104,11 @@ Bytes Device::memoryAnswer(uint32_t page)
 // counted from the page's erase; a PID not seen since has a zero entry.
 void Device::fillPidPage(const Place& at, uint32_t page, uint8_t* out) const
 {
-    const Span span = measuredSpan(pageErasedAt(page));
     // Times keep bits 16..47 of the device clock.
     auto timeBits = [](uint64_t ticks) { return (ticks >> 16) & 0xFFFFFFFF; };
     for (int e = 0; e < 32; ++e) {
         const auto pid = static_cast<uint16_t>(at.offset * 32 + static_cast<uint32_t>(e));
-        const PidCounts c = model_->pidCounts(at.unit, pid, span.from, span.until);
+        const PidCounts c = pidCountsSince(at.unit, pid, pageErasedAt(page));
         if (c.packets == 0)
             continue;
         uint8_t* entry = out + 32 * e;
@@ -129,13 +128,15 @@ void Device::fillPidPage(const Place& at, uint32_t page, uint8_t* out) const
 // base and extension.
 void Device::fillPcrPage(const Place& at, uint8_t* out) const
 {
-    const uint64_t from = clockAt(ringErasedAt(at.first));
-    const auto written = static_cast<int64_t>(pcrRecordsWritten(at.unit));
+    const PartCounts records = pcrRecords(at.unit, ringErasedAt(at.first));
+    const auto written = static_cast<int64_t>(records.total);
     for (int j = 0; j < kPageSize / kTimeRecordSize; ++j) {
         const int64_t i = recordInSlot(at.offset * 64 + j, written, kRingSlots);
         if (i < 0)
             continue;
-        const PcrPacket p = model_->pcrPacketAfter(at.unit, from, static_cast<uint64_t>(i));
+        auto k = static_cast<uint64_t>(i);
+        const Part& part = records.parts[records.find(k)];
+        const PcrPacket p = model_->pcrPacketAfter(at.unit, clockAt(part.from), k);
         const int64_t jitter = jitterTicks(at.unit, static_cast<uint64_t>(i), config_.pcrJitterNs);
         const uint64_t stamp = p.arrival + static_cast<uint64_t>(jitter);
         uint8_t* rec = out + kTimeRecordSize * j;
@@ -150,13 +151,16 @@ void Device::fillArrivalPage(const Place& at, uint8_t* out) const
 {
     const InputProfile& prof = inputProfile(at.unit);
     const int64_t rate = prof.packetsPerSecond;
-    const int64_t since = ringErasedAt(at.first);
-    const int64_t written = rate * measuredSince(since) / kTicksPerSecond;
+    const PartCounts records = arrivalRecords(at.unit, ringErasedAt(at.first));
+    const auto written = static_cast<int64_t>(records.total);
     const bool ip = at.unit < kFirstAsiInput;
     for (int j = 0; j < kPageSize / kTimeRecordSize; ++j) {
-        const int64_t i = recordInSlot(at.offset * 64 + j, written, kRingSlots);
-        if (i < 0)
+        const int64_t r = recordInSlot(at.offset * 64 + j, written, kRingSlots);
+        if (r < 0)
             continue;
+        auto k = static_cast<uint64_t>(r);
+        const int64_t since = records.parts[records.find(k)].from;
+        const auto i = static_cast<int64_t>(k);
         const int64_t t = ip ? since + (i / 7) * 7 * kTicksPerSecond / rate + (i % 7) * 200
                              : since + i * kTicksPerSecond / rate;
         put64(out + kTimeRecordSize * j, clockAt(t));
@@ -179,7 +183,8 @@ void Device::fillCollectorPage(const Place& at, uint8_t* out) const
     const int64_t rate = allPids ? prof.packetsPerSecond : single ? single->packetsPerSecond : 0;
     const int64_t since = std::max(c.startedAt, ringErasedAt(at.first));
     const int64_t until = c.running ? measuredUntil() : std::min(c.stoppedAt, measuredUntil());
-    int64_t written = rate * std::max<int64_t>(0, until - since) / kTicksPerSecond;
+    const PartCounts records = countAtRate(streamParts(input, since, until), rate);
+    auto written = static_cast<int64_t>(records.total);
     if (!ring)
         written = std::min<int64_t>(written, kCollectorCapacity);
     for (int j = 0; j < kPageSize / kPacketRecordSize; ++j) {
@@ -193,7 +198,9 @@ void Device::fillCollectorPage(const Place& at, uint8_t* out) const
             recordPid = prof.schedulePid[pos];
             occurrence = (i / rate) * prof.find(recordPid)->packetsPerSecond + prof.scheduleOccurrence[pos];
         }
-        const int64_t t = since + i * kTicksPerSecond / rate;
+        auto k = static_cast<uint64_t>(i);
+        const int64_t partFrom = records.parts[records.find(k)].from;
+        const int64_t t = partFrom + static_cast<int64_t>(k) * kTicksPerSecond / rate;
         const int64_t lost = ccDamaged(input) ? occurrence / 500 : 0;
         bool unitStart = false;
         const Bytes payload = plainPayload(input, recordPid, static_cast<uint64_t>(occurrence), clockAt(t), unitStart);
@@ -212,13 +219,17 @@ void Device::fillPsiPage(const Place& at, uint32_t page, uint8_t* out)
     const int64_t erasedAt = pageErasedAt(page);
     if (erasedAt > poweredAt_ && measuredUntil() - erasedAt < kCaptureRefillTicks)
         return;
+    // The capture holds what the input's stream brought up to its last part since the erase.
+    const std::vector<Part> parts = streamParts(at.unit, erasedAt);
+    if (parts.empty())
+        return;
     auto& cache = psiCache_[static_cast<size_t>(at.unit - 1)];
     const auto& words = st_.psiConfig[static_cast<size_t>(at.unit - 1)];
     if (!cache || cache->words != words || now_ - cache->lastUse > kTicksPerSecond) {
         cache = std::make_unique<PsiCache>();
         cache->words = words;
         cache->data.assign(kPsiCaptureSize, 0);
-        model_->fillPsiCapture(at.unit, words, clockAt(measuredUntil()), cache->data.data());
+        model_->fillPsiCapture(at.unit, words, clockAt(parts.back().until), cache->data.data());
     }
     cache->lastUse = now_;
     std::memcpy(out, cache->data.data() + size_t{at.offset} * kPageSize, kPageSize);

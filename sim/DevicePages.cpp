@@ -175,19 +175,17 @@ Bytes Device::counterAnswer() const
     // The analyzer input's Ethernet traffic: each IP input's stream in UDP
     // datagrams of seven packets, multicast or unicast as its list entry
     // says, plus a little ARP, IGMP and control traffic.
-    const Span eth = measuredSpan(countersSince(0));
-    const Span data = measuredSpan(countersSince(1));
     const int64_t ethTicks = measuredSince(countersSince(0));
     uint64_t multicast = 0, unicast = 0, ipDatagrams = 0, asiPackets = 0;
     for (int n = 1; n <= kInputs; ++n) {
-        const uint64_t packets = model_->packetsBetween(n, data.from, data.until);
+        const uint64_t packets = packetsSince(n, countersSince(1));
         put64(p + 546 + 8 * (n - 1), packets);
         if (n >= kFirstAsiInput) {
             asiPackets += packets;
             continue;
         }
         ipDatagrams += packets / kPacketsPerDatagram;
-        (unicastInput(n) ? unicast : multicast) += model_->packetsBetween(n, eth.from, eth.until) / kPacketsPerDatagram;
+        (unicastInput(n) ? unicast : multicast) += packetsSince(n, countersSince(0)) / kPacketsPerDatagram;
     }
     const uint64_t datagrams = multicast + unicast;
     const uint64_t broadcast = countOver(2, ethTicks);
@@ -215,11 +213,15 @@ Bytes Device::ipDiagAnswer(int part) const
     uint8_t* p = a.data() + 26;
     put64(p, deviceClock(now_));
     const int64_t since = countersSince(part == 1 ? 2 : 3);
-    const int64_t ticks = measuredSince(since);
     for (int n = 1; n <= kInputs; ++n) {
         const bool ip = n < kFirstAsiInput;
         const int64_t interval = arrivalInterval(n);
-        const bool seen = ticks >= interval;
+        // The last part of the input's stream in which a datagram arrived.
+        std::optional<Part> last;
+        for (const Part& s : streamParts(n, since))
+            if (s.until - s.from >= interval)
+                last = s;
+        const bool seen = last.has_value();
         uint64_t wordA = 0;
         uint64_t wordB = 0;
         if (part == 1) {
@@ -231,7 +233,7 @@ Bytes Device::ipDiagAnswer(int part) const
             }
         } else {
             if (seen && ip)
-                wordA = deviceClock(measuredUntil() - ticks % interval);
+                wordA = deviceClock(last->until - (last->until - last->from) % interval);
             int64_t lastError = 0;
             if (ccErrorsSince(n, since, lastError) > 0)
                 wordB = deviceClock(lastError);
@@ -250,9 +252,8 @@ Bytes Device::alarmAnswer(int part) const
     Bytes a = answerHead(kDiagSize, 0x0F, static_cast<uint8_t>(0x12 + part), 0x02, 0x00);
     put64(a.data() + 26, deviceClock(now_));
     if (part == 1) {
-        const Span span = measuredSpan(countersSince(4));
         for (int n = 1; n <= kInputs; ++n) {
-            const InputErrors e = model_->inputErrors(n, span.from, span.until);
+            const InputErrors e = inputErrorsSince(n, countersSince(4));
             put64(a.data() + 546 + 8 * (n - 1), (e.teiPackets & 0xFFFFFFFF) << 32 | (e.ccErrors & 0xFFFFFFFF));
         }
     }
@@ -265,10 +266,8 @@ Bytes Device::ringIndexAnswer() const
     Bytes a = answerHead(kRingIndexSize, 0x0F, 0x04, 0x02, 0x00);
     uint8_t* image = a.data() + 22;
     for (int ch = 1; ch <= kInputs; ++ch) {
-        const auto& prof = inputProfile(ch);
         const uint32_t arrFirst = kArrivalRingFirstPage + static_cast<uint32_t>(ch - 1) * kRingPages;
-        const int64_t arrTicks = measuredSince(ringErasedAt(arrFirst));
-        const uint64_t arrRecords = countOver(prof.packetsPerSecond, arrTicks);
+        const uint64_t arrRecords = arrivalRecords(ch, ringErasedAt(arrFirst)).total;
         put16(image + 258 + 2 * ch, pcrRecordsWritten(ch) & 0x1FFF);
         put16(image + 388 + 2 * (ch - 1), arrRecords & 0x1FFF);
     }

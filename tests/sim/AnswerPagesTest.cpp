@@ -24,13 +24,14 @@ void expectHead(const Bytes& a, uint8_t pageEcho)
     EXPECT_EQ(a[23], pageEcho);
 }
 
-TEST_F(DeviceTest, IpConnectionListAtPowerOnHoldsTheAsiInputs)
+TEST_F(DeviceTest, IpConnectionListAtPowerOnSetsEveryInput)
 {
     const Bytes a = page(0x01);
     ASSERT_EQ(a.size(), 26u + 1024u);
     expectHead(a, 0x01);
+    // Multicast 239.192.1.n, port 1234, as the program folder's list names its first inputs.
     for (int n = 1; n <= 60; ++n)
-        EXPECT_EQ(rd(a, 26 + 16 * (n - 1), 8), 0u) << n;
+        EXPECT_EQ(rd(a, 26 + 16 * (n - 1), 8), 0xEFC0010004D20001u + (uint64_t{static_cast<unsigned>(n)} << 32)) << n;
     for (int n = 61; n <= 64; ++n) {
         const size_t e = 26 + 16 * static_cast<size_t>(n - 1);
         EXPECT_EQ(rd(a, e, 4), 0u);
@@ -42,7 +43,7 @@ TEST_F(DeviceTest, IpConnectionListAtPowerOnHoldsTheAsiInputs)
 TEST_F(DeviceTest, IpConnectionListTakesEffectWithTheCommit)
 {
     send(frame({connEntry(1, 4, 0x0A010203, 1234, "Studio A")}));
-    EXPECT_EQ(rd(page(0x01), 26 + 16 * 4, 4), 0u);
+    EXPECT_EQ(rd(page(0x01), 26 + 16 * 4, 4), 0xEFC00105u);
     const Bytes a = ask({{0x0330, {0x00, 0x00}}, answerRequest(0x01)});
     const size_t e = 26 + 16 * 4; // input 5
     EXPECT_EQ(rd(a, e, 4), 0x0A010203u);
@@ -217,14 +218,15 @@ TEST_F(DeviceTest, DatagramsCountAsUnicastOrMulticastByTheListType)
     playPcrTestFile(3);
     // In a second input 3 sends 100000 packets, 14285 whole datagrams; each
     // other IP input 4000 packets, 571 datagrams. Control traffic adds 3
-    // unicast packets, IGMP one multicast packet.
-    const uint64_t others = 59 * 571;
+    // unicast packets, IGMP one multicast packet. Disabled, input 3 sends nothing.
+    const uint64_t others = 59 * 571, all = 14285 + others;
     struct Case {
         uint8_t type;
         uint64_t unicast;
         uint64_t multicast;
+        uint64_t datagrams;
     };
-    const Case cases[] = {{2, 14285 + 3, others + 1}, {1, 3, 14285 + others + 1}, {0, 3, 14285 + others + 1}};
+    const Case cases[] = {{2, 14285 + 3, others + 1, all}, {1, 3, all + 1, all}, {0, 3, others + 1, others}};
     for (const Case& c : cases) {
         send(frame({connEntry(c.type, 2, 0x0A000001, 5000, "Input 3 "), {0x0330, {0x00, 0x00}}}));
         ask({{0x0610, {0x00, 0x01}}, answerRequest(0)});
@@ -232,8 +234,65 @@ TEST_F(DeviceTest, DatagramsCountAsUnicastOrMulticastByTheListType)
         const Bytes a = page(0x10);
         EXPECT_EQ(tableA(a, 5), c.unicast) << "type " << int{c.type};
         EXPECT_EQ(tableA(a, 4), c.multicast) << "type " << int{c.type};
-        EXPECT_EQ(tableA(a, 13), 14285 + others) << "IPTV/UDP, type " << int{c.type};
+        EXPECT_EQ(tableA(a, 13), c.datagrams) << "IPTV/UDP, type " << int{c.type};
         EXPECT_EQ(tableA(a, 2), tableA(a, 3) + tableA(a, 4) + tableA(a, 5)) << "type " << int{c.type};
+    }
+}
+
+TEST_F(DeviceTest, InputTheListDisablesCarriesNothing)
+{
+    struct Case {
+        const char* name;
+        int input;
+        bool carried[2]; // in each second after the commit that disables it; a second commit enables it again
+    };
+    const Case cases[] = {{"first IP input", 1, {false, false}}, {"middle IP input", 30, {false, false}},
+                          {"last IP input", 60, {false, false}}, {"enabled again", 30, {false, true}},
+                          {"ASI input", 62, {true, true}}};
+    // Whether a 128-page time ring holds a record stamped (40 bits) in second s after a device clock value.
+    auto stampedIn = [&](uint32_t first, uint64_t clock, int s) {
+        for (uint32_t p = 0; p < 128; ++p) {
+            const Bytes m = memory(first + p);
+            for (size_t j = 0; j < 64; ++j) {
+                const uint64_t stamp = rd(m, 38 + 16 * j, 8) & 0xFFFFFFFFFF, d = (stamp - clock) & 0xFFFFFFFFFF;
+                if (stamp != 0 && d / static_cast<uint64_t>(kTicksPerSecond) == static_cast<uint64_t>(s))
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = std::make_unique<sim::Device>(config, now, kY2k);
+        playPcrTestFile(64); // the inputs of the rows carry the built-in stream: 4000 packets a second
+        ask({{0x0610, {0xFF, 0xFF}}, {0x0622, {0, 0}}, answerRequest(0)});
+        advanceMs(1000);
+        const auto index = static_cast<uint8_t>(c.input - 1);
+        const auto psiPage = static_cast<uint32_t>(0x4000 + 1024 * index);
+        send(frame({connEntry(0, index, 0, 0, "        "), {0x0330, {0, 0}}, memoryErase(psiPage)}));
+        const Bytes before = page(0x10);
+        advanceMs(1000);
+        if (c.carried[1])
+            send(frame({connEntry(2, index, 0x0A000001, 5000, "Again   "), {0x0330, {0, 0}}}));
+        advanceMs(1000);
+        const Bytes after = page(0x10);
+        const uint64_t packets = 4000u * (c.carried[0] + c.carried[1]);
+        EXPECT_EQ(inputPackets(after, c.input) - inputPackets(before, c.input), packets);
+        const int next = c.input + 1;
+        EXPECT_EQ(inputPackets(after, next) - inputPackets(before, next), 8000u) << "the next input";
+        uint64_t pidPackets = 0; // since the erase, a second before the commit
+        for (uint32_t p = 0; p < 256; ++p) {
+            const Bytes m = memory(256u * index + p);
+            for (size_t e = 0; e < 32; ++e)
+                pidPackets += rd(m, 38 + 32 * e, 8);
+        }
+        EXPECT_EQ(pidPackets, 4000u + packets);
+        // No ring holds a record of a second the input was not carried in, nor one after the read.
+        for (int s = 0; s <= 2; ++s)
+            for (uint32_t ring : {0x14000u, 0x16000u})
+                EXPECT_EQ(stampedIn(ring + 128u * index, rd(before, 26, 8), s), s < 2 && c.carried[s]) << ring << " " << s;
+        const Bytes psi = memory(psiPage);
+        EXPECT_EQ(std::any_of(psi.begin() + 38, psi.end(), [](uint8_t b) { return b != 0; }), c.carried[1]) << "PSI";
     }
 }
 

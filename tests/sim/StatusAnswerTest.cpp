@@ -46,7 +46,7 @@ TEST_F(DeviceTest, StatusAnswerFieldsAtPowerOn)
         {292, 4, 0},           {296, 4, 0},       {300, 4, 0}, {304, 4, 0},
         {314, 1, 1},                                    // multicast switch at the control input
         {324, 1, 0},                                    // none at the analyzer input
-        {338, 1, 4},           {339, 1, 0},             // the four ASI inputs
+        {338, 1, 64},          {339, 1, 60},            // 60 multicast IP inputs, four ASI inputs
         {342, 2, 120},
     };
     for (const Field& f : fields)
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x0240, {0x01, 0x00, 0x00, 30}},
                       {0x0340, {0x01, 0x00, 0x00, 0}}},
                      {{264, 2, 128}, {280, 2, 30}, {342, 2, 0}}},
-        RegisterCase{"AnalyzerInputConfig", {{0x0130, {0x00, 0x05}}}, {{163, 1, 0x05}, {338, 1, 0}}},
+        RegisterCase{"AnalyzerInputConfig", {{0x0130, {0x00, 0x05}}}, {{163, 1, 0x05}, {338, 1, 60}}},
         RegisterCase{"Lock", {{0x0050, Bytes(16, 'K')}}, {{162, 1, 1}}},
         RegisterCase{"UnknownSelectorIgnored", {{0x0230, {0x02, 0x00, 1, 2, 3, 4}}}, {{258, 4, 0x7F000002}, {274, 4, 0x7F000002}}},
         RegisterCase{"MeasurementStartWithTimerReset", {{0x0600, {0x00, 0x01}}}, {{283, 1, 1}}},
@@ -167,8 +167,9 @@ TEST_F(DeviceTest, EnabledInputsCountTheListAndTheAsiInputs)
     const Bytes a = ask({entry(1, 0, 0xEF010101, 1234), entry(1, 1, 0xEF010102, 1234), entry(2, 2, 0x0A000001, 5000),
                          entry(1, 3, 0, 1234), // no address: not an input in use
                          {0x0330, {0, 0}}, answerRequest(0)});
-    EXPECT_EQ(a[338], 3 + 4);
-    EXPECT_EQ(a[339], 2);
+    // Inputs 5..60 keep their multicast entries from power-on.
+    EXPECT_EQ(a[338], 3 + 56 + 4);
+    EXPECT_EQ(a[339], 2 + 56);
 }
 
 TEST_F(DeviceTest, LastWriteOfEveryRegisterIsKept)
