@@ -166,12 +166,6 @@ private:
     int64_t pageErasedAt(uint32_t page) const;
     int64_t ringErasedAt(uint32_t firstPage) const;
     uint64_t clockAt(int64_t mono) const { return clockOffset_ + static_cast<uint64_t>(mono); }
-    // The device clock span [from, until) measured since a moment.
-    struct Span {
-        uint64_t from;
-        uint64_t until;
-    };
-    Span measuredSpan(int64_t since) const { return {clockAt(since), clockAt(since + measuredSince(since))}; }
     // Stretches of monotonic time [from, until) in which an input carried its stream.
     struct Part {
         int64_t from;
