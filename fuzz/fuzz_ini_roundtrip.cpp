@@ -31,7 +31,7 @@
 
 namespace {
 
-// Names compare with blanks trimmed and ASCII letters in lower case.
+// What reading makes of a name or value: its outer blanks go.
 std::string trimmed(const std::string& s)
 {
     size_t b = 0, e = s.size();
@@ -40,15 +40,6 @@ std::string trimmed(const std::string& s)
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
         --e;
     return s.substr(b, e - b);
-}
-
-std::string folded(const std::string& s)
-{
-    std::string f = trimmed(s);
-    for (char& c : f)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return f;
 }
 
 // What reading gives back of a written value.
@@ -164,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Values values;
     for (const std::string& s : sections)
         for (const std::string& k : ini.readSection(s))
-            if (!folded(k).empty())
-                values.try_emplace({folded(s), folded(k)}, Value{s, k, ini.readString(s, k, "")});
+            if (!IniFile::foldName(k).empty())
+                values.try_emplace({IniFile::foldName(s), IniFile::foldName(k)}, Value{s, k, ini.readString(s, k, "")});
 
     Reader in(std::span<const uint8_t>(data + 2 + fileSize, size - 2 - fileSize));
     bool batch = false;
@@ -204,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (!taken && plainSection(section) && plainKey(key))
             __builtin_trap();
-        const auto name = std::make_pair(folded(section), folded(key));
+        const auto name = std::make_pair(IniFile::foldName(section), IniFile::foldName(key));
         if (taken)
             values[name] = Value{section, key, wanted};
         // A refused write leaves the value as it was.

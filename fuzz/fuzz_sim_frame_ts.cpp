@@ -42,15 +42,8 @@ sim::Device* shippedDevice()
     const sim::Options options;
     in_addr address{};
     inet_pton(AF_INET, options.address.c_str(), &address);
-    sim::DeviceConfig config;
-    config.address = ntohl(address.s_addr);
-    config.port = options.port;
-    config.ccDamageInputs = options.ccDamageInputs;
-    config.teiDamageInputs = options.teiDamageInputs;
-    config.scrambleInputs = options.scrambleInputs;
-    config.restartMs = options.restartMs;
-    config.pcrJitterNs = options.pcrJitterNs;
-    auto* device = new sim::Device(config, 0, 631169280000000000ULL);
+    auto* device = new sim::Device(sim::deviceConfig(options, ntohl(address.s_addr), options.port), 0,
+                                   631169280000000000ULL);
 
     const std::vector<uint8_t> ts = shortStream();
     std::map<int, std::unique_ptr<sim::TsSource>> files;

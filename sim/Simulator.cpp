@@ -31,6 +31,19 @@ Simulator::Simulator(Options options)
 
 Simulator::~Simulator() { stop(); }
 
+DeviceConfig deviceConfig(const Options& options, uint32_t address, uint16_t port)
+{
+    DeviceConfig config;
+    config.address = address;
+    config.port = port;
+    config.ccDamageInputs = options.ccDamageInputs;
+    config.teiDamageInputs = options.teiDamageInputs;
+    config.scrambleInputs = options.scrambleInputs;
+    config.restartMs = options.restartMs;
+    config.pcrJitterNs = options.pcrJitterNs;
+    return config;
+}
+
 bool Simulator::start(std::string* error)
 {
     if (thread_.joinable()) {
@@ -62,14 +75,7 @@ bool Simulator::start(std::string* error)
     ::getsockname(sock_, reinterpret_cast<sockaddr*>(&sa), &len);
     port_ = ntohs(sa.sin_port);
 
-    DeviceConfig config;
-    config.address = ntohl(sa.sin_addr.s_addr);
-    config.port = port_;
-    config.ccDamageInputs = options_.ccDamageInputs;
-    config.teiDamageInputs = options_.teiDamageInputs;
-    config.scrambleInputs = options_.scrambleInputs;
-    config.restartMs = options_.restartMs;
-    config.pcrJitterNs = options_.pcrJitterNs;
+    const DeviceConfig config = deviceConfig(options_, ntohl(sa.sin_addr.s_addr), port_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         device_ = std::make_unique<Device>(config, monotonicTicks(), pcClockTicks());

@@ -50,6 +50,9 @@ struct Options {
 
 constexpr size_t kShortAnswerSize = 30;
 
+// The device's own settings as the options give them, at the endpoint it answers on.
+DeviceConfig deviceConfig(const Options& options, uint32_t address, uint16_t port);
+
 class Simulator {
 public:
     explicit Simulator(Options options);
