@@ -165,7 +165,7 @@ FrameBuilder& FrameBuilder::sdramPrepare() { return words(regSdramPrepare, {0x00
 
 FrameBuilder& FrameBuilder::psiConfig(int channel, const std::array<uint32_t, 128>& words)
 {
-    Bytes d{0x80, static_cast<uint8_t>(channel - 1)};
+    Bytes d{0x80, static_cast<uint8_t>((channel - 1) & 63)};
     for (uint32_t w : words)
         put32(d, w);
     return recordWords(regPsiConfig, 0x0101, d);
@@ -174,7 +174,7 @@ FrameBuilder& FrameBuilder::psiConfig(int channel, const std::array<uint32_t, 12
 FrameBuilder& FrameBuilder::psiConfigRead(int channel)
 {
     // The device takes four data bytes under a word count of 1: 00 00 00 and the channel index.
-    return recordWords(regPsiConfigRead, 1, {0x00, 0x00, 0x00, static_cast<uint8_t>(channel - 1)});
+    return recordWords(regPsiConfigRead, 1, {0x00, 0x00, 0x00, static_cast<uint8_t>((channel - 1) & 63)});
 }
 
 FrameBuilder& FrameBuilder::collectorStart(uint8_t index, int channel, uint8_t flags, uint16_t pid)

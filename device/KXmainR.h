@@ -87,6 +87,10 @@ struct TKXnet {
     // "Extended PSI Analyzer Mode" (on by default): capture slots 118..127 keep
     // the extra tables, so the PMTs of an input get slots 8..117 only.
     bool ExtendedPsiMode = true;
+    // Capture words of the inputs' PSI analyzers: row n - 1 for input n
+    // (1..64), row 64 the words last read back from the device; word k - 1
+    // selects capture slot k - 1.
+    std::array<std::array<uint32_t, 128>, 65> PsiConfTable{};
     std::atomic<int32_t> SdramCount{0};
     std::atomic<int32_t> SdramIndex{0};
     std::atomic<uint32_t> SdramStart{0};
