@@ -1,17 +1,25 @@
 #include "PsiConfigPage.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "device/FormRd.h"
+#include "widgets/Palette.h"
 #include "widgets/Widgets.h"
 
 PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Panel64(makeLamp(this, "Panel64")),
-      RefreshPSIButton6(new QPushButton("Refresh PSI Analyzer Packets", this)), ConfigChButton6(new QPushButton(this)), TreeView1(new QTreeWidget(this)),
-      Label7(new QLabel(this)), rd_(rd)
+      RefreshPSIButton6(new QPushButton("Refresh PSI Analyzer Packets", this)), ConfigChButton6(new QPushButton(this)),
+      PSIAnal1_64ConfigButton6(makeButton(this, "PSIAnal1_64ConfigButton6", "Load Ch 1...64 Configuration")),
+      ViewPSIconfigButton6(makeButton(this, "ViewPSIconfigButton6", "View PSI Analyzer Configuration")),
+      ErasePSIdataButton7(makeButton(this, "ErasePSIdataButton7", "Erase PSI Analyzer Packets")),
+      Memo3(new QPlainTextEdit(this)), TreeView1(new QTreeWidget(this)), Label7(new QLabel(this)), rd_(rd)
 {
     setObjectName("TabSheet12");
     ConfigChButton6->setObjectName("ConfigChButton6");
@@ -19,18 +27,26 @@ PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
     TreeView1->setHeaderHidden(true);
     Label7->setObjectName("Label7");
     RefreshPSIButton6->setObjectName("RefreshPSIButton6");
+    Memo3->setObjectName("Memo3");
+    Memo3->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo3->setMinimumHeight(14 * QFontMetrics(Memo3->font()).lineSpacing());
     showChannel(1);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(TreeView1, 0, 0, 4, 1);
+    layout->addWidget(TreeView1, 0, 0, 8, 1);
     auto* refresh = new QHBoxLayout;
     refresh->addWidget(RefreshPSIButton6, 1);
     refresh->addWidget(Panel64);
     layout->addLayout(refresh, 0, 1);
     layout->addWidget(ConfigChButton6, 1, 1);
-    layout->addWidget(Label7, 2, 1);
-    layout->setRowStretch(3, 1);
+    layout->addWidget(PSIAnal1_64ConfigButton6, 2, 1);
+    layout->addWidget(ViewPSIconfigButton6, 3, 1);
+    layout->addWidget(ErasePSIdataButton7, 4, 1);
+    layout->addWidget(Label7, 5, 1);
+    layout->addWidget(Memo3, 6, 1, 2, 1);
+    layout->setRowStretch(7, 1);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 2);
 }
@@ -38,4 +54,17 @@ PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
 void PsiConfigPage::showChannel(int channel)
 {
     ConfigChButton6->setText(QString("Load Channel %1 Configuration").arg(channel));
+}
+
+void PsiConfigPage::showReport(const std::vector<std::string>& lines, uint32_t bbggrr)
+{
+    QPalette p = Memo3->palette();
+    p.setColor(QPalette::Base, tColor(bbggrr));
+    Memo3->setPalette(p);
+    QStringList text;
+    for (const std::string& line : lines)
+        text << QString::fromLatin1(line.c_str());
+    QSignalBlocker block(Memo3);
+    Memo3->setPlainText(text.join('\n'));
+    ReloadMemoLines(Memo3, rd_.KXnet.MemoScratch);
 }

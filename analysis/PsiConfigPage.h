@@ -3,8 +3,12 @@
 // chosen input and the TS tree of its tables.
 
 #include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class TFormRd;
@@ -16,12 +20,18 @@ public:
 
     QLabel* Panel64; // lamp of the PSI reads
     QPushButton* RefreshPSIButton6; // reads the input's PSI capture
-    QPushButton* ConfigChButton6;
+    QPushButton* ConfigChButton6;          // "Load Channel n Configuration"
+    QPushButton* PSIAnal1_64ConfigButton6; // "Load Ch 1...64 Configuration"
+    QPushButton* ViewPSIconfigButton6;     // "View PSI Analyzer Configuration"
+    QPushButton* ErasePSIdataButton7;      // "Erase PSI Analyzer Packets"
+    QPlainTextEdit* Memo3;                 // configuration report
     QTreeWidget* TreeView1; // TS tree
     QLabel* Label7;         // help caption
 
     // The configuration button names the input it loads.
     void showChannel(int channel);
+    // Shows report lines in the memo on a background colour (0xBBGGRR).
+    void showReport(const std::vector<std::string>& lines, uint32_t bbggrr);
 
 private:
     TFormRd& rd_;

@@ -212,6 +212,7 @@ void TFormR::buildWindow()
     connect(menuEntry("Load Alarm Settings from ... (*.ini)"), &QAction::triggered, TabSheet15,
             &AlarmSettingsPage::LoadAlarmSettingsfromini1Click);
     connectPsiDatabase();
+    connectPsiConfiguration();
     connectMeasurementControl();
     connectIpConnections();
     DisableMenuItems();

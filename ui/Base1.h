@@ -83,6 +83,32 @@ public:
     // Shows a channel data base as the TS tree; set by the TS report.
     std::function<void(const MemStream& db, QTreeWidget* tree)> tsReportHook;
 
+    // PSI analyzer configuration: the capture words of one input or of all
+    // 64 from their PATs, their read-back, report and ini files, and the
+    // erase of an input's captured packets, with the answer steps of these
+    // runs. An erase keeps the input it started with over its rounds.
+    void ConfigChButton6Click();
+    void PSIAnal1_64ConfigButton6Click();
+    void ViewPSIconfigButton6Click();
+    void ErasePSIdataButton7Click();
+    void PSIAnalyzerProgramfromSelectedChannel1Click();
+    void SavePSIConfigurationasini1Click();
+    void LoadPSIConfigurationfromini1Click();
+    void connectPsiConfiguration();
+    void psiConfigChannelAnswer();
+    void psiConfigChannelDoneAnswer();
+    void psiConfigAllAnswer();
+    void psiConfigAllPatAnswer();
+    void psiConfigAllUploadStep();
+    void psiConfigReadBackAnswer();
+    void psiEraseAnswer();
+    // Runs the answer step of waitCode at once, with no device answer to check.
+    void runPsiStepNow(int waitCode, int answerIntervalMs);
+    bool psiStepNow_ = false;
+    int psiConfigInput_ = 1;
+    int psiEraseInput_ = 1;
+    int psiEraseRound_ = 0;
+
     // Measurement control of the whole device.
     void SetTimerButtonClick();
     void StartStopSpeedButtonClick();
