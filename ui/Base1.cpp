@@ -213,6 +213,7 @@ void TFormR::buildWindow()
             &AlarmSettingsPage::LoadAlarmSettingsfromini1Click);
     connectPsiDatabase();
     connectMeasurementControl();
+    connectDeviceSettings();
     connectIpConnections();
     DisableMenuItems();
 }
