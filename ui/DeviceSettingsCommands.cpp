@@ -92,9 +92,9 @@ void TFormR::connectDeviceSettings()
     for (const auto& [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, handler);
 
-    for (int code : {wcSetControlIp, wcSetAnalyzerIp, wcSetControlMac, wcSetAnalyzerMac, wcSetControlGateway,
-                     wcSetAnalyzerGateway, wcLockControlInput, wcSetAnalyzerInputConfig, wcSetUserText,
-                     wcSetReportTimes, wcSetArpReportTime})
+    for (int code :
+         {wcSetControlIp, wcSetAnalyzerIp, wcSetControlMac, wcSetAnalyzerMac, wcSetControlGateway, wcSetAnalyzerGateway,
+          wcLockControlInput, wcSetAnalyzerInputConfig, wcSetUserText, wcSetReportTimes, wcSetArpReportTime})
         FormRd->processor.registerStep(code, [this, code] { settingsAnswer(code); });
 }
 
@@ -171,8 +171,8 @@ void TFormR::GW_Mask_In_ButtonClick()
     const uint32_t mask = s->Edit9Tag = takeAddress(s->Edit9);
     const uint8_t used = s->CheckBox4->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to set Gateway IP Address and Netmask of Controller ?",
-                    "Set Controller Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress,
-                    wcSetControlGateway, [=](FrameBuilder& f) {
+                    "Set Controller Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress, wcSetControlGateway,
+                    [=](FrameBuilder& f) {
                         f.gateway(niControl, used, gateway);
                         f.netMask(niControl, mask);
                     });
@@ -187,8 +187,8 @@ void TFormR::SetOutputGatewayMaskButtonClick()
     const uint32_t mask = s->Edit11Tag = takeAddress(s->Edit11);
     const uint8_t used = s->CheckBox5->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to set Gateway IP Address and Netmask of Analyzer Input ?",
-                    "Set Analyzer Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress,
-                    wcSetAnalyzerGateway, [=](FrameBuilder& f) {
+                    "Set Analyzer Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress, wcSetAnalyzerGateway,
+                    [=](FrameBuilder& f) {
                         f.gateway(niAnalyzer, used, gateway);
                         f.netMask(niAnalyzer, mask);
                     });
@@ -279,11 +279,11 @@ void TFormR::settingsAnswer(int waitCode)
         !readStatusAnswer(k.AnswerStream.data(), static_cast<size_t>(k.AnswerSize.load()), s))
         return;
     const std::pair<int, QLabel*> lamps[] = {
-        {wcSetControlIp, page->Panel29},       {wcSetAnalyzerIp, page->Panel31},
-        {wcSetControlMac, page->Panel33},      {wcSetAnalyzerMac, page->Panel35},
-        {wcSetControlGateway, page->Panel37},  {wcSetAnalyzerGateway, page->Panel39},
-        {wcLockControlInput, page->Panel43},   {wcSetAnalyzerInputConfig, page->Panel45},
-        {wcSetUserText, page->Panel50},        {wcSetReportTimes, page->Panel54},
+        {wcSetControlIp, page->Panel29},      {wcSetAnalyzerIp, page->Panel31},
+        {wcSetControlMac, page->Panel33},     {wcSetAnalyzerMac, page->Panel35},
+        {wcSetControlGateway, page->Panel37}, {wcSetAnalyzerGateway, page->Panel39},
+        {wcLockControlInput, page->Panel43},  {wcSetAnalyzerInputConfig, page->Panel45},
+        {wcSetUserText, page->Panel50},       {wcSetReportTimes, page->Panel54},
         {wcSetArpReportTime, page->Panel94},
     };
     for (const auto& [code, lamp] : lamps)
