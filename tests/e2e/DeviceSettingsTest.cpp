@@ -115,7 +115,8 @@ TEST_F(DeviceSettings, TheDevicesAcknowledgementShowsTheNewSettingOnThePage)
         std::function<void()> set;
         std::function<void(S)> check; // the device's answer, then the page
     } cases[] = {
-        {"control IP, the device answers on", p->ReplaceIPAddressButton, p->Panel29, [&] { p->Edit4->setText("10.9.8.7"); },
+        {"control IP, the device answers on", p->ReplaceIPAddressButton, p->Panel29,
+         [&] { p->Edit4->setText("10.9.8.7"); },
          [&](S s) { EXPECT_EQ(s.controlIp, 0x0A090807u); }},
         {"analyzer IP", p->ReplaceIP_OutputButton, p->Panel31, [&] { p->Edit5->setText("192.168.7.9"); },
          [&](S s) { EXPECT_EQ(s.analyzerIp, 0xC0A80709u); EXPECT_EQ(w->TabSheet1->Edit3->text(), "  192.168.7.9"); }},
