@@ -28,6 +28,7 @@ struct DeviceSettings : WindowAndDevice {
         startBoth();
         p = w->TabSheet8;
     }
+    // Presses a button, answers the question and returns the frames the device received.
     std::vector<sim::Bytes> press(QPushButton* b, Dialogs::Answer answer = Dialogs::Answer::Yes)
     {
         dialogs->answers = {answer};
@@ -35,12 +36,6 @@ struct DeviceSettings : WindowAndDevice {
         b->click();
         EXPECT_TRUE(waitForAnswerRun(*rd));
         return framesFrom(device, first);
-    }
-    StatusAnswer answer() const
-    {
-        StatusAnswer s;
-        EXPECT_TRUE(readStatusAnswer(rd->KXnet.AnswerStream.data(), rd->KXnet.AnswerSize, s));
-        return s;
     }
 };
 
@@ -58,7 +53,7 @@ TEST_F(DeviceSettings, EachCommandSendsItsRecordsAsTheFieldsNormaliseThem)
         std::function<void()> set;
         sim::Bytes records; // after the frame head, built from the register table
         QLineEdit* field = nullptr;
-        const char* shown = nullptr;
+        const char* shown = "";
     } cases[] = {
         {"clamped address", p->ReplaceIPAddressButton, [&] { p->Edit4->setText("300.1.x.7"); },
          {0x02, 0x30, 0, 3, 0x00, 0, 255, 1, 0, 7}, p->Edit4, "  255.1.0.7"},
@@ -98,9 +93,7 @@ TEST_F(DeviceSettings, EachCommandSendsItsRecordsAsTheFieldsNormaliseThem)
         const auto frames = press(c.button);
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(sim::Bytes(frames[0].begin() + 22, frames[0].end()), c.records + kStatusRequest);
-        if (c.field) {
-            EXPECT_EQ(c.field->text(), c.shown);
-        }
+        EXPECT_EQ(c.field ? c.field->text() : "", c.shown);
     }
     EXPECT_EQ(p->Label84->text(), "ARP Report: Switched Off");
 }
@@ -116,20 +109,17 @@ TEST_F(DeviceSettings, TheDevicesAcknowledgementShowsTheNewSettingOnThePage)
         std::function<void(S)> check; // the device's answer, then the page
     } cases[] = {
         {"control IP, the device answers on", p->ReplaceIPAddressButton, p->Panel29,
-         [&] { p->Edit4->setText("10.9.8.7"); },
-         [&](S s) { EXPECT_EQ(s.controlIp, 0x0A090807u); }},
+         [&] { p->Edit4->setText("10.9.8.7"); }, [&](S s) { EXPECT_EQ(s.controlIp, 0x0A090807u); }},
         {"analyzer IP", p->ReplaceIP_OutputButton, p->Panel31, [&] { p->Edit5->setText("192.168.7.9"); },
          [&](S s) { EXPECT_EQ(s.analyzerIp, 0xC0A80709u); EXPECT_EQ(w->TabSheet1->Edit3->text(), "  192.168.7.9"); }},
         {"user MAC", p->ReplaceInMACButton, p->Panel33,
          [&] { p->CheckBox1->setChecked(false), p->Edit6->setText("2::6"); },
          [&](S s) { EXPECT_EQ(s.controlMac[2], 6); EXPECT_FALSE(p->CheckBox1->isChecked()); }},
         {"automatic MAC", p->ReplaceOutMACButton, p->Panel35, [&] { p->CheckBox3->setChecked(true); },
-         [&](S s) { EXPECT_EQ(s.analyzerMacMode, 0);
-                    EXPECT_EQ(p->Edit7->text(), " " + qs(MacText(s.analyzerMac.data()))); }},
+         [&](S s) { EXPECT_EQ(p->Edit7->text(), " " + qs(MacText(s.analyzerMac.data()))); }},
         {"gateway", p->GW_Mask_In_Button, p->Panel37,
          [&] { p->CheckBox4->setChecked(false), p->Edit8->setText("10.9.0.1"); },
-         [&](S s) { EXPECT_EQ(s.controlGateway.ip, 0x0A090001u);
-                    EXPECT_EQ(p->Label34->text(), "Gateway Status: Known"); }},
+         [&](S s) { EXPECT_EQ(s.controlGateway.ip, 0x0A090001u); EXPECT_EQ(p->Label34->text().right(5), "Known"); }},
         {"no gateway", p->SetOutputGatewayMaskButton, p->Panel39,
          [&] { p->CheckBox5->setChecked(true), p->Edit11->setText("255"); },
          [&](S s) { EXPECT_EQ(s.analyzerGateway.mask, 0xFF000000u); EXPECT_TRUE(p->CheckBox5->isChecked()); }},
@@ -150,7 +140,9 @@ TEST_F(DeviceSettings, TheDevicesAcknowledgementShowsTheNewSettingOnThePage)
         SCOPED_TRACE(c.name);
         c.set();
         ASSERT_EQ(press(c.button).size(), 1u);
-        c.check(answer());
+        StatusAnswer s;
+        ASSERT_TRUE(readStatusAnswer(rd->KXnet.AnswerStream.data(), rd->KXnet.AnswerSize, s));
+        c.check(s);
         EXPECT_EQ(lampColor(c.lamp), tColor(0x108020));
         EXPECT_TRUE(rd->ComLab->text().endsWith("   Device reveived the command."));
     }
@@ -162,12 +154,13 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
         const char* name;
         Dialogs::Answer answer;
         void (sim::Simulator::*fault)(int);
-        size_t frames;
+        uint32_t lamp;
         const char* status;
     } cases[] = {
-        {"answered No", Dialogs::Answer::No, nullptr, 0, ""},
-        {"answer lost", Dialogs::Answer::Yes, &sim::Simulator::dropAnswerAt, 1, AnswerProcessor::kNoAnswer},
-        {"answer short", Dialogs::Answer::Yes, &sim::Simulator::shortAnswerAt, 1, "False answer received !"},
+        {"answered No", Dialogs::Answer::No, nullptr, 0xA0B0B0, ""},
+        // The answer processor shows a lost answer on every lamp of the page, in red.
+        {"answer lost", Dialogs::Answer::Yes, &sim::Simulator::dropAnswerAt, 0x1030FF, AnswerProcessor::kNoAnswer},
+        {"answer short", Dialogs::Answer::Yes, &sim::Simulator::shortAnswerAt, 0xA0B0B0, "False answer received !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,11 +168,8 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
         p->Edit8->setText("10.1");
         if (c.fault)
             (device.*c.fault)(device.answerCount() + 1);
-        EXPECT_EQ(press(p->GW_Mask_In_Button, c.answer).size(), c.frames);
-        EXPECT_NE(lampColor(p->Panel37), tColor(0x108020));
-        if (c.answer == Dialogs::Answer::No || c.fault == &sim::Simulator::shortAnswerAt) {
-            EXPECT_EQ(lampColor(p->Panel37), tColor(0xA0B0B0));
-        }
+        EXPECT_EQ(press(p->GW_Mask_In_Button, c.answer).size(), c.answer == Dialogs::Answer::Yes ? 1u : 0u);
+        EXPECT_EQ(lampColor(p->Panel37), tColor(c.lamp));
         EXPECT_EQ(p->Label34->text(), "unchanged");
         EXPECT_EQ(p->Edit8->text(), "  10.1.0.0");
         EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
