@@ -94,7 +94,19 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
       CheckBox17(named(new QCheckBox("Enable ASI Input"), "CheckBox17")), Edit17(named(new QLineEdit, "Edit17")),
       Button12(named(new QPushButton("Erase all of  Device Counters"), "Button12")),
       Button11(named(new QPushButton("Erase all of  Device SDRAM"), "Button11")),
-      Button6(named(new QPushButton("Set Device Timer"), "Button6")), rd_(rd)
+      Button6(named(new QPushButton("Set Device Timer"), "Button6")),
+      ReplaceIPAddressButton(named(new QPushButton("Replace Control IP Address"), "ReplaceIPAddressButton")),
+      ReplaceIP_OutputButton(named(new QPushButton("Replace Analyzer IP Address"), "ReplaceIP_OutputButton")),
+      ReplaceInMACButton(named(new QPushButton("Replace Control Input MAC"), "ReplaceInMACButton")),
+      ReplaceOutMACButton(named(new QPushButton("Replace Analyzer Input MAC"), "ReplaceOutMACButton")),
+      GW_Mask_In_Button(named(new QPushButton("Set Gateway + Mask"), "GW_Mask_In_Button")),
+      SetOutputGatewayMaskButton(named(new QPushButton("Set Gateway + Mask"), "SetOutputGatewayMaskButton")),
+      InputLockButton(named(new QPushButton("Set  C - Lock"), "InputLockButton")),
+      SetOutputLockButton(named(new QPushButton("Set  Analyzer Input Configuration"), "SetOutputLockButton")),
+      SetUserTextButton(named(new QPushButton("Set User Text"), "SetUserTextButton")),
+      SetARP_IGMP_ReportTimeButton(named(new QPushButton("Set ARP and  IGMP Time"), "SetARP_IGMP_ReportTimeButton")),
+      Button16(named(new QPushButton("Set Control Input  ARP Time"), "Button16")), Panel50(makeLamp(nullptr, "Panel50")),
+      rd_(rd)
 {
     setObjectName("TabSheet8");
     addBackdrop(this, "Image2");
@@ -119,41 +131,54 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
         return g;
     };
 
+    QGridLayout* g = nullptr;
     QGroupBox* controlIp = group("Panel29", Panel29, "Replace IP Address of Device Control");
-    addRow(lampRow(controlIp, Panel29), 0, "IP Address", Edit4);
+    g = lampRow(controlIp, Panel29);
+    addRow(g, 0, "IP Address", Edit4);
+    g->addWidget(ReplaceIPAddressButton, 1, 0, 1, 3);
     QGroupBox* analyzerIp = group("Panel31", Panel31, "Replace IP Address of TS Analyzer Input");
-    addRow(lampRow(analyzerIp, Panel31), 0, "IP Address", Edit5);
+    g = lampRow(analyzerIp, Panel31);
+    addRow(g, 0, "IP Address", Edit5);
+    g->addWidget(ReplaceIP_OutputButton, 1, 0, 1, 3);
     QGroupBox* controlMac = group("Panel33", Panel33, "Replace MAC of Device Control Input");
-    auto* g = lampRow(controlMac, Panel33);
+    g = lampRow(controlMac, Panel33);
     addRow(g, 0, "MAC Address", Edit6);
     g->addWidget(CheckBox1, 1, 0, 1, 3);
+    g->addWidget(ReplaceInMACButton, 2, 0, 1, 3);
     QGroupBox* analyzerMac = group("Panel35", Panel35, "Replace MAC of TS Analyzer Input");
     g = lampRow(analyzerMac, Panel35);
     addRow(g, 0, "MAC Address", Edit7);
     g->addWidget(CheckBox3, 1, 0, 1, 3);
+    g->addWidget(ReplaceOutMACButton, 2, 0, 1, 3);
     QGroupBox* controlGw = group("Panel37", Panel37, "Set Controller Gateway and Netmask");
     g = lampRow(controlGw, Panel37);
     addRow(g, 0, "Gateway", Edit8, CheckBox4);
     addRow(g, 1, "Network Mask", Edit9);
     g->addWidget(Label34, 2, 0, 1, 3);
     g->addWidget(Label35, 3, 0, 1, 3);
+    g->addWidget(GW_Mask_In_Button, 4, 0, 1, 3);
     QGroupBox* analyzerGw = group("Panel39", Panel39, "Set Analyzer Gateway and Netmask");
     g = lampRow(analyzerGw, Panel39);
     addRow(g, 0, "Gateway", Edit10, CheckBox5);
     addRow(g, 1, "Network Mask", Edit11);
     g->addWidget(Label39, 2, 0, 1, 3);
     g->addWidget(Label40, 3, 0, 1, 3);
+    g->addWidget(SetOutputGatewayMaskButton, 4, 0, 1, 3);
     QGroupBox* lock = group("Panel43", Panel43, "Device Controller Lock");
     g = lampRow(lock, Panel43);
     addRow(g, 0, "Key", Edit12);
     g->addWidget(RadioButton1, 1, 0, 1, 2);
     g->addWidget(RadioButton2, 2, 0, 1, 2);
+    g->addWidget(InputLockButton, 3, 0, 1, 3);
     QGroupBox* inputConfig = group("Panel45", Panel45, "TS Analyzer Input Configuration");
     g = lampRow(inputConfig, Panel45);
     g->addWidget(CheckBox15, 0, 0, 1, 3);
     g->addWidget(CheckBox16, 1, 0, 1, 3);
     g->addWidget(CheckBox17, 2, 0, 1, 3);
-    addRow(g, 3, "User Text", Edit17);
+    g->addWidget(SetOutputLockButton, 3, 0, 1, 3);
+    addRow(g, 4, "User Text", Edit17);
+    g->addWidget(SetUserTextButton, 5, 0, 1, 3);
+    g->addWidget(Panel50, 5, 3, Qt::AlignRight);
     QGroupBox* ram = group("Panel47", Panel47, "Device RAM and Counter Controller");
     g = lampRow(ram, Panel47);
     g->addWidget(Button12, 0, 0, 1, 2);
@@ -162,9 +187,11 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
     g = lampRow(reportTimes, Panel54);
     addRow(g, 0, "ARP", ARP_UpDown, Label58);
     addRow(g, 1, "IGMP", IGMP_UpDown, Label59);
+    g->addWidget(SetARP_IGMP_ReportTimeButton, 2, 0, 1, 3);
     QGroupBox* controlArp = group("Panel94", Panel94, "Set Device Control ARP Report Time");
     g = lampRow(controlArp, Panel94);
     addRow(g, 0, "ARP", UpDown4, Label84);
+    g->addWidget(Button16, 1, 0, 1, 3);
     QGroupBox* timer = group("Panel22", Panel22, "Device Timer Controller");
     lampRow(timer, Panel22)->addWidget(Button6, 0, 0, 1, 2);
 
@@ -197,34 +224,44 @@ DeviceSettingsPage::DeviceSettingsPage(TFormRd& rd, QWidget* parent)
     connect(IGMP_UpDown, &QSpinBox::valueChanged, this, [this](int v) { Label59->setText(igmpText(v)); });
 }
 
+void DeviceSettingsPage::showMac(int input, uint8_t mode, const uint8_t* mac)
+{
+    (input == 0 ? Edit6 : Edit7)->setText(" " + qs(MacText(mac)));
+    setTicked(input == 0 ? CheckBox1 : CheckBox3, (mode & 0x01) == 0);
+}
+
+void DeviceSettingsPage::showGateway(int input, const GatewayBlock& g)
+{
+    const bool control = input == 0;
+    (control ? Label34 : Label39)->setText(gatewayStatusText(g.state));
+    setTicked(control ? CheckBox4 : CheckBox5, !g.used);
+    (control ? Label35 : Label40)->setText("Gateway MAC:  " + qs(MacText(g.mac.data())));
+    (control ? Edit8 : Edit10)->setText("  " + qs(DottedText(g.ip)));
+    (control ? Edit9 : Edit11)->setText("  " + qs(DottedText(g.mask)));
+}
+
+void DeviceSettingsPage::showLockState(uint8_t state)
+{
+    (state & 0x01 ? RadioButton1 : RadioButton2)->setChecked(true);
+}
+
+void DeviceSettingsPage::showAnalyzerInputConfig(uint8_t config)
+{
+    setTicked(CheckBox15, (config & 0x01) != 0);
+    setTicked(CheckBox16, (config & 0x04) != 0);
+    setTicked(CheckBox17, (config & 0x02) != 0);
+}
+
 void DeviceSettingsPage::showStatusAnswer(const StatusAnswer& s)
 {
     const QString analyzerIp = "  " + qs(DottedText(s.analyzerIp));
     Edit4->setText("  " + qs(DottedText(s.controlIp)));
     Edit5->setText(analyzerIp);
-    Edit6->setText(" " + qs(MacText(s.controlMac.data())));
-    Edit7->setText(" " + qs(MacText(s.analyzerMac.data())));
-    setTicked(CheckBox1, (s.controlMacMode & 0x01) == 0);
-    setTicked(CheckBox3, (s.analyzerMacMode & 0x01) == 0);
-
-    struct Gateway {
-        const GatewayBlock& g;
-        QLabel *status, *mac;
-        QCheckBox* noGateway;
-        QLineEdit *ip, *mask;
-    } gateways[] = {{s.controlGateway, Label34, Label35, CheckBox4, Edit8, Edit9},
-                    {s.analyzerGateway, Label39, Label40, CheckBox5, Edit10, Edit11}};
-    for (const auto& gw : gateways) {
-        gw.status->setText(gatewayStatusText(gw.g.state));
-        setTicked(gw.noGateway, !gw.g.used);
-        gw.mac->setText("Gateway MAC:  " + qs(MacText(gw.g.mac.data())));
-        gw.ip->setText("  " + qs(DottedText(gw.g.ip)));
-        gw.mask->setText("  " + qs(DottedText(gw.g.mask)));
-    }
-
-    setTicked(CheckBox15, (s.analyzerInputConfig & 0x01) != 0);
-    setTicked(CheckBox16, (s.analyzerInputConfig & 0x04) != 0);
-    setTicked(CheckBox17, (s.analyzerInputConfig & 0x02) != 0);
+    showMac(0, s.controlMacMode, s.controlMac.data());
+    showMac(1, s.analyzerMacMode, s.analyzerMac.data());
+    showGateway(0, s.controlGateway);
+    showGateway(1, s.analyzerGateway);
+    showAnalyzerInputConfig(s.analyzerInputConfig);
 
     const int controlArp = reportSeconds(s.controlArpTime);
     const int analyzerArp = reportSeconds(s.analyzerArpTime);

@@ -4,7 +4,9 @@
 // them, and the lamps of the setting commands.
 
 #include <QWidget>
+#include <cstdint>
 
+struct GatewayBlock;
 struct StatusAnswer;
 class QCheckBox;
 class QGroupBox;
@@ -39,12 +41,26 @@ public:
     QPushButton* Button11; // "Erase all of  Device SDRAM"
     QPushButton* Button6;  // "Set Device Timer"
 
+    // The network setting commands, one per group.
+    QPushButton *ReplaceIPAddressButton, *ReplaceIP_OutputButton, *ReplaceInMACButton, *ReplaceOutMACButton,
+        *GW_Mask_In_Button, *SetOutputGatewayMaskButton, *InputLockButton, *SetOutputLockButton, *SetUserTextButton,
+        *SetARP_IGMP_ReportTimeButton, *Button16;
+    // The gateway and mask values last sent, as the fields showed them.
+    uint32_t Edit8Tag = 0, Edit9Tag = 0, Edit10Tag = 0, Edit11Tag = 0;
+
     // The command lamps of the page's groups, in the order of the groups.
     QLabel *Panel29, *Panel31, *Panel33, *Panel35, *Panel37, *Panel39, *Panel43, *Panel45, *Panel47, *Panel54,
         *Panel94, *Panel22;
+    QLabel* Panel50; // lamp of the user text command
 
     // What this page shows of a valid status answer.
     void showStatusAnswer(const StatusAnswer& s);
+    // Parts of it, each as the acknowledgement of a setting command shows it.
+    // input 0 is the control input, 1 the analyzer input.
+    void showMac(int input, uint8_t mode, const uint8_t* mac);
+    void showGateway(int input, const GatewayBlock& g);
+    void showLockState(uint8_t state);
+    void showAnalyzerInputConfig(uint8_t config);
 
     // The report time labels of the up-down controls.
     static QString arpText(int seconds);

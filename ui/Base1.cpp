@@ -214,6 +214,7 @@ void TFormR::buildWindow()
     connectPsiDatabase();
     connectPsiConfiguration();
     connectMeasurementControl();
+    connectDeviceSettings();
     connectIpConnections();
     DisableMenuItems();
 }

@@ -115,6 +115,25 @@ public:
     void EraseCountersButton1Click();
     void EraseSDRAMButton1Click();
 
+    // The network settings commands of the device settings page and their
+    // acknowledgements: each asks, sends one frame and shows what the device
+    // then reports.
+    void connectDeviceSettings();
+    void ReplaceIPAddressButtonClick();
+    void ReplaceIP_OutputButtonClick();
+    void ReplaceInMACButtonClick();
+    void ReplaceOutMACButtonClick();
+    void GW_Mask_In_ButtonClick();
+    void SetOutputGatewayMaskButtonClick();
+    void InputLockButtonClick();
+    void SetOutputLockButtonClick();
+    void SetUserTextButtonClick();
+    void SetARP_IGMP_ReportTimeButtonClick();
+    void Button16Click();
+    void settingsCommand(const std::string& question, const std::string& status, int waitCode,
+                         const std::function<void(FrameBuilder&)>& records);
+    void settingsAnswer(int waitCode);
+
     // The IP connection list: editor, files, download and read-back.
     void SaveIPConnectionListas1Click();
     void LoadIPConnectionListfrom1Click();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "Acknowledge.h"
 #include "Base1.h"
 #include "device/ConfigPage.h"
 #include "device/DeviceSettingsPage.h"
@@ -135,29 +136,6 @@ void TFormR::eraseCommand(const char* question, const char* command, int waitCod
     rd.setStatus(command + rd.KXnet.IPaddress);
     rd.sendCommand(waitCode, 100, frame(rd.KXnet.FrameAddress));
 }
-
-namespace {
-
-// The acknowledgements are the device's status answer: only a whole one
-// confirms a command; anything else leaves the lamps as the command set them.
-bool acknowledged(TFormRd& rd, QLabel* comment)
-{
-    const TKXnet& k = rd.KXnet;
-    if (isFullStatusAnswer(k.AnswerStream.data(), static_cast<size_t>(k.AnswerSize.load())))
-        return true;
-    if (comment)
-        comment->setText("False Answer received !");
-    rd.setStatus("False answer received !");
-    return false;
-}
-
-void appendStatus(TFormRd& rd, const char* text)
-{
-    if (rd.ComLab)
-        rd.setStatus(rd.ComLab->text().toStdString() + text);
-}
-
-} // namespace
 
 void TFormR::setDeviceTimeAnswer()
 {
