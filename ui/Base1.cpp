@@ -214,6 +214,7 @@ void TFormR::buildWindow()
     connectPsiDatabase();
     connectMeasurementControl();
     connectIpConnections();
+    connectOneTouch();
     DisableMenuItems();
 }
 
