@@ -4,7 +4,8 @@
 // Every way a run ends (done, a false or a missing answer, a page switch)
 // goes through one place that gives the start button back.
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -81,10 +82,11 @@ uint64_t firstInputs(int n) { return n >= kInputs ? ~uint64_t{0} : (uint64_t{1} 
 
 void TFormR::connectOneTouch()
 {
-    CheckBox9 = named(new QCheckBox("Send Query automatically at Start", BottomPanel), "CheckBox9");
+    // The automatic query at start sits with the query it runs.
+    CheckBox9 = named(new QCheckBox("Send Query automatically at Start", TabSheet1->Panel1), "CheckBox9");
     CheckBox9->setChecked(true);
-    if (auto* bar = qobject_cast<QHBoxLayout*>(BottomPanel->layout()))
-        bar->addWidget(CheckBox9);
+    if (auto* box = qobject_cast<QBoxLayout*>(TabSheet1->Panel1->layout()))
+        box->addWidget(CheckBox9);
 
     connect(TabSheet20->AutoConfigButton20, &QPushButton::clicked, this, &TFormR::AutoConfigButton20Click);
     TFormRd& rd = *FormRd;
