@@ -22,6 +22,18 @@ AnswerProcessor::AnswerProcessor(TFormRd& rd, QObject* parent) : QObject(parent)
 
 void AnswerProcessor::registerStep(int waitCode, Step step) { steps_[waitCode] = std::move(step); }
 
+void AnswerProcessor::addNoAnswerListener(NoAnswerListener listener)
+{
+    noAnswerListeners_.push_back(std::move(listener));
+}
+
+void AnswerProcessor::tellNoAnswer()
+{
+    const int code = rd_.KXnet.WaitCode;
+    for (const NoAnswerListener& listener : noAnswerListeners_)
+        listener(code);
+}
+
 void AnswerProcessor::colourLampGroups(uint32_t colour, bool withPageLamps)
 {
     setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(colour));
@@ -48,6 +60,7 @@ void AnswerProcessor::ProcessDeviceAnswer()
     const int32_t size = k.datasize;
     if (size < 0) {
         networkFailure();
+        tellNoAnswer();
         return;
     }
     if (k.WaitCode == wcReset) {
@@ -56,6 +69,7 @@ void AnswerProcessor::ProcessDeviceAnswer()
     }
     if (size == 0) {
         noAnswer();
+        tellNoAnswer();
         return;
     }
     headChecks();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class TFormRd;
 
@@ -21,6 +22,11 @@ public:
     // A page registers the answer step of a wait code (a later registration replaces the earlier).
     void registerStep(int waitCode, Step step);
     bool hasStep(int waitCode) const { return steps_.count(waitCode) != 0; }
+    // Called after the report of an exchange that got no answer (lost, or no
+    // network), with its wait code: no answer step runs then, so a sequence
+    // that waits for one learns here that it will not come.
+    using NoAnswerListener = std::function<void(int waitCode)>;
+    void addNoAnswerListener(NoAnswerListener listener);
 
     void ProcessDeviceAnswer();
 
@@ -33,6 +39,7 @@ private:
     void networkFailure();
     void resetFinished();
     void noAnswer();
+    void tellNoAnswer();
     void headChecks();
     void dispatch();
     // The device settings group lamps and the page lamps, coloured together.
@@ -41,4 +48,5 @@ private:
 
     TFormRd& rd_;
     std::map<int, Step> steps_;
+    std::vector<NoAnswerListener> noAnswerListeners_;
 };

@@ -291,4 +291,6 @@ void PollLoop::oneTouch()
     state = 0x0F;
     restart(1000);
     showPcTime();
+    if (hooks.oneTouchEnded)
+        hooks.oneTouchEnded();
 }

@@ -36,6 +36,7 @@ public:
         std::function<bool()> alarmCycleStopped;    // the alarm platform's stop button is down
         std::function<bool()> autoCounterReset;     // "Auto Counter Reset" of the IP diagnostics page
         std::function<void(int)> oneTouchStep;      // one step (1..14) of the one-touch configuration
+        std::function<void()> oneTouchEnded;        // the state word ended the one-touch configuration
     } hooks;
 
     // Sets the interval and enables the timer ("restart at ms").

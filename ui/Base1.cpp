@@ -216,6 +216,7 @@ void TFormR::buildWindow()
     connectMeasurementControl();
     connectDeviceSettings();
     connectIpConnections();
+    connectOneTouch();
     DisableMenuItems();
 }
 

@@ -17,6 +17,7 @@
 #include "ui/Navigation.h"
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QTabWidget;
@@ -232,4 +233,34 @@ private:
 
     std::map<QString, QAction*> menuEntries_;
     std::array<QWidget*, page::kSheets + 1> sheets_{};
+
+    // The one-touch configuration (ui/OneTouch.cpp): the start button, one
+    // step per poll tick, the answer steps that move the run on, and the end
+    // of a run, whichever way it ends, which gives the start button back.
+public:
+    QCheckBox* CheckBox9 = nullptr; // "Send Query automatically at Start"
+    void AutoConfigButton20Click();
+    void oneTouchStep(int step);
+    bool oneTouchRunning() const { return oneTouchRunning_; }
+    // A false answer to a step of a run ends the run (no-op when none runs).
+    void oneTouchFalseAnswer(int waitCode);
+
+private:
+    void connectOneTouch();
+    void sendOneTouchStep(int step);
+    void putStopDown();
+    bool oneTouchAnswerOk();
+    void oneTouchCheckAnswer();
+    void oneTouchConfirmed(int step, const char* done);
+    void appendOneTouchStatus(const char* text);
+    void patLoadAnswer();
+    void patCollectAnswer();
+    void readPatSlot(int input);
+    void patAnalyzeAnswer();
+    void pmtLoadAnswer();
+    void psiDoneAnswer();
+    void restartAnswer();
+    void stopOneTouch(const std::string& why);
+    void endOneTouch();
+    bool oneTouchRunning_ = false;
 };

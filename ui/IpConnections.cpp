@@ -276,6 +276,8 @@ void TFormR::ipConnListLoadedAnswer()
     if (!isFullStatusAnswer(kx.AnswerStream.data(), static_cast<size_t>(kx.AnswerSize.load()))) {
         c->Label1->setText("False Answer received !");
         rd.setStatus("IP Connection List not confirmed by the Device: answer not received !");
+        if (rd.poll.state == kOneTouchListStep)
+            oneTouchFalseAnswer(wcIpConnListLoaded);
         return;
     }
     c->Label1->setText("Device Answer received");

@@ -149,15 +149,20 @@ void TFormR::startStopAnswer()
 {
     TFormRd& rd = *FormRd;
     ConfigPage* c = TabSheet1;
-    if (!acknowledged(rd, c->Label1))
+    if (!acknowledged(rd, c->Label1)) {
+        if (rd.poll.state == 0x1000F)
+            oneTouchFalseAnswer(wcStartStop);
         return;
+    }
     setLampColor(c->QueryLED, tColor(kLampAnswer));
     c->Label1->setText("Device Answer received");
     const bool running = measurementsRunning(rd.KXnet.AnswerStream.byteAt(283));
     c->showMeasurementState(running);
-    // The one-touch configuration waits for this stop before its next step.
-    if (!running && rd.poll.state == 0x1000F) {
-        rd.poll.state = 0x2000F;
+    // The one-touch configuration waits for this stop before its next step;
+    // a device still running is stopped again at the next tick.
+    if (rd.poll.state == 0x1000F) {
+        if (!running)
+            rd.poll.state = 0x2000F;
         rd.poll.restart(1000);
     }
 }

@@ -1,0 +1,172 @@
+// The one-touch configuration against the simulated device: the whole run,
+// the order of its frames, a run with every step unticked, and a run whose
+// answer is lost at a chosen step.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "SimHarness.h"
+#include "common/ScriptedDialogs.h"
+#include "device/Frames.h"
+#include "device/OneTouchPage.h"
+#include "device/WaitCodes.h"
+#include "platform/Seams.h"
+#include "sim/PsiCaptureModel.h"
+#include "sim/TsGenerator.h"
+#include "ui/Navigation.h"
+#include "widgets/Palette.h"
+
+using namespace e2e;
+
+namespace {
+
+struct OneTouch : WindowAndDevice {
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+
+    void SetUp() override
+    {
+        installDialogs(dialogs);
+        std::string error;
+        auto model = sim::makeTsStreamModel({}, {}, &error);
+        ASSERT_TRUE(model) << error;
+        device.setStreamModel(std::move(model));
+        startBoth();
+        w->selectPage(page::code(15));
+    }
+    // Runs the sequence as its timers would, calling their handlers at once.
+    // False when the run stalls with both timers off.
+    bool runToEnd()
+    {
+        for (int i = 0; i < 5000 && w->oneTouchRunning(); ++i) {
+            if (rd->link.busy()) {
+                if (!testutil::waitUntil([&] { return !rd->link.busy(); }, 30000))
+                    return false;
+            } else if (rd->AnswerTimer->isActive()) {
+                rd->AnswerTimerTimer();
+            } else if (rd->poll.ReadTimer->isActive()) {
+                rd->poll.ReadTimerTimer();
+            } else {
+                ADD_FAILURE() << "stalled: state " << std::hex << rd->poll.state << std::dec << ", wait code "
+                              << rd->KXnet.WaitCode << ", " << status().toStdString();
+                return false;
+            }
+        }
+        return !w->oneTouchRunning();
+    }
+    void start()
+    {
+        dialogs->answers = {Dialogs::Answer::Yes};
+        QTest::mouseClick(w->TabSheet20->AutoConfigButton20, Qt::LeftButton);
+    }
+    QString status() const { return rd->ComLab->text(); }
+};
+
+uint16_t firstRegister(const sim::Bytes& f) { return f.size() >= 24 ? static_cast<uint16_t>(f[22] << 8 | f[23]) : 0; }
+
+} // namespace
+
+TEST_F(OneTouch, WholeRunProgramsTheDevice)
+{
+    start();
+    EXPECT_FALSE(w->TabSheet20->AutoConfigButton20->isEnabled());
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(status(), "Device successfully programmed.");
+    EXPECT_TRUE(w->TabSheet20->AutoConfigButton20->isEnabled());
+    for (int row = 1; row <= OneTouchPage::kRows; ++row) {
+        const bool notUsed = row == 6 || row == 7 || row == 9;
+        EXPECT_EQ(lampColor(w->TabSheet20->rowLamp(row)), tColor(notUsed ? 0x00FFFF : 0x108020)) << row;
+    }
+    const sim::DeviceState s = device.state();
+    EXPECT_EQ(s.control.arpSeconds, 128);
+    EXPECT_EQ(s.analyzer.arpSeconds, 160);
+    EXPECT_EQ(s.igmpSeconds, 176);
+    EXPECT_EQ(s.analyzerInputConfig, 7);
+    EXPECT_EQ(s.lastCounterResetMask, 0xFFFF);
+    EXPECT_EQ(s.lastWrite.count(regDeviceTime), 1u);
+    EXPECT_NE(s.measState & 3, 0);
+    // Input 2's capture words hold one PMT word per program of the PAT the simulator sends.
+    const auto& words = s.psiConfig[1];
+    for (const sim::PatEntry& p : sim::TsGenerator(2).programs()) {
+        if (p.programNumber == 0)
+            continue;
+        const uint32_t pmt = 0x60000000u | uint32_t(p.pid) << 16 | p.programNumber;
+        EXPECT_NE(std::find(words.begin() + 8, words.end(), pmt), words.end()) << p.programNumber;
+    }
+}
+
+TEST_F(OneTouch, StepsReachTheDeviceInOrder)
+{
+    start();
+    ASSERT_TRUE(runToEnd());
+    std::vector<std::pair<uint16_t, int>> runs;
+    for (const sim::Bytes& f : framesFrom(device, 0)) {
+        const uint16_t reg = firstRegister(f);
+        if (runs.empty() || runs.back().first != reg)
+            runs.push_back({reg, 0});
+        ++runs.back().second;
+    }
+    const std::vector<std::pair<uint16_t, int>> expected = {
+        {regAnswerRequest, 1}, // the check
+        {regMeasStop, 1},
+        {regIpConnEntry, 1},
+        {regArpReportTime, 1},
+        {regAnalyzerInputConfig, 1},
+        {regDeviceTime, 1},
+        {regAnswerRequest, 1}, // PSI configuration: query
+        {regSdramPrepare, 64}, // the default words of every input
+        {regMeasStart, 1},     // PAT collection
+        {regAnswerRequest, 4},
+        {regMemoryRead, 64 * 8}, // every input's PAT slot
+        {regAnswerRequest, 1},
+        {regSdramPrepare, 64}, // the words with the PMTs
+        {regAnswerRequest, 1},
+        {regCounterReset, 1},
+        {regSdramPrepare, 1}, // erase
+        {regMeasStart, 1},
+    };
+    EXPECT_EQ(runs, expected);
+}
+
+TEST_F(OneTouch, UntickedRowsSendOnlyTheCheck)
+{
+    for (int row = 1; row <= OneTouchPage::kRows; ++row)
+        if (w->TabSheet20->rowBox(row)->isEnabled())
+            w->TabSheet20->rowBox(row)->setChecked(false);
+    start();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(status(), "Device successfully programmed.");
+    const auto frames = framesFrom(device, 0);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(requestedPage(frames[0]), 0);
+    for (int row = 1; row <= OneTouchPage::kRows; ++row) {
+        const bool notUsed = row == 6 || row == 7 || row == 9;
+        EXPECT_EQ(lampColor(w->TabSheet20->rowLamp(row)), tColor(notUsed ? 0x00FFFF : 0x708080)) << row;
+    }
+}
+
+TEST_F(OneTouch, LostAnswerEndsTheRunAndGivesTheButtonBack)
+{
+    struct Case {
+        const char* name;
+        int answer; // n-th answer of the run
+        const char* where;
+    } cases[] = {
+        {"check", 1, "the device check"},
+        {"stop", 2, "step 1"},
+        {"report times", 4, "step 3"},
+        {"PAT collection", 7 + 64 + 2, "step 9"},
+        {"PAT slot read", 7 + 64 + 5 + 100, "step 9"},
+        {"erase", 7 + 64 + 5 + 512 + 1 + 64 + 1 + 2, "step 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.dropAnswerAt(device.answerCount() + c.answer);
+        start();
+        ASSERT_TRUE(runToEnd());
+        EXPECT_TRUE(status().contains(c.where)) << status().toStdString();
+        EXPECT_TRUE(status().contains("not received")) << status().toStdString();
+        EXPECT_EQ(rd->poll.state, 0x0Fu);
+        EXPECT_TRUE(rd->poll.ReadTimer->isActive());
+        EXPECT_TRUE(w->TabSheet20->AutoConfigButton20->isEnabled());
+    }
+}
