@@ -51,7 +51,7 @@ int streamTypeOf(const TKXnet& k, int input)
     return k.IPConnTable.byteAt(static_cast<int64_t>(input - 1) * static_cast<int64_t>(ipconn::kEntrySize) + 7);
 }
 
-bool readPatSlot(TFormRd& rd, int waitCode, int input)
+bool startPatSlotRead(TFormRd& rd, int waitCode, int input)
 {
     return rd.startExchange(waitCode, 100, [&rd, input] {
         return rd.link.StartSDRAMRead(mm::psiData(input), psiconf::kPatSlotPages, rd.KXnet.IPaddress);
@@ -130,7 +130,7 @@ void TFormR::ConfigChButton6Click()
     }
     // The answer belongs to the input of the click, whatever is chosen meanwhile.
     psiConfigInput_ = input;
-    readPatSlot(rd, wcPsiConfigChannel, input);
+    startPatSlotRead(rd, wcPsiConfigChannel, input);
 }
 
 void TFormR::psiConfigChannelAnswer()
@@ -186,7 +186,7 @@ void TFormR::psiConfigAllAnswer()
     }
     DrawInputBar(Image10, input, 0, inputBit(input), 0);
     if (streamTypeOf(kx, input) & 0x03) {
-        readPatSlot(rd, wcPsiConfigAll2, input);
+        startPatSlotRead(rd, wcPsiConfigAll2, input);
         return;
     }
     // A disabled input keeps its words: they go to the device unchanged.
