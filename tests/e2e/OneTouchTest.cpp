@@ -4,10 +4,13 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
 #include "device/Frames.h"
+#include "analysis/PsiConfig.h"
+#include "analysis/PsiConfigPage.h"
 #include "device/OneTouchPage.h"
 #include "device/WaitCodes.h"
 #include "platform/Seams.h"
@@ -32,6 +35,13 @@ struct OneTouch : WindowAndDevice {
         device.setStreamModel(std::move(model));
         startBoth();
         w->selectPage(page::code(15));
+        // The list the run loads: streams on inputs 1 and 2 (multicast) and on
+        // the ASI input 64; every other IP input switched off.
+        uint8_t* list = rd->KXnet.IPConnTable.data();
+        for (int n : {1, 2}) {
+            const uint8_t entry[8] = {239, 192, 1, uint8_t(n), 0x04, 0xD2, 0, 1};
+            std::copy_n(entry, 8, list + 16 * (n - 1));
+        }
     }
     // Runs the sequence as its timers would, calling their handlers at once.
     // False when the run stalls with both timers off.
@@ -92,6 +102,19 @@ TEST_F(OneTouch, WholeRunProgramsTheDevice)
         const uint32_t pmt = 0x60000000u | uint32_t(p.pid) << 16 | p.programNumber;
         EXPECT_NE(std::find(words.begin() + 8, words.end(), pmt), words.end()) << p.programNumber;
     }
+    // The device refills its erased capture within a second of measuring;
+    // then input 2's first PMT slot holds the PMT of its first program.
+    const auto ended = std::chrono::steady_clock::now();
+    testutil::waitUntil([&] { return std::chrono::steady_clock::now() - ended > std::chrono::milliseconds(1500); },
+                        3000);
+    w->Image10Tag = 2;
+    w->Image10Click();
+    w->TabSheet12->RefreshPSIButton6->click();
+    ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+    const MemStream& capture = rd->KXnet.PsiCapture;
+    const int64_t slot8 = 8 * 8192;
+    EXPECT_EQ((capture.byteAt(slot8 + 1) & 0x1F) << 8 | capture.byteAt(slot8 + 2), psiWordPid(words[8]));
+    EXPECT_EQ(psiWordCode(words[8]), 3);
 }
 
 TEST_F(OneTouch, StepsReachTheDeviceInOrder)
