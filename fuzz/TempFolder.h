@@ -2,6 +2,8 @@
 // A folder of its own for the files a harness writes and loads, made once per
 // run and removed at its end. It lies in memory where the machine has a
 // memory file system: a harness replaces its file at every input.
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,4 +25,14 @@ inline const std::string& harnessFolder()
     });
     (void)removed;
     return folder;
+}
+
+// Writes a harness input as the file a user would give the program.
+inline bool writeFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
 }

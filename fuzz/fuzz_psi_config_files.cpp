@@ -15,15 +15,6 @@
 
 namespace {
 
-bool writeFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
 void checkReport(const PsiConfRow& row)
 {
     const auto lines = PsiConfigReport(row, 1, false);

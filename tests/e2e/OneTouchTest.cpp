@@ -29,11 +29,7 @@ struct OneTouch : WindowAndDevice {
     void SetUp() override
     {
         installDialogs(dialogs);
-        std::string error;
-        auto model = sim::makeTsStreamModel({}, {}, &error);
-        ASSERT_TRUE(model) << error;
-        device.setStreamModel(std::move(model));
-        startBoth();
+        startWithBuiltInStreams();
         w->selectPage(page::code(15));
         // The list the run loads: streams on inputs 1 and 2 (multicast) and on
         // the ASI input 64; every other IP input switched off.

@@ -40,11 +40,7 @@ struct PsiConfiguration : WindowAndDevice {
     void SetUp() override
     {
         installDialogs(dialogs);
-        std::string error;
-        auto model = sim::makeTsStreamModel({}, {}, &error);
-        ASSERT_TRUE(model) << error;
-        device.setStreamModel(std::move(model));
-        startBoth();
+        startWithBuiltInStreams();
         w->selectPage(0x30006);
     }
     void chooseInput(int input)

@@ -35,11 +35,7 @@ struct PsiDatabase : WindowAndDevice {
         installDialogs(dialogs);
         // Both builds of a data base carry the same creation time.
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
-        std::string error;
-        auto model = sim::makeTsStreamModel({}, {}, &error);
-        ASSERT_TRUE(model) << error;
-        device.setStreamModel(std::move(model));
-        startBoth();
+        startWithBuiltInStreams();
     }
     void TearDown() override { installClock(std::make_shared<SystemClock>()); }
 

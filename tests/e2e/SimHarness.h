@@ -9,6 +9,7 @@
 
 #include "TestUtil.h"
 #include "device/FormRd.h"
+#include "sim/PsiCaptureModel.h"
 #include "sim/Simulator.h"
 #include "ui/Base1.h"
 
@@ -89,6 +90,16 @@ struct WindowAndDevice : ::testing::Test {
         rd = w->FormRd;
         rd->poll.ReadTimer->stop();
         connectTo(*rd, device);
+    }
+    // The same with every input carrying the built-in stream, as when the
+    // simulator runs without files.
+    void startWithBuiltInStreams()
+    {
+        std::string error;
+        auto model = sim::makeTsStreamModel({}, {}, &error);
+        ASSERT_TRUE(model) << error;
+        device.setStreamModel(std::move(model));
+        startBoth();
     }
 };
 

@@ -25,12 +25,7 @@ struct TableReports : WindowAndDevice {
 
     void SetUp() override
     {
-        // Every input carries the built-in stream, as when the simulator runs without files.
-        std::string error;
-        auto model = sim::makeTsStreamModel({}, {}, &error);
-        ASSERT_TRUE(model) << error;
-        device.setStreamModel(std::move(model));
-        startBoth();
+        startWithBuiltInStreams();
         rd->KXnet.Channel = kInput;
         int done = 0;
         QObject::connect(&rd->link, &Link::exchangeDone, [&] { ++done; });
