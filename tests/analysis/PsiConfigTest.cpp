@@ -98,6 +98,14 @@ TEST(PsiConfig, FramesCarryTheWordsAndPagesOfTheInput)
         put32(upload, w);
     upload = cat(upload, kStatusRequest);
     const Bytes readBack = cat(cat(frameHead(), {0x06, 0x31, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04}), kStatusRequest);
+    // The one-touch upload of input 2: prepared, uploaded, then its pages P, P+1, P+3, P+6 erased.
+    Bytes upload2 = cat(frameHead(), {0x06, 0x24, 0x00, 0x01, 0x00, 0x00});
+    upload2 = cat(upload2, Bytes(upload.begin() + 22, upload.begin() + 540));
+    upload2[22 + 6 + 5] = 1;
+    upload2 = cat(upload2, {0x00, 0x20, 0x00, 0x01, 0x00, 0x05});
+    for (uint8_t page : {0x00, 0x01, 0x03, 0x06})
+        upload2 = cat(upload2, {0x06, 0x21, 0x00, 0x02, 0x00, 0x00, 0x44, page});
+    upload2 = cat(cat(upload2, {0x00, 0x20, 0x00, 0x01, 0x00, 0x05}), kStatusRequest);
 
     struct Case {
         const char* name;
@@ -105,6 +113,7 @@ TEST(PsiConfig, FramesCarryTheWordsAndPagesOfTheInput)
     } cases[] = {
         {"upload of input 64", BuildPsiConfigCommand("_Norvatelix-Net", 64, row), upload},
         {"read-back of input 5", BuildPsiConfigReadFrame("_Norvatelix-Net", 5), readBack},
+        {"one-touch upload of input 2", BuildPsiConfigCommand2("_Norvatelix-Net", 2, row), upload2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

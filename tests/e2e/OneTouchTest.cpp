@@ -71,13 +71,41 @@ uint16_t firstRegister(const sim::Bytes& f) { return f.size() >= 24 ? static_cas
 
 } // namespace
 
-TEST_F(OneTouch, WholeRunProgramsTheDevice)
+TEST_F(OneTouch, WholeRunProgramsTheDeviceStepByStep)
 {
     start();
     EXPECT_FALSE(w->TabSheet20->AutoConfigButton20->isEnabled());
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(status(), "Device successfully programmed.");
     EXPECT_TRUE(w->TabSheet20->AutoConfigButton20->isEnabled());
+    // The steps reach the device in their order.
+    std::vector<std::pair<uint16_t, int>> runs;
+    for (const sim::Bytes& f : framesFrom(device, 0)) {
+        const uint16_t reg = firstRegister(f);
+        if (runs.empty() || runs.back().first != reg)
+            runs.push_back({reg, 0});
+        ++runs.back().second;
+    }
+    const std::vector<std::pair<uint16_t, int>> expected = {
+        {regAnswerRequest, 1}, // the check
+        {regMeasStop, 1},
+        {regIpConnEntry, 1},
+        {regArpReportTime, 1},
+        {regAnalyzerInputConfig, 1},
+        {regDeviceTime, 1},
+        {regAnswerRequest, 1}, // PSI configuration: query
+        {regSdramPrepare, 64}, // the default words of every input
+        {regMeasStart, 1},     // PAT collection
+        {regAnswerRequest, 4},
+        {regMemoryRead, 64 * 8}, // every input's PAT slot
+        {regAnswerRequest, 1},
+        {regSdramPrepare, 64}, // the words with the PMTs
+        {regAnswerRequest, 1},
+        {regCounterReset, 1},
+        {regSdramPrepare, 1}, // erase
+        {regMeasStart, 1},
+    };
+    EXPECT_EQ(runs, expected);
     for (int row = 1; row <= OneTouchPage::kRows; ++row) {
         const bool notUsed = row == 6 || row == 7 || row == 9;
         EXPECT_EQ(lampColor(w->TabSheet20->rowLamp(row)), tColor(notUsed ? 0x00FFFF : 0x108020)) << row;
@@ -111,39 +139,6 @@ TEST_F(OneTouch, WholeRunProgramsTheDevice)
     const int64_t slot8 = 8 * 8192;
     EXPECT_EQ((capture.byteAt(slot8 + 1) & 0x1F) << 8 | capture.byteAt(slot8 + 2), psiWordPid(words[8]));
     EXPECT_EQ(psiWordCode(words[8]), 3);
-}
-
-TEST_F(OneTouch, StepsReachTheDeviceInOrder)
-{
-    start();
-    ASSERT_TRUE(runToEnd());
-    std::vector<std::pair<uint16_t, int>> runs;
-    for (const sim::Bytes& f : framesFrom(device, 0)) {
-        const uint16_t reg = firstRegister(f);
-        if (runs.empty() || runs.back().first != reg)
-            runs.push_back({reg, 0});
-        ++runs.back().second;
-    }
-    const std::vector<std::pair<uint16_t, int>> expected = {
-        {regAnswerRequest, 1}, // the check
-        {regMeasStop, 1},
-        {regIpConnEntry, 1},
-        {regArpReportTime, 1},
-        {regAnalyzerInputConfig, 1},
-        {regDeviceTime, 1},
-        {regAnswerRequest, 1}, // PSI configuration: query
-        {regSdramPrepare, 64}, // the default words of every input
-        {regMeasStart, 1},     // PAT collection
-        {regAnswerRequest, 4},
-        {regMemoryRead, 64 * 8}, // every input's PAT slot
-        {regAnswerRequest, 1},
-        {regSdramPrepare, 64}, // the words with the PMTs
-        {regAnswerRequest, 1},
-        {regCounterReset, 1},
-        {regSdramPrepare, 1}, // erase
-        {regMeasStart, 1},
-    };
-    EXPECT_EQ(runs, expected);
 }
 
 TEST_F(OneTouch, UntickedRowsSendOnlyTheCheck)
