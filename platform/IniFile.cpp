@@ -131,6 +131,7 @@ void IniFile::reindex()
         if (sectionName(lines_[i], name)) {
             auto [it, added] = sections_.try_emplace(foldName(name));
             current = &it->second;
+            ++current->heads;
             first = added;
             if (first)
                 current->end = i + 1;
@@ -245,18 +246,45 @@ bool IniFile::writeString(const std::string& section, const std::string& key, co
     // change what the file holds beside the value: such a name is refused.
     if (!readsAsKey(line, foldName(key)) || (f.sectionEnd < 0 && !readsAsSection(head, foldName(section))))
         return false;
+    // The key keeps its line and name: the index stands as it is.
     if (f.line >= 0) {
         lines_[f.line] = line;
     } else if (f.sectionEnd >= 0) {
         lines_.insert(lines_.begin() + f.sectionEnd, line);
+        indexAddedKey(foldName(section), k, f.sectionEnd);
     } else {
         if (!lines_.empty() && !trim(lines_.back()).empty())
             lines_.push_back("");
         lines_.push_back(head);
         lines_.push_back(line);
+        indexAddedKey(foldName(section), k, static_cast<int>(lines_.size()) - 1);
     }
-    reindex();
     return commit();
+}
+
+void IniFile::indexAddedKey(const std::string& sectionKey, const std::string& key, int at)
+{
+    auto [it, added] = sections_.try_emplace(sectionKey);
+    Section& s = it->second;
+    // A name that heads several sections keeps its keys in file order only
+    // through a full reading.
+    if (!added && s.heads != 1) {
+        reindex();
+        return;
+    }
+    for (auto& [name, other] : sections_) {
+        if (other.end >= at)
+            ++other.end;
+        for (auto& [k, line] : other.keys)
+            if (line >= at)
+                ++line;
+    }
+    if (added) {
+        s.heads = 1;
+        s.end = at + 1;
+    }
+    s.keys.try_emplace(foldName(key), at);
+    s.keyOrder.push_back(key);
 }
 
 bool IniFile::writeInteger(const std::string& section, const std::string& key, int value)

@@ -69,11 +69,15 @@ private:
     // Every section of one name (a name may head several sections).
     struct Section {
         int end = -1;
+        int heads = 0;                            // sections of this name in the file
         std::vector<std::string> keyOrder;        // distinct keys as first written, in file order
         std::unordered_map<std::string, int> keys; // folded key -> line of its first match
     };
     void parse(std::span<const uint8_t> bytes);
     void reindex();
+    // The index after a key line was added at line at of the section of
+    // folded name sectionKey, without reading every line again.
+    void indexAddedKey(const std::string& sectionKey, const std::string& key, int at);
     Found find(const std::string& section, const std::string& key) const;
     bool save() const;
     // Saves unless a batch is open.

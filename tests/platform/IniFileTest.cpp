@@ -172,6 +172,8 @@ TEST(IniFile, ReadsFollowEveryWrite)
     EXPECT_EQ(ini.readString("A", "m", "-"), "4");
     ASSERT_TRUE(ini.writeString("A", "new", "6")); // behind the first [A] section's last line
     EXPECT_EQ(testutil::readFile(path), "[A]\r\nnew=6\r\n[a]\r\nK=3\r\nm=4\r\n");
+    EXPECT_EQ(ini.readSection("A"), (std::vector<std::string>{"new", "K", "m"}));
+    EXPECT_EQ(ini.readString("A", "m", "-"), "4");
 }
 
 // A name that would not read back as written would change other keys of the
