@@ -60,7 +60,8 @@ std::string usageText()
 {
     return "usage: rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N] [--short N]\n"
            "                  [--wrong-head N] [--late N[:MS]] [--cc-damage N] [--tei-damage N]\n"
-           "                  [--scramble N] [--pcr-jitter NS] [--help]\n"
+           "                  [--scramble N] [--pcr-jitter NS] [--arrival-jitter NS]\n"
+           "                  [--arrival-gap MS] [--help]\n"
            "  --address A      IPv4 address to answer on (default 127.0.0.2)\n"
            "  --port P         UDP port 1..65535 (default 64947)\n"
            "  --input N=FILE   transport stream file of input N (1..64)\n"
@@ -74,6 +75,11 @@ std::string usageText()
            "  --scramble N     the programs' elementary streams of input N (1..64) are scrambled\n"
            "  --pcr-jitter NS  PCR arrival stamps move by up to NS nanoseconds (0.." +
            std::to_string(kMaxPcrJitterNs) + ", default 0)\n"
+           "  --arrival-jitter NS  packet arrival stamps move by up to NS nanoseconds (0.." +
+           std::to_string(kMaxArrivalJitterNs) + ", default 0)\n"
+           "  --arrival-gap MS  each second of every input's stream ends with a pause of MS\n"
+           "                   milliseconds, its packets arriving closer before it (0.." +
+           std::to_string(kMaxArrivalGapMs) + ", default 0)\n"
            "  --help           print this text and exit\n"
            "  The switches may repeat. Runs until interrupted.\n";
 }
@@ -114,6 +120,9 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         {"--tei-damage", number("--tei-damage", 1, 64, [&](int n) { o.teiDamageInputs.push_back(n); })},
         {"--scramble", number("--scramble", 1, 64, [&](int n) { o.scrambleInputs.push_back(n); })},
         {"--pcr-jitter", number("--pcr-jitter", 0, kMaxPcrJitterNs, [&](int n) { o.pcrJitterNs = n; })},
+        {"--arrival-jitter",
+         number("--arrival-jitter", 0, kMaxArrivalJitterNs, [&](int n) { o.arrivalJitterNs = n; })},
+        {"--arrival-gap", number("--arrival-gap", 0, kMaxArrivalGapMs, [&](int n) { o.arrivalGapMs = n; })},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help") {

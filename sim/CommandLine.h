@@ -2,11 +2,12 @@
 // The simulator's command line:
 // rq6203-sim [--address A] [--port P] [--input N=FILE.ts]... [--drop N]
 //            [--short N] [--wrong-head N] [--late N[:MS]] [--cc-damage N]
-//            [--tei-damage N] [--scramble N] [--pcr-jitter NS] [--help]
+//            [--tei-damage N] [--scramble N] [--pcr-jitter NS]
+//            [--arrival-jitter NS] [--arrival-gap MS] [--help]
 // N of --input and of the damage switches is an input 1..64, N of the fault switches
 // the n-th answer; MS of --late the milliseconds the answer is held back; NS
-// of --pcr-jitter the most nanoseconds a PCR arrival stamp moves; switches
-// may repeat.
+// of --pcr-jitter and --arrival-jitter the most nanoseconds a stamp moves;
+// MS of --arrival-gap the pause at the end of each second; switches may repeat.
 
 #include <string>
 #include <vector>

@@ -76,6 +76,7 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     : config_(config), model_(makePatternModel())
 {
     setPcrJitterNs(config.pcrJitterNs);
+    setArrivalTiming(config.arrivalJitterNs, config.arrivalGapMs);
     auto switchOn = [this](const std::vector<int>& inputs, bool Damage::*kind) {
         for (int input : inputs) {
             Damage d = damage(input);
@@ -127,6 +128,12 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
 Device::~Device() = default;
 
 void Device::setPcrJitterNs(int ns) { config_.pcrJitterNs = std::clamp(ns, 0, kMaxPcrJitterNs); }
+
+void Device::setArrivalTiming(int jitterNs, int gapMs)
+{
+    config_.arrivalJitterNs = std::clamp(jitterNs, 0, kMaxArrivalJitterNs);
+    config_.arrivalGapMs = std::clamp(gapMs, 0, kMaxArrivalGapMs);
+}
 
 void Device::setStreamModel(std::unique_ptr<StreamModel> model)
 {
@@ -472,7 +479,13 @@ Device::PartCounts Device::pcrRecords(int input, int64_t since) const
 
 Device::PartCounts Device::arrivalRecords(int input, int64_t since) const
 {
-    return countAtRate(streamParts(input, since), inputProfile(input).packetsPerSecond);
+    PartCounts c;
+    c.parts = streamParts(input, since);
+    for (const Part& p : c.parts) {
+        c.counts.push_back(model_->packetsBetween(input, clockAt(p.from), clockAt(p.until)));
+        c.total += c.counts.back();
+    }
+    return c;
 }
 
 uint64_t Device::packetsSince(int input, int64_t since) const

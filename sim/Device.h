@@ -65,6 +65,8 @@ struct DeviceState {
 };
 
 constexpr uint16_t kDeviceType = 6203;
+// An IP input's stream comes in UDP datagrams of seven transport packets.
+constexpr uint64_t kPacketsPerDatagram = 7;
 constexpr uint32_t kSerialNumber = 1234567;
 
 struct DeviceConfig {
@@ -75,9 +77,13 @@ struct DeviceConfig {
     std::vector<int> scrambleInputs;
     int restartMs = 300;
     int pcrJitterNs = 0; // the PCR records' arrival stamps move by up to this much
+    int arrivalJitterNs = 0; // the arrival ring's stamps move by up to this much
+    int arrivalGapMs = 0;    // each second of an input's stream ends with a pause this long
 };
 
 constexpr int kMaxPcrJitterNs = 1000000;
+constexpr int kMaxArrivalJitterNs = kMaxPcrJitterNs;
+constexpr int kMaxArrivalGapMs = 999;
 
 // Memory pages of the time rings: 128 per input from these first pages.
 constexpr uint32_t kPcrRingFirstPage = 0x14000;
@@ -103,6 +109,8 @@ public:
     Damage damage(int input) const { return model_->damage(input); }
     // 0..kMaxPcrJitterNs; 0 gives exact arrival stamps.
     void setPcrJitterNs(int ns);
+    // The arrival ring's stamps: jitter 0..kMaxArrivalJitterNs, pause 0..kMaxArrivalGapMs a second.
+    void setArrivalTiming(int jitterNs, int gapMs);
     const DeviceState& state() const { return st_; }
     uint64_t deviceClock(int64_t now) const { return clockOffset_ + static_cast<uint64_t>(now); }
     // Silent after a reset until this monotonic time.

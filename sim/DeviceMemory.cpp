@@ -145,25 +145,34 @@ void Device::fillPcrPage(const Place& at, uint8_t* out) const
     }
 }
 
-// One time record per packet of the input: the whole device clock at its
-// arrival. IP inputs deliver seven packets per datagram, 1 us apart.
+// One time record per packet of the input, as the PCR ring's: the arrival
+// stamp with the input's packet number. An IP input's packets come seven to
+// a datagram: the device stamps them 1 us apart from the datagram's first.
+// With a pause set, each second's packets arrive packed into its start and
+// the input is silent for the pause at its end (no stamp ever lies ahead of
+// the packet counts); the jitter then moves every stamp on its own.
 void Device::fillArrivalPage(const Place& at, uint8_t* out) const
 {
-    const InputProfile& prof = inputProfile(at.unit);
-    const int64_t rate = prof.packetsPerSecond;
     const PartCounts records = arrivalRecords(at.unit, ringErasedAt(at.first));
     const auto written = static_cast<int64_t>(records.total);
     const bool ip = at.unit < kFirstAsiInput;
+    const auto second = static_cast<uint64_t>(kTicksPerSecond);
+    const uint64_t gap = static_cast<uint64_t>(config_.arrivalGapMs) * static_cast<uint64_t>(kTicksPerMs);
     for (int j = 0; j < kPageSize / kTimeRecordSize; ++j) {
         const int64_t r = recordInSlot(at.offset * 64 + j, written, kRingSlots);
         if (r < 0)
             continue;
-        auto k = static_cast<uint64_t>(r);
-        const int64_t since = records.parts[records.find(k)].from;
-        const auto i = static_cast<int64_t>(k);
-        const int64_t t = ip ? since + (i / 7) * 7 * kTicksPerSecond / rate + (i % 7) * 200
-                             : since + i * kTicksPerSecond / rate;
-        put64(out + kTimeRecordSize * j, clockAt(t));
+        uint64_t k = static_cast<uint64_t>(r);
+        const uint64_t from = clockAt(records.parts[records.find(k)].from);
+        const uint64_t inDatagram = ip ? k % kPacketsPerDatagram : 0;
+        const ArrivingPacket p = model_->packetAfter(at.unit, from, k);
+        uint64_t t = model_->packetAfter(at.unit, from, k - inDatagram).arrival + inDatagram * 200;
+        if (gap > 0) {
+            const uint64_t start = t - t % second;
+            t = start + static_cast<uint64_t>(static_cast<unsigned __int128>(t - start) * (second - gap) / second);
+        }
+        t += static_cast<uint64_t>(jitterTicks(at.unit + kInputs, static_cast<uint64_t>(r), config_.arrivalJitterNs));
+        put64(out + kTimeRecordSize * j, (p.packetNumber & 0xFFFFFF) << 40 | (t & 0xFFFFFFFFFFULL));
     }
 }
 

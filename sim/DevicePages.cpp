@@ -19,7 +19,6 @@ constexpr size_t kDiagSize = 26 + 1032;
 constexpr size_t kRingIndexSize = 22 + 1024;
 constexpr size_t kConnListSize = 26 + 1024;
 constexpr size_t kDitSize = 22 + 140;  // 70 words from byte 22
-constexpr uint64_t kPacketsPerDatagram = 7;
 
 // Fixed texts of the Device Information Table, blank-padded to their fields.
 void putText(uint8_t* p, size_t field, const char* text)

@@ -50,6 +50,14 @@ uint64_t countOver(int64_t perSecond, uint64_t from, uint64_t until)
     return span / second * rate + span % second * rate / second;
 }
 
+// The moment of the n-th (from 0) of events at a steady rate from `from`.
+uint64_t eventAt(uint64_t from, uint64_t n, int64_t perSecond)
+{
+    const auto rate = static_cast<uint64_t>(perSecond);
+    const auto second = static_cast<uint64_t>(kTicksPerSecond);
+    return from + n / rate * second + n % rate * second / rate;
+}
+
 int64_t pcrPerSecond(const InputProfile& prof)
 {
     return kPcrPerSecondPerProgram * static_cast<int64_t>(prof.programs.size());
@@ -60,6 +68,12 @@ int64_t pcrPerSecond(const InputProfile& prof)
 uint64_t StreamModel::packetsBetween(int input, uint64_t from, uint64_t until) const
 {
     return countOver(inputProfile(input).packetsPerSecond, from, until);
+}
+
+ArrivingPacket StreamModel::packetAfter(int input, uint64_t from, uint64_t k) const
+{
+    const int64_t rate = inputProfile(input).packetsPerSecond;
+    return {eventAt(from, k, rate), countOver(rate, 0, from) + k};
 }
 
 uint64_t StreamModel::pcrPacketsBetween(int input, uint64_t from, uint64_t until) const
@@ -89,14 +103,6 @@ bool elementaryStreamPid(const InputProfile& prof, uint16_t pid)
         if (p.pid == pid)
             return false;
     return true;
-}
-
-// The moment of the n-th (from 0) of events at a steady rate from `from`.
-uint64_t eventAt(uint64_t from, uint64_t n, int64_t perSecond)
-{
-    const auto rate = static_cast<uint64_t>(perSecond);
-    const auto second = static_cast<uint64_t>(kTicksPerSecond);
-    return from + n / rate * second + n % rate * second / rate;
 }
 
 } // namespace

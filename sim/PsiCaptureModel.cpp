@@ -430,6 +430,16 @@ uint64_t PsiCaptureModel::packetsBetween(int input, uint64_t from, uint64_t unti
     return src.packetsBefore(until) - src.packetsBefore(from);
 }
 
+ArrivingPacket PsiCaptureModel::packetAfter(int input, uint64_t from, uint64_t k) const
+{
+    if (input < 1 || input > 64)
+        return {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    const uint64_t index = src.packetsBefore(from) + k;
+    return {src.arrivalTicks(index), index};
+}
+
 uint64_t PsiCaptureModel::pcrPacketsBetween(int input, uint64_t from, uint64_t until) const
 {
     if (input < 1 || input > 64 || until <= from)

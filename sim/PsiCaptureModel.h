@@ -119,6 +119,7 @@ public:
     void fillPsiCapture(int input, const std::array<uint32_t, kPsiSlots>& captureWords, uint64_t deviceTicks,
                         uint8_t* out) override;
     uint64_t packetsBetween(int input, uint64_t from, uint64_t until) const override;
+    ArrivingPacket packetAfter(int input, uint64_t from, uint64_t k) const override;
     uint64_t pcrPacketsBetween(int input, uint64_t from, uint64_t until) const override;
     PcrPacket pcrPacketAfter(int input, uint64_t from, uint64_t k) const override;
     PidCounts pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const override;

@@ -41,6 +41,8 @@ DeviceConfig deviceConfig(const Options& options, uint32_t address, uint16_t por
     config.scrambleInputs = options.scrambleInputs;
     config.restartMs = options.restartMs;
     config.pcrJitterNs = options.pcrJitterNs;
+    config.arrivalJitterNs = options.arrivalJitterNs;
+    config.arrivalGapMs = options.arrivalGapMs;
     return config;
 }
 
@@ -221,6 +223,15 @@ void Simulator::setPcrJitterNs(int ns)
     options_.pcrJitterNs = ns;
     if (device_)
         device_->setPcrJitterNs(ns);
+}
+
+void Simulator::setArrivalTiming(int jitterNs, int gapMs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.arrivalJitterNs = jitterNs;
+    options_.arrivalGapMs = gapMs;
+    if (device_)
+        device_->setArrivalTiming(jitterNs, gapMs);
 }
 
 void Simulator::setDamage(int input, Damage d)

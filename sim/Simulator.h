@@ -45,6 +45,8 @@ struct Options {
     std::vector<int> scrambleInputs;                    // inputs 1..64 whose programs are scrambled
     int restartMs = 300;                                // silent time after a reset
     int pcrJitterNs = 0;                                // PCR arrival stamps move by up to this, 0..kMaxPcrJitterNs
+    int arrivalJitterNs = 0;                            // arrival ring stamps move by up to this, 0..kMaxArrivalJitterNs
+    int arrivalGapMs = 0;                               // each second's packets arrive before this pause, 0..kMaxArrivalGapMs
     std::ostream* log = nullptr;                        // one line per injected fault
 };
 
@@ -73,6 +75,8 @@ public:
     void setStreamModel(std::unique_ptr<StreamModel> model);
     // The jitter of the PCR records' arrival stamps from now on (see Options).
     void setPcrJitterNs(int ns);
+    // The timing of the arrival rings' stamps from now on (see Options).
+    void setArrivalTiming(int jitterNs, int gapMs);
     // The damage of input 1..64's packets (see StreamModel::setDamage); kept over a restart.
     void setDamage(int input, Damage d);
 

@@ -13,6 +13,12 @@ constexpr int kRecordsPerSlot = 32;
 constexpr int kRecordSize = 256;
 constexpr int kPsiCaptureSize = kPsiSlots * kRecordsPerSlot * kRecordSize; // 1 MB
 
+// A packet of an input as the device's arrival ring sees it.
+struct ArrivingPacket {
+    uint64_t arrival = 0;      // device clock ticks
+    uint64_t packetNumber = 0; // the input's packets before it, counted from the stream's start
+};
+
 // A PCR-carrying packet of an input, as the device's PCR ring records it.
 struct PcrPacket {
     uint64_t arrival = 0;      // device clock ticks
@@ -70,6 +76,8 @@ public:
 
     // Transport packets.
     virtual uint64_t packetsBetween(int input, uint64_t from, uint64_t until) const;
+    // The k-th of them (from 0) at or after `from`; k below their count.
+    virtual ArrivingPacket packetAfter(int input, uint64_t from, uint64_t k) const;
     // Packets that carry a PCR, whatever their PID.
     virtual uint64_t pcrPacketsBetween(int input, uint64_t from, uint64_t until) const;
     // The k-th of them (from 0) at or after `from`; k below their count.

@@ -32,7 +32,8 @@ TEST(CommandLine, EverySwitchAndRepeats)
                                        "64=" + b, "--drop", "3", "--drop", "7", "--short", "1", "--wrong-head",
                                        "2147483647", "--cc-damage", "64", "--cc-damage", "1", "--late", "4",
                                        "--late", "9:600000", "--pcr-jitter", "1000000", "--tei-damage", "2",
-                                       "--scramble", "64", "--scramble", "1"},
+                                       "--scramble", "64", "--scramble", "1", "--arrival-jitter", "0",
+                                       "--arrival-gap", "999"},
                                       o, error))
         << error;
     EXPECT_EQ(o.address, "10.1.2.3");
@@ -46,6 +47,8 @@ TEST(CommandLine, EverySwitchAndRepeats)
     EXPECT_EQ(o.scrambleInputs, (std::vector<int>{64, 1}));
     EXPECT_EQ(o.lateAnswers, (std::vector<sim::LateAnswer>{{4, sim::kDefaultLateMs}, {9, 600000}}));
     EXPECT_EQ(o.pcrJitterNs, 1000000);
+    EXPECT_EQ(o.arrivalJitterNs, 0);
+    EXPECT_EQ(o.arrivalGapMs, 999);
 }
 
 struct BadCase {
@@ -112,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LateMissingValue", {"--late"}, "--late wants a value"},
         BadCase{"PcrJitterNegative", {"--pcr-jitter", "-5"}, "--pcr-jitter wants a number of 0..1000000, not '-5'"},
         BadCase{"PcrJitterTooBig", {"--pcr-jitter", "1000001"}, "--pcr-jitter wants a number of 0..1000000"},
-        BadCase{"PcrJitterWithUnit", {"--pcr-jitter", "500ns"}, "not '500ns'"}),
+        BadCase{"PcrJitterWithUnit", {"--pcr-jitter", "500ns"}, "not '500ns'"},
+        BadCase{"ArrivalJitterTooBig", {"--arrival-jitter", "1000001"}, "--arrival-jitter wants a number of 0..1000000"},
+        BadCase{"ArrivalGapOfASecond", {"--arrival-gap", "1000"}, "--arrival-gap wants a number of 0..999, not '1000'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The program itself: a bad argument exits with code 2, the message and the usage on standard

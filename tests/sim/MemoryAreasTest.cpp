@@ -6,6 +6,7 @@
 
 #include "DeviceFixture.h"
 #include "TsCheck.h"
+#include "sim/InputProfile.h"
 
 using namespace simtest;
 
@@ -324,29 +325,78 @@ TEST_F(MemoryTest, LoopedFilePcrsKeepTheirStepAcrossThePasses)
     }
 }
 
-TEST_F(MemoryTest, ArrivalRingHoldsTheWholeDeviceClock)
+TEST_F(MemoryTest, ArrivalRingStampsEveryPacketOfTheInputsStream)
 {
-    const int ch = 3;
-    eraseRange(arrivalPage(ch, 0), 128);
-    const uint64_t erasedAt = clockNow();
-    advanceMs(1000);
-    const uint64_t index = rd(status4(), 22 + 388 + 2 * (ch - 1), 2) & 0x1FFF;
-    const auto slots = ring(arrivalPage(ch, 0));
-    size_t written = 0;
-    while (written < slots.size() && slots[written].first != 0)
-        ++written;
-    EXPECT_EQ(index, written);
-    for (size_t k = 0; k < written; ++k) {
-        EXPECT_GE(slots[k].first, erasedAt);
-        EXPECT_LE(slots[k].first, clockNow());
-        EXPECT_EQ(slots[k].second, 0u);
-        if (k) {
-            EXPECT_GT(slots[k].first, slots[k - 1].first);
+    struct Case {
+        const char* name;
+        int ch;
+        bool file;      // the PCR test file: a packet every 2000 ticks, from clock 0
+        int jitterNs;
+        int gapMs;
+    };
+    const Case cases[] = {
+        {"built-in IP input", 3, false, 0, 0},   {"built-in ASI input", 62, false, 0, 0},
+        {"file on an IP input", 3, true, 0, 0},  {"pause of 100 ms a second", 62, false, 0, 100},
+        {"jitter of 20 us", 62, false, 20000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file)
+            playPcrTestFile(c.ch);
+        else
+            device->setStreamModel(nullptr);
+        device->setArrivalTiming(c.jitterNs, c.gapMs);
+        eraseRange(arrivalPage(c.ch, 0), 128);
+        const uint64_t erasedAt = clockNow();
+        advanceMs(c.file ? 50 : 1500);
+        const uint64_t index = rd(status4(), 22 + 388 + 2 * (c.ch - 1), 2) & 0x1FFF;
+        std::vector<uint64_t> w;
+        for (const auto& slot : ring(arrivalPage(c.ch, 0))) {
+            if (slot.first == 0)
+                break;
+            EXPECT_EQ(slot.second, 0u);
+            w.push_back(slot.first);
+        }
+        ASSERT_GT(w.size(), 1000u);
+        ASSERT_LT(w.size(), 8192u);
+        EXPECT_EQ(index, w.size()) << "write index: the slot of the next record";
+        const uint64_t rate = sim::inputProfile(c.ch).packetsPerSecond;
+        std::vector<int64_t> gaps;
+        for (size_t k = 1; k < w.size(); ++k) {
+            ASSERT_EQ((w[k] >> 40) - (w[k - 1] >> 40), 1u) << "packet numbers run on, slot " << k;
+            gaps.push_back(stampMove(w[k], w[k - 1]));
+        }
+        if (c.file) {
+            // Datagrams of seven, stamped 1 us apart from the first packet's arrival.
+            const uint64_t t = PcrTestFile::kPacketTicks;
+            const uint64_t first = (erasedAt + t - 1) / t; // the first packet after the erase
+            for (size_t k = 0; k < w.size(); ++k) {
+                const uint64_t n = first + k;
+                ASSERT_EQ(w[k], (n & 0xFFFFFF) << 40 | (((n - k % 7) * t + k % 7 * 200) & 0xFFFFFFFFFFULL)) << k;
+            }
+            continue;
+        }
+        // A pause packs the packets of a second towards its start: the first may come before the erase.
+        EXPECT_GE(stampMove(w.front(), erasedAt), -c.jitterNs / 5 - c.gapMs * kTicksPerMs);
+        EXPECT_LE(stampMove(w.back(), clockNow()), c.jitterNs / 5) << "no packet ahead of the device clock";
+        const int64_t spacing = kTicksPerSecond / static_cast<int64_t>(rate);
+        const auto longest = *std::max_element(gaps.begin(), gaps.end());
+        const auto shortest = *std::min_element(gaps.begin(), gaps.end());
+        if (c.ch < 61) {
+            EXPECT_EQ(gaps[0], 200);
+            EXPECT_GT(gaps[6], 200);
+        } else if (c.gapMs > 0) {
+            EXPECT_GE(longest, c.gapMs * kTicksPerMs) << "the pause at a second's end";
+            EXPECT_LE(shortest, spacing * (1000 - c.gapMs) / 1000 + 1) << "packets closer before it";
+        } else if (c.jitterNs > 0) {
+            EXPECT_GT(longest, spacing + c.jitterNs / 5) << "moves spread both ways";
+            EXPECT_LT(shortest, spacing - c.jitterNs / 5);
+            EXPECT_LE(longest, spacing + 1 + 2 * c.jitterNs / 5);
+        } else {
+            EXPECT_GE(shortest, spacing);
+            EXPECT_LE(longest, spacing + 1);
         }
     }
-    // Seven packets a datagram: 1 us apart inside it.
-    EXPECT_EQ(slots[1].first - slots[0].first, 200u);
-    EXPECT_GT(slots[7].first - slots[6].first, 200u);
 }
 
 TEST_F(MemoryTest, CollectorOfOnePidHoldsItsPacketsInOrder)
