@@ -21,6 +21,12 @@ void putBigEndian(Bytes& b, size_t pos, uint64_t v, int bytes)
         b[pos + static_cast<size_t>(k)] = static_cast<uint8_t>(v);
 }
 
+// The stamp word of the packet `age` after the oldest: its 40-bit stamp, the packet count above.
+uint64_t word(uint64_t age, uint64_t oldestStamp)
+{
+    return age << 40 | ((oldestStamp + age * kStep) & ((uint64_t{1} << 40) - 1));
+}
+
 // A whole ring whose oldest record sits at the write index, both status pages showing it.
 Bytes ringImage(int index, uint64_t oldestStamp, bool erased = false)
 {
@@ -29,7 +35,7 @@ Bytes ringImage(int index, uint64_t oldestStamp, bool erased = false)
     putBigEndian(image, 132096 + 388 + 2 * (kInput - 1), static_cast<uint64_t>(index), 2);
     for (int k = 0; k < kRingSlots && !erased; ++k) {
         const auto age = static_cast<uint64_t>((k - index + kRingSlots) % kRingSlots);
-        putBigEndian(image, 1024 + 16 * static_cast<size_t>(k), oldestStamp + age * kStep, 8);
+        putBigEndian(image, 1024 + 16 * static_cast<size_t>(k), word(age, oldestStamp), 8);
     }
     return image;
 }
@@ -53,8 +59,8 @@ TEST(ArrivalTime, RingReadsTakeTheSlotsBetweenTheIndices)
         size_t records;
         uint64_t firstStamp;
     } cases[] = {
-        {"indices 100/100: slots 101..8191, 0..98", ringImage(100, 7000), kInput, true, 8190, 7000 + kStep},
-        {"before 100, after 50: slots 51..98", twoIndices, kInput, true, 48, 7000 + (51 + 8192 - 100) * kStep},
+        {"indices 100/100: slots 101..8191, 0..98", ringImage(100, 7000), kInput, true, 8190, word(1, 7000)},
+        {"before 100, after 50: slots 51..98", twoIndices, kInput, true, 48, word(51 + 8192 - 100, 7000)},
         {"erased ring", ringImage(100, 7000, true), kInput, true, 0, 0},
         {"image one byte short", Bytes(kRingImageSize - 1, 1), kInput, false, 0, 0},
         {"input 65", ringImage(100, 7000), 65, false, 0, 0},
@@ -89,14 +95,14 @@ TEST(ArrivalTime, ReadsAppendTheNewerArrivalsToTheDataBase)
         int64_t size, appended, lastEntry;
         uint64_t reference;
     } cases[] = {
-        {"a new base skips its first record", {{100, 7000, false}}, 32 + 4 * 8189, 8189, 8189 * 200, 7000 + kStep},
+        {"a new base skips its first record", {{100, 7000, false}}, 32 + 4 * 8189, 8189, 8189 * 200, word(1, 7000)},
         {"a repeated read appends nothing", {{100, 7000, false}, {100, 7000, false}}, 32 + 4 * 8189, 0, 8189 * 200,
-         7000 + kStep},
+         word(1, 7000)},
         {"a later read appends what is new", {{100, 7000, false}, {110, 7000 + 10 * kStep, false}},
-         32 + 4 * 8199, 10, 8199 * 200, 7000 + kStep},
-        {"stamps across 2^40 run on", {{100, kNearWrap, false}}, 32 + 4 * 8189, 8189, 8189 * 200, kNearWrap + kStep},
+         32 + 4 * 8199, 10, 8199 * 200, word(1, 7000)},
+        {"stamps across 2^40 run on", {{100, kNearWrap, false}}, 32 + 4 * 8189, 8189, 8189 * 200, word(1, kNearWrap)},
         {"a pause past 2^31 us fills the base", {{100, 7000, false}, {100, 7000 + kPause, false}}, -1, 0,
-         8189 * 200, 7000 + kStep},
+         8189 * 200, word(1, 7000)},
         {"an erased ring keeps the base empty", {{100, 0, true}}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
