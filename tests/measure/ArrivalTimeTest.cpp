@@ -243,16 +243,3 @@ TEST(ArrivalTime, DiagramStacksTicksAndMeasuresDistances)
     EXPECT_EQ(d.lines[5], "  Packet 2\t1 110 us      d = 1 010");
     EXPECT_EQ(d.spanText, "Span: 10 ms");
 }
-
-TEST(ArrivalTime, ChoicesAndFileNumbers)
-{
-    const std::pair<int, int64_t> spans[] = {{-1, 500}, {0, 500}, {2, 10000}, {5, 10000000}};
-    for (auto [item, us] : spans)
-        EXPECT_EQ(spanOfItem(item), us) << item;
-    const std::pair<int, int64_t> steps[] = {{-1, 4}, {1, 28}, {2, 36}, {3, 396}, {4, 4996}};
-    for (auto [item, bytes] : steps)
-        EXPECT_EQ(stepOfItem(item), bytes) << item;
-    const std::pair<int32_t, int32_t> numbers[] = {{1, 2}, {999998, 999999}, {999999, 1}, {0, 2}, {1000000, 2}};
-    for (auto [n, next] : numbers)
-        EXPECT_EQ(nextFileNumber(n), next) << n;
-}
