@@ -22,6 +22,7 @@
 #include "device/KXmainR.h"
 #include "platform/Seams.h"
 #include "sim/Device.h"
+#include "sim/InputProfile.h"
 #include "sim/PsiCaptureModel.h"
 #include "sim/TsGenerator.h"
 #include "sim/TsSections.h"
@@ -99,6 +100,40 @@ Bytes pcrRingImage(ShippedDevice& dev, int input)
     const Bytes ring = dev.memoryPages(sim::kPcrRingFirstPage + (input - 1) * sim::kRingPages, sim::kRingPages, false);
     const Bytes after = slice(dev.page(0x04), kPageHeader, kPageBytes);
     return cat({before, ring, after});
+}
+
+// The arrival ring of an input as the program reads it, like the PCR ring.
+Bytes arrivalRingImage(ShippedDevice& dev, int input)
+{
+    const Bytes before = slice(dev.page(0x04), kPageHeader, kPageBytes);
+    const Bytes ring =
+        dev.memoryPages(sim::kArrivalRingFirstPage + (input - 1) * sim::kRingPages, sim::kRingPages, false);
+    const Bytes after = slice(dev.page(0x04), kPageHeader, kPageBytes);
+    return cat({before, ring, after});
+}
+
+// A whole packet arrival time data base file (2 MB) built by hand: the
+// packets of an ASI input at its packet rate from the device clock on, as
+// microseconds after the first, up to the end position at which a data base
+// counts as full.
+Bytes arrivalDataBaseFile()
+{
+    constexpr size_t kSize = 2 * 1024 * 1024;
+    constexpr uint64_t kEnd = 2064000;
+    const auto rate = static_cast<uint64_t>(sim::inputProfile(62).packetsPerSecond);
+    Bytes file(kSize, 0);
+    auto putLE = [&file](size_t pos, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i, v >>= 8)
+            file[pos + static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+    };
+    putLE(0, kEnd, 8);
+    putLE(8, kDeviceClock, 8);
+    for (int i = 0; i < 8; ++i)
+        file[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(kDeviceClock >> (56 - 8 * i));
+    // The first packet is the reference itself: entries begin with the second.
+    for (uint64_t pos = 32, packet = 1; pos < kEnd; pos += 4, ++packet)
+        putLE(pos, packet * sim::kTicksPerSecond / rate / 200, 4);
+    return file;
 }
 
 // Input 1's PID memory read twice (the block images split into headers and
@@ -293,6 +328,8 @@ int main(int argc, char** argv)
     ok &= write(out, "channel_db", dataBase);
     ok &= write(out, "pcr_analysis", pcrRingImage(dev, kPcrInput));
     ok &= write(out, "pid_memory", pidMemoryInput(dev, dataBase));
+    ok &= write(out, "arrival_ring", arrivalRingImage(dev, kPcrInput));
+    ok &= write(out, "arrival_file", arrivalDataBaseFile());
     ok &= write(out, "ts_file", tsFile());
     ok &= write(out, "sim_frame", ipListFrame());
     ok &= write(out, "sim_frame_ts", ipListFrame());

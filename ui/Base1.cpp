@@ -205,6 +205,12 @@ void TFormR::buildWindow()
             &PcrPage::SavePCRDataBaseas1Click);
     connect(menuEntry("Load PCR Data Base from ... (*.dat)"), &QAction::triggered, TabSheet5,
             &PcrPage::LoadPCRDataBasefrom1Click);
+    connect(menuEntry("Save Packet Arrival Times as ... (*.txt)"), &QAction::triggered, TabSheet2,
+            &ArrivalTimePage::SavePacketArrivalTimesastxt1Click);
+    connect(menuEntry("Load Packet Arrival Time from ... (ATxxx.dat)"), &QAction::triggered, TabSheet2,
+            &ArrivalTimePage::LoadPacketArrivalTimefromATxxxdat1Click);
+    connect(menuEntry("Save Packet Arrival Time Data Base as ... (*.dat)"), &QAction::triggered, TabSheet2,
+            &ArrivalTimePage::SavePacketArrivalTimeDataBaseasdat1Click);
     connect(menuEntry("Load default Limits and Settings for Alarm Platform"), &QAction::triggered, TabSheet15,
             &AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click);
     connect(menuEntry("Save Alarm Settings as ... (*.ini)"), &QAction::triggered, TabSheet15,
@@ -309,8 +315,6 @@ void TFormR::paintBackdrops()
     for (ComponentName<QLabel> name : kBackdrops)
         if (auto* image = findComponent(this, name))
             new BackdropFit(image, 4, 4, 0, top, bottom);
-    // The arrival time diagram is 600 pixels wide.
-    new BackdropFit(TabSheet2->Image8, 0, 21, 600, top, bottom);
 }
 
 void TFormR::presetTrafficChart()
