@@ -439,6 +439,7 @@ void InputDataRatePage::ShowInputDataRate(int mode)
             s->show();
         }
         Label61Tag = 1;
+        playFromStart_ = true;
         k.DataRatePos = 0;
         Series14Tag = 100;
         ChartTitleLabel->setText(kTitle + QString::number(k.Channel) + " from file");
@@ -453,7 +454,10 @@ void InputDataRatePage::ShowInputDataRate(int mode)
         return;
     }
     const int64_t records = ScrollBar1Tag;
-    if (records - ScrollBar1->value() < 2) {
+    // Playback starts before the first record, below the marker's smallest position.
+    const int64_t position = playFromStart_ ? 0 : ScrollBar1->value();
+    playFromStart_ = false;
+    if (records - position < 2) {
         ModeButtons2->putDown(StopSButton2);
         InputDRButtons2Click();
         setMemoLines({" Data Rate of Input Streams", " ", " End of Data Base", " ",
@@ -461,7 +465,7 @@ void InputDataRatePage::ShowInputDataRate(int mode)
         rd_.setStatus("End of Data Base");
         return;
     }
-    const int64_t end = ScrollBar1->value() / 100 * 100 + 100;
+    const int64_t end = position / 100 * 100 + 100;
     ScrollBar1->setValue(static_cast<int>(std::min(end, records)));
     BottomAxis10->setRange(static_cast<double>(end - 100), static_cast<double>(end + 10));
     datarate::Extremes extremes{Series14Tag, Series3Tag};

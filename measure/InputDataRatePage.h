@@ -121,6 +121,7 @@ private:
     TrafficPage* traffic_ = nullptr;
     QHBoxLayout* timeRow_;
     datarate::RateBase base_;
+    bool playFromStart_ = false; // the file was just loaded
     int64_t readings_ = 0; // the reading count while no traffic page keeps it
     std::string shownFile_; // the file of the status text of a truncated load
 };
