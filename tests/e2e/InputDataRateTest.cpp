@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -69,6 +70,13 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     EXPECT_EQ(page->Series13Line->at(14), QPointF(15, static_cast<double>(rate)));
     EXPECT_EQ(status().rfind(" Input1      Data Rate: " + FormatThousands(rate) + " kbit/s", 0), 0u) << status();
     EXPECT_EQ(w->TabSheet10->TimeLabel2->text(), "Time: 15 s");
+    w->show();
+    QWidget* traffic = w->TabSheet10;
+    for (QWidget* shown : {static_cast<QWidget*>(page), traffic, static_cast<QWidget*>(page)}) {
+        w->PageControl1->setTabVisible(w->PageControl1->indexOf(shown), true);
+        w->PageControl1->setCurrentWidget(shown);
+        EXPECT_EQ(w->TabSheet10->TimeLabel2->parentWidget(), shown) << "one time label on the page shown";
+    }
     EXPECT_EQ(std::filesystem::file_size(file), 16384u);
     const std::string saved = testutil::readFile(file);
     EXPECT_EQ(saved.substr(8, 8), std::string(answers[0].begin() + 26, answers[0].begin() + 34));
