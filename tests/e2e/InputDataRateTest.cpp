@@ -127,13 +127,12 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         EXPECT_TRUE(page->StopSButton2->isChecked());
         EXPECT_EQ(page->Series13Line->count(), c.records) << "a 0 point and n - 1 rates";
         EXPECT_NE(memo().find(" End of Data Base"), std::string::npos);
-        rd->poll.ReadTimerTimer();
-        EXPECT_EQ(page->Series13Line->count(), c.records) << "a stopped playback takes no step";
-
         w->TabSheet10->ScrollBar4->setValue(c.marker);
         w->TabSheet10->ScrollBar4Change();
         EXPECT_EQ(page->ScrollBar1->value(), c.marker);
         EXPECT_EQ(page->Label61->text().toStdString(), "Marker: " + std::to_string(c.marker));
+        rd->poll.ReadTimerTimer();
+        EXPECT_EQ(page->ScrollBar1->value(), c.marker) << "a stopped playback takes no step";
         EXPECT_EQ(memo().rfind(c.memoStart, 0), 0u) << memo();
     }
     // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
