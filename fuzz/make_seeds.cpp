@@ -285,6 +285,21 @@ Bytes fullSdt()
     return buildSdt(true, {0x42, 0x0001, 5}, sim::TsGenerator::kOriginalNetworkId, services);
 }
 
+// Input_DR.dat of 64 readings a second apart: each counter page's bytes
+// 34..1057, with the device time (bytes 26..33) over the stop time at 42..49.
+Bytes dataRateFile(ShippedDevice& dev)
+{
+    Bytes out;
+    for (int n = 0; n < 64; ++n) {
+        const Bytes a = dev.page(0x10);
+        Bytes record = slice(a, 34, 1024);
+        std::copy(a.begin() + 26, a.begin() + 34, record.begin() + 8);
+        out.insert(out.end(), record.begin(), record.end());
+        dev.wait(1000);
+    }
+    return out;
+}
+
 bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
 {
     std::error_code ec;
@@ -337,6 +352,7 @@ int main(int argc, char** argv)
     // A PMT as the assembly leaves it (0x82: PMT, bit 7), an SDT likewise (0x80: SDT, bit 7).
     ok &= write(out, "sections", cat({{0x82}, fullPmt()}));
     ok &= write(out, "si_tables", cat({{0x80}, fullSdt()}));
+    ok &= write(out, "data_rate_file", dataRateFile(dev));
     if (!ok) {
         std::cerr << "make_seeds: cannot write the seeds to " << out << "\n";
         return 1;

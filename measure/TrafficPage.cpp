@@ -42,7 +42,7 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
       ContinueButton1(makeButton(this, "ContinueButton1", "Continue")),
       ClearButton1(makeButton(this, "ClearButton1", "Clear")),
       ResetCountersButton1(makeButton(this, "ResetCountersButton1", "Reset Counters")), rd_(rd),
-      categoryAxis_(new QBarCategoryAxis)
+      categoryAxis_(new QBarCategoryAxis), figures_(new QGridLayout)
 {
     setObjectName("TabSheet10");
     Chart2->setObjectName("Chart2");
@@ -75,19 +75,18 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
     buttons->addWidget(Label90, 1);
     for (QPushButton* b : {StopButton1, ContinueButton1, ClearButton1, ResetCountersButton1})
         buttons->addWidget(b);
-    auto* figures = new QGridLayout;
-    figures->addWidget(Label52, 0, 0);
-    figures->addWidget(Label55, 0, 1);
-    figures->addWidget(Label53, 1, 0);
-    figures->addWidget(Label54, 1, 1);
-    figures->addWidget(TimeLabel2, 0, 2);
+    figures_->addWidget(Label52, 0, 0);
+    figures_->addWidget(Label55, 0, 1);
+    figures_->addWidget(Label53, 1, 0);
+    figures_->addWidget(Label54, 1, 1);
+    figures_->addWidget(TimeLabel2, 0, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
     layout->addWidget(Chart2, 1);
     layout->addWidget(ScrollBar4);
-    layout->addLayout(figures);
+    layout->addLayout(figures_);
 
     connect(StopButton1, &QPushButton::clicked, this, &TrafficPage::StopButton1Click);
     connect(ContinueButton1, &QPushButton::clicked, this, &TrafficPage::ContinueButton1Click);
@@ -98,6 +97,18 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
         QMetaObject::invokeMethod(this, &TrafficPage::ScrollBar4Change, Qt::QueuedConnection);
     });
     rd_.processor.registerStep(wcTraffic, [this] { trafficAnswer(); });
+}
+
+void TrafficPage::showEvent(QShowEvent* event)
+{
+    // The time label comes back from the input data rate page.
+    if (TimeLabel2->parentWidget() != this) {
+        takeOutOfLayout(TimeLabel2);
+        TimeLabel2->setParent(this);
+        figures_->addWidget(TimeLabel2, 0, 2);
+        TimeLabel2->show();
+    }
+    QWidget::showEvent(event);
 }
 
 void TrafficPage::clearBars() { Series2->clear(); }

@@ -16,6 +16,7 @@ class QPushButton;
 class QScrollBar;
 class QValueAxis;
 class QBarCategoryAxis;
+class QGridLayout;
 class TFormRd;
 
 class TrafficPage : public QWidget {
@@ -31,7 +32,7 @@ public:
     QLabel* Label53; // RX errors
     QLabel* Label54; // CRC errors
     QLabel* Label55; // ASI inputs data rate
-    QLabel* TimeLabel2;
+    QLabel* TimeLabel2; // shown on this page and on the input data rate page, wherever the page shown is
     int64_t TimeLabel2Tag = 0; // seconds, advanced by the input data rate answers
     QLabel* Label90;           // real-time mode caption
     QScrollBar* ScrollBar4;    // scrolls the input data rate history
@@ -59,12 +60,16 @@ public:
     // Answer step of a counter page read by the poll loop.
     void trafficAnswer();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Keeps the bottom axis at least 10 wide, whatever the rates.
     void setAxisMax(double max);
 
     TFormRd& rd_;
     QBarCategoryAxis* categoryAxis_;
+    QGridLayout* figures_;
     // The reset count (TKXnet::CounterResets) the kept traffic counters were read under.
     uint32_t prevCounterResets_ = 0;
 };

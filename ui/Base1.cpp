@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalBlocker>
@@ -115,7 +116,7 @@ void placeInBar(QHBoxLayout* bar, QLabel* label, std::span<const char* const> wi
 TFormR::TFormR(QWidget* parent)
     : QMainWindow(parent), FormRd(new TFormRd(this)), TreeView2(new QTreeWidget), PageControl1(new QTabWidget),
       Panel60(nullptr), Image10(nullptr), Panel61(nullptr), HelpTimer(makeTimer(this, "HelpTimer", kHelpDelayMs)),
-      IPcomboTimer(nullptr), MarkerTimer(makeTimer(this, "MarkerTimer", 500)),
+      IPcomboTimer(nullptr), MarkerTimer(nullptr),
       BottomPanel(nullptr)
 {
     setObjectName("FormR");
@@ -223,6 +224,7 @@ void TFormR::buildWindow()
     connectDeviceSettings();
     connectIpConnections();
     connectOneTouch();
+    connectInputDataRate();
     DisableMenuItems();
 }
 
@@ -368,4 +370,17 @@ QAction* TFormR::menuEntry(const QString& caption) const
 QWidget* TFormR::sheet(int number) const
 {
     return number >= 1 && number <= page::kSheets ? sheets_[static_cast<size_t>(number)] : nullptr;
+}
+
+void TFormR::connectInputDataRate()
+{
+    InputDataRatePage* page = TabSheet3;
+    MarkerTimer = page->MarkerTimer;
+    page->attach(TabSheet10);
+    page->Series13Line->clear();
+    page->Series14->clear();
+    connect(menuEntry("Load Input Data Rate File from ... (*.dat)"), &QAction::triggered, page,
+            &InputDataRatePage::LoadInputDataRateFilefrom1Click);
+    connect(menuEntry("Save Input Data Rate Report as ... (*.txt)"), &QAction::triggered, page,
+            &InputDataRatePage::SaveInputDataRateReportastxt1Click);
 }

@@ -209,6 +209,9 @@ private:
     void connectPsiDatabase();
     void connectMeasurementControl();
     void connectIpConnections();
+    // The input data rate page: its marker timer, the traffic page it shares
+    // the time label and history scroll with, its menu entries.
+    void connectInputDataRate();
     // Acknowledgement steps of the measurement commands.
     void setDeviceTimeAnswer();
     void startStopAnswer();

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +75,25 @@ inline QLabel* makeLamp(QWidget* parent, const char* name)
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLampColor(l, rgb(lamp::LightGrey));
     return l;
+}
+
+// Takes a widget out of the layout of its parent that holds it (at any
+// depth), so that another page's layout can show it.
+inline bool takeOutOfLayout(QLayout* layout, QWidget* w)
+{
+    if (layout->indexOf(w) >= 0) {
+        layout->removeWidget(w);
+        return true;
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout(); inner && takeOutOfLayout(inner, w))
+            return true;
+    return false;
+}
+inline void takeOutOfLayout(QWidget* w)
+{
+    if (QWidget* parent = w->parentWidget(); parent && parent->layout())
+        takeOutOfLayout(parent->layout(), w);
 }
 
 // A push button with its caption and name.

@@ -1,0 +1,327 @@
+#include "DataRate.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "device/Routines.h"
+#include "platform/FileBytes.h"
+
+namespace datarate {
+
+namespace {
+
+uint64_t be64(std::span<const uint8_t> b, size_t at)
+{
+    if (at > b.size() || b.size() - at < 8)
+        return 0;
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i)
+        v = v << 8 | b[at + i];
+    return v;
+}
+
+int64_t signedOf(uint64_t v) { return static_cast<int64_t>(v); }
+
+// A difference of two 64-bit counts as the device's signed arithmetic takes it.
+int64_t diff(uint64_t now, uint64_t before) { return signedOf(now - before); }
+
+int64_t atLeastOne(int64_t v) { return v == 0 ? 1 : v; }
+
+int32_t low31(int64_t v) { return static_cast<int32_t>(static_cast<uint64_t>(v) & 0x7FFFFFFF); }
+
+std::string dateTime(uint64_t ticks)
+{
+    std::string text;
+    FormatTicksDateTime(text, signedOf(ticks));
+    return text;
+}
+
+std::string groups(int64_t v) { return FormatThousands(v); }
+
+struct TrafficRow {
+    int word;
+    const char* label;
+    uint32_t colour; // 0xBBGGRR
+    const char* text;
+    const char* unit;
+};
+constexpr TrafficRow kTrafficRows[] = {
+    {14, "IPTV/RTP", 0xF0A080, " Number of IPTV/RTP Packets \t", " packet/sec"},
+    {13, "IPTV/UDP", 0xA0B0A0, " Number of IPTV/UDP Packets \t", " packet/sec"},
+    {12, "IGMP", 0xF0B0F0, " Number of IGMP Packets \t\t", " packet/sec"},
+    {11, "ICMP", 0xE0E0F0, " Number of ICMP Packets \t\t", " packet/sec"},
+    {10, "TCP", 0x80A0FF, " Number of TCP Packets \t\t", " packet/sec"},
+    {9, "UDP", 0xD0D0D0, " Number of UDP Packets \t\t", " packet/sec"},
+    {8, "ARP", 0x20C060, " Number of ARP Packets \t\t", " packet/sec"},
+    {7, "IPv6", 0xB080FF, " Number of IPv6 Packets \t\t", " packet/sec"},
+    {6, "IPv4", 0xC0C0C0, " Number of IPv4 Packets \t\t", " packet/sec"},
+    {5, "Unicast", 0x10B040, " Number of Unicast Packets \t\t", " pcs/sec"},
+    {4, "Multicast", 0x90A090, " Number of Multicast Packets \t\t", " packet/sec"},
+    {3, "Broadcast", 0x20F0F0, " Number of Broadcast Packets \t", " packet/sec"},
+    {2, "Input Packets", 0xF0A080, " Number of IP Input Packets \t\t", " packet/sec"},
+};
+constexpr uint32_t kPacketsMaxColour = 0xD0A080;
+
+struct HexRow {
+    int word;
+    const char* text;
+};
+constexpr HexRow kHexRows[] = {
+    {14, " Number of IPTV/RTP Packets \th"},     {13, " Number of IPTV/UDP Packets \th"},
+    {12, " Number of IGMP Packets \t\th"},       {11, " Number of ICMP Packets \t\th"},
+    {10, " Number of TCP Packets \t\th"},        {9, " Number of UDP Packets \t\th"},
+    {8, " Number of ARP Packets \t\th"},         {7, " Number of IPv6 Packets \t\th"},
+    {6, " Number of IPv4 Packets \t\th"},        {5, " Number of Unicast Packets \t\th"},
+    {4, " Number of Multicast Packets \t\th"},   {3, " Number of Broadcast Packets \th"},
+    {2, " Number of IP Input Packets \t\th"},    {16, " Number of IP Input Bytes \t\th"},
+    {18, " Number of ASI TS Packets \t\th"},
+};
+
+} // namespace
+
+Record recordOf(std::span<const uint8_t> answer)
+{
+    Record r{};
+    for (size_t i = 0; i < r.size(); ++i) {
+        const size_t at = counters::kTableAAt + i;
+        r[i] = at < answer.size() ? answer[at] : 0;
+    }
+    for (size_t i = 0; i < 8; ++i) {
+        const size_t at = counters::kDeviceTimeAt + i;
+        r[8 * kTimeWord + i] = at < answer.size() ? answer[at] : 0;
+    }
+    return r;
+}
+
+uint64_t wordOf(std::span<const uint8_t> records, int64_t r, int w)
+{
+    if (r < 0 || w < 0 || w >= kRecordBytes / 8 || r > INT64_MAX / kRecordBytes - 1)
+        return 0;
+    return be64(records, static_cast<size_t>(r * kRecordBytes + 8 * w));
+}
+
+int64_t recordCount(int64_t bytes) { return bytes > 0 ? bytes / kRecordBytes : 0; }
+
+int64_t mulWrap(int64_t a, int64_t b) { return signedOf(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+
+int64_t divWrap(int64_t a, int64_t b)
+{
+    if (b == 0)
+        return 0;
+    if (b == -1)
+        return signedOf(0 - static_cast<uint64_t>(a));
+    return a / b;
+}
+
+int64_t elapsedMs(uint64_t before, uint64_t now) { return atLeastOne(diff(now, before) / kTicksPerMs); }
+
+int32_t rateOf(uint64_t before, uint64_t now, int64_t dtMs)
+{
+    return low31(divWrap(mulWrap(diff(now, before), kPacketBits), atLeastOne(dtMs)));
+}
+
+Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previous, RateBase& base, uint32_t resets)
+{
+    Reading r;
+    counters::deviceTimeOf(answer, r.deviceTime);
+    previous[1] = signedOf(r.deviceTime);
+    r.newBase = !base.valid || static_cast<uint64_t>(previous[0]) != base.time ||
+                counters::startsNewBase(base.resets, base.time, resets, r.deviceTime);
+    r.dtMs = elapsedMs(static_cast<uint64_t>(previous[0]), r.deviceTime);
+    previous[0] = previous[1];
+    for (int i = 1; i <= 64; ++i) {
+        const auto slot = static_cast<size_t>(63 + i);
+        const uint64_t now = counters::inputPackets(answer, i);
+        r.packets[static_cast<size_t>(i - 1)] = now;
+        if (!r.newBase)
+            r.rates[static_cast<size_t>(i - 1)] = rateOf(static_cast<uint64_t>(previous[slot]), now, r.dtMs);
+        previous[slot] = signedOf(now);
+    }
+    base = {true, r.deviceTime, resets};
+    return r;
+}
+
+bool appendBlock(const std::string& file, const MemStream& history)
+{
+    // Opened for reading and writing: a file that is not there is not made.
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out)
+        return false;
+    std::vector<uint8_t> block = history.bytes(0, kBlockBytes);
+    block.resize(kBlockBytes, 0);
+    out.seekp(0, std::ios::end);
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool appendToHistory(MemStream& history, const Record& record, const std::string& file)
+{
+    history.write(record.data(), kRecordBytes);
+    if (history.position() <= kFlushAbove)
+        return false;
+    history.rewind();
+    appendBlock(file, history);
+    history.rewind();
+    return true;
+}
+
+LoadedFile loadHistoryFile(const std::string& file)
+{
+    LoadedFile f;
+    f.ok = readFileBytes(file, f.bytes) == FileRead::Read;
+    if (!f.ok) {
+        f.bytes.clear();
+        return f;
+    }
+    const auto size = static_cast<int64_t>(f.bytes.size());
+    f.records = recordCount(size);
+    f.leftOver = size - f.records * kRecordBytes;
+    return f;
+}
+
+std::string truncatedText(const std::string& file, const LoadedFile& loaded)
+{
+    if (!loaded.ok || loaded.leftOver == 0)
+        return {};
+    return file + " loaded, " + std::to_string(loaded.records) + " whole records, the last " +
+           std::to_string(loaded.leftOver) + " bytes are not a whole record";
+}
+
+int64_t scrollMaximum(int64_t records) { return records / 100 * 100 + 110; }
+
+PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, Extremes& extremes, int most)
+{
+    PlaybackStep step;
+    const int64_t records = recordCount(static_cast<int64_t>(history.size()));
+    const int word = kFirstInputWord - 1 + std::clamp(input, 1, 64);
+    int64_t p = std::max<int64_t>(pos, 0);
+    for (int n = 0; n < most && p < records - 1; ++n, ++p) {
+        const int64_t dt = elapsedMs(wordOf(history, p, kTimeWord), wordOf(history, p + 1, kTimeWord));
+        const int32_t rate = rateOf(wordOf(history, p, word), wordOf(history, p + 1, word), dt);
+        if (rate > extremes.maximum) {
+            extremes.maximum = rate;
+            step.axisRaised = true;
+        }
+        extremes.minimum = std::min<int64_t>(extremes.minimum, rate);
+        step.rates.push_back({p + 1, rate, extremes.maximum, std::max<int64_t>(extremes.minimum, 0)});
+    }
+    step.nextPos = p;
+    return step;
+}
+
+int64_t markerRecord(int64_t position, int64_t records) { return std::max<int64_t>(0, std::min(position, records - 2)); }
+
+std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records)
+{
+    const int64_t m = markerRecord(position, records);
+    std::vector<uint8_t> window(2 * kRecordBytes, 0);
+    for (int64_t i = 0; i < 2 * kRecordBytes; ++i) {
+        const int64_t at = (m - 1) * kRecordBytes + i;
+        if (at >= 0 && at < static_cast<int64_t>(history.size()))
+            window[static_cast<size_t>(i)] = history[static_cast<size_t>(at)];
+    }
+    return window;
+}
+
+TrafficReport inputTrafficReport(std::span<const uint8_t> window, const ReportContext& c)
+{
+    TrafficReport t;
+    std::vector<std::string>& L = t.lines;
+    auto prev = [&](int w) { return wordOf(window, 0, w); };
+    auto last = [&](int w) { return wordOf(window, 1, w); };
+    const bool fromFile = (c.mode & 0x0F) == 1;
+    const bool markerGiven = (c.mode & 0xF00) == 0x100;
+
+    L = {" Data Rate of Input Streams", " "};
+    std::string positionText = "   (last position)";
+    if (fromFile) {
+        L.push_back(" Analyzer Mode \tData from File");
+        L.push_back(" File Name: \t" + c.file);
+        t.marker = std::min(c.position, c.records - 1);
+        if (markerGiven)
+            positionText = "   (marker position: " + std::to_string(t.marker) + ")";
+    } else {
+        L.push_back(" Analyzer Mode \tReal-Time");
+    }
+    L.push_back(" ");
+    t.latestTime = dateTime(last(kTimeWord));
+    L.push_back(" Time (now) \t" + t.latestTime + positionText);
+    L.push_back(" Start Time \t" + dateTime(last(kStartWord)));
+    L.push_back(" ");
+
+    const int64_t T = atLeastOne(diff(last(kTimeWord), last(kStartWord)) / kTicksPerSecond);
+    const int64_t gateUs = atLeastOne(diff(last(kTimeWord), prev(kTimeWord)) / kTicksPerUs);
+    L.push_back(" Start-Now Time Interval \t" + groups(T) + " sec " + "\t" + "(to compute Data Rate awerage)");
+    L.push_back(" Time Gate \t\t" + groups(gateUs) + " us  " + "\t" + "(to compute Data Rate)");
+    L.push_back(" ");
+    // Records less than a millisecond apart give a gate of 0 ms: no rate is taken, 0 is shown.
+    t.gateMs = gateUs / 1000;
+    auto perGate = [&](uint64_t now, uint64_t before, int64_t scale) {
+        return t.gateMs == 0 ? 0 : divWrap(mulWrap(diff(now, before), scale), t.gateMs);
+    };
+
+    for (int i = 1; i <= 64; ++i) {
+        const int w = kFirstInputWord - 1 + i;
+        const int64_t dr = perGate(last(w), prev(w), kPacketBits);
+        const int64_t average = mulWrap(divWrap(signedOf(last(w)), T), kPacketBits);
+        std::string line = " Input" + std::to_string(i) + "\t" + "   DR: " + groups(dr) + " kbit/s " + "\t" +
+                           "Number of Packets   " + groups(signedOf(last(w))) + "\t\t" + " DRawg: " +
+                           groups(average) + " bit/s ";
+        if (i == c.selected)
+            t.selectedLine = line;
+        L.push_back(std::move(line));
+    }
+    L.insert(L.end(), {" ", " Input Trafic Analyzer Report", " "});
+
+    for (const TrafficRow& row : kTrafficRows) {
+        const int64_t rate = perGate(last(row.word), prev(row.word), 1000);
+        t.bars.push_back({row.label, row.colour, rate});
+        t.packetsMax = std::max(t.packetsMax, rate);
+        if (row.word == counters::kInputPackets)
+            t.inputPacketsRate = rate;
+        L.push_back(row.text + groups(rate) + row.unit);
+    }
+    t.bars.push_back({"Packets max", kPacketsMaxColour, t.packetsMax});
+
+    t.rxErrors = last(counters::kRxErrors);
+    t.crcErrors = last(counters::kCrcErrors);
+    t.ipBitRate = perGate(last(counters::kIpInputData), prev(counters::kIpInputData), 8000);
+    t.asiBitRate = perGate(last(counters::kAsiInputsData), prev(counters::kAsiInputsData), 8000 * 188);
+    L.push_back(" ");
+    L.push_back(" Number of RX Errors: \t\t" + groups(signedOf(t.rxErrors)));
+    L.push_back(" Number of CRC Errors: \t\t" + groups(signedOf(t.crcErrors)));
+    L.push_back(" IP Input Data Rate: \t\t" + groups(t.ipBitRate) + " bit/s");
+    L.push_back(" ASI Inputs Data Rate: \t\t" + groups(t.asiBitRate) + " bit/s");
+    L.push_back(" ");
+    for (const HexRow& row : kHexRows)
+        L.push_back(row.text + HexDigits(last(row.word), 16) + "\t" + groups(signedOf(last(row.word))));
+    return t;
+}
+
+FileView viewFile(const std::string& file, int input, int64_t position)
+{
+    FileView v;
+    v.file = loadHistoryFile(file);
+    Extremes extremes;
+    for (int64_t pos = 0;;) {
+        PlaybackStep step = playBack(v.file.bytes, pos, input, extremes);
+        if (step.rates.empty())
+            break;
+        v.rates.insert(v.rates.end(), step.rates.begin(), step.rates.end());
+        pos = step.nextPos;
+    }
+    if (v.file.records < 3)
+        return v;
+    ReportContext c;
+    c.records = v.file.records;
+    c.position = position;
+    c.file = file;
+    c.selected = input;
+    c.mode = position < v.file.records - 1 ? 0x101 : 0x100;
+    v.report = inputTrafficReport(markerWindow(v.file.bytes, position, v.file.records), c);
+    v.reported = true;
+    return v;
+}
+
+} // namespace datarate

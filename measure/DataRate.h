@@ -1,0 +1,167 @@
+#pragma once
+// The input data rate analyzer: the 1024-byte counter records of the device's
+// counter page, the data rate of each input between two readings, the history
+// of readings in memory and its file Input_DR.dat (blocks of sixteen records
+// appended at its end), the playback of a stored history and the text report
+// of two readings (all 64 input rates and the IP traffic figures).
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "measure/CounterPage.h"
+#include "platform/MemStream.h"
+
+namespace datarate {
+
+constexpr int64_t kRecordBytes = 1024;
+constexpr int64_t kBlockRecords = 16;
+constexpr int64_t kBlockBytes = kBlockRecords * kRecordBytes;
+// The history is written out once its position passes this (fifteen records are 15360 bytes).
+constexpr int64_t kFlushAbove = 15400;
+// Words of a record: the measurement start, the device time of the reading,
+// the traffic counters 2..18, the packet counter of input i at 63 + i.
+constexpr int kStartWord = 0;
+constexpr int kTimeWord = 1;
+constexpr int kFirstInputWord = 64;
+// Device ticks (5 ns) per millisecond, per microsecond and per second.
+constexpr int64_t kTicksPerMs = 200000;
+constexpr int64_t kTicksPerUs = 200;
+constexpr int64_t kTicksPerSecond = 200000000;
+// Bits in a transport packet: packets per millisecond × 1504 = kbit/s.
+constexpr int64_t kPacketBits = 188 * 8;
+constexpr int32_t kMinimumAtStart = 2147000000;
+
+using Record = std::array<uint8_t, kRecordBytes>;
+
+// The counter record of a counter page answer: answer bytes 34..1057 with
+// word 1 (the stop time the device sends) replaced by the device time of the
+// reading. Bytes the answer lacks are zero.
+Record recordOf(std::span<const uint8_t> answer);
+
+// Word w (0..127) of record r in a stream of records; 0 outside the bytes.
+uint64_t wordOf(std::span<const uint8_t> records, int64_t r, int w);
+int64_t recordCount(int64_t bytes);
+
+// Signed 64-bit arithmetic that wraps as the device's counters do, never
+// undefined: a × b and a div b (b ≠ 0).
+int64_t mulWrap(int64_t a, int64_t b);
+int64_t divWrap(int64_t a, int64_t b);
+
+// Milliseconds between two device times, a quotient of 0 raised to 1.
+int64_t elapsedMs(uint64_t before, uint64_t now);
+// kbit/s of an input whose counter went from `before` to `now` in dtMs,
+// only the low 31 bits kept (a counter that went down gives a large rate).
+int32_t rateOf(uint64_t before, uint64_t now, int64_t dtMs);
+
+// The reading a real-time rate is taken against: the one this analyzer took
+// last. None at start, after Stop and after a file was viewed.
+struct RateBase {
+    bool valid = false;
+    uint64_t time = 0;    // device time of that reading
+    uint32_t resets = 0;  // the program's counter reset count it was taken under
+};
+
+struct Reading {
+    // The reading only became the base of the next one: no rate is shown.
+    bool newBase = true;
+    uint64_t deviceTime = 0;
+    int64_t dtMs = 1;
+    std::array<int32_t, 64> rates{};    // input 1 at 0, kbit/s
+    std::array<uint64_t, 64> packets{}; // the counters read
+};
+
+// One real-time reading of a whole counter page: the rates since the kept
+// counters (previous[63 + i]) and device time (previous[0]), which it replaces
+// (previous[1] := the device time). A new base when there is none, when the
+// kept counters belong to another reading (another page read the device time
+// since), when a counter reset was sent since (resets) or when the device time
+// went back.
+Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previous, RateBase& base, uint32_t resets);
+
+// Appends a record to the history at its position. When the position passes
+// kFlushAbove the sixteen records go to the end of `file` (which must exist:
+// it is never created; a failure is silent) and the history is rewound.
+// True when a block was due (written or not).
+bool appendToHistory(MemStream& history, const Record& record, const std::string& file);
+// Writes the first 16384 bytes of `history` at the end of an existing file.
+bool appendBlock(const std::string& file, const MemStream& history);
+
+// A history file loaded whole.
+struct LoadedFile {
+    bool ok = false;
+    std::vector<uint8_t> bytes;
+    int64_t records = 0;   // whole records
+    int64_t leftOver = 0;  // bytes after the last whole record
+};
+LoadedFile loadHistoryFile(const std::string& file);
+// Status text of a file whose size is not a whole number of records; empty otherwise.
+std::string truncatedText(const std::string& file, const LoadedFile& loaded);
+
+// The scroll bar maximum for a file of n records.
+int64_t scrollMaximum(int64_t records);
+
+// Playback of a stored history: the running maximum and minimum, kbit/s.
+struct Extremes {
+    int64_t maximum = 100;
+    int64_t minimum = kMinimumAtStart;
+};
+struct PlayedRate {
+    int64_t x;       // record index of the later reading
+    int32_t rate;    // Series13
+    int64_t maximum; // Series14
+    int64_t minimum; // Series3 (a negative minimum shown as 0)
+};
+struct PlaybackStep {
+    std::vector<PlayedRate> rates;
+    int64_t nextPos = 0;
+    bool axisRaised = false; // the left axis maximum follows the maximum
+};
+// Up to `most` rates of `input` from record pos on (pairs pos, pos+1 while pos < records - 1).
+PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, Extremes& extremes, int most = 100);
+
+// The marker's two records: m - 1 and m, m at most records - 2 and at least 0.
+int64_t markerRecord(int64_t position, int64_t records);
+std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records);
+
+// The text report of the two readings of a window (previous at 0, latest at 1024).
+struct ReportContext {
+    int mode = 0;           // bits 0..3: 0 real time, 1 data from file; bits 8..11: 1 marker given
+    std::string file;       // the file shown (file mode)
+    int64_t position = 0;   // the marker scroll bar's position
+    int64_t records = 0;    // records in the loaded file
+    int selected = 1;       // the selected input
+};
+struct TrafficReport {
+    std::vector<std::string> lines;
+    int64_t marker = 0;          // mk
+    std::string latestTime;      // device time of the latest record as date and time
+    std::string selectedLine;    // the selected input's line
+    int64_t gateMs = 0;          // 0: the records are less than 1 ms apart and no rate is taken
+    // The traffic bars (the report's table order) and their largest value.
+    struct Bar {
+        const char* label;
+        uint32_t colour; // 0xBBGGRR
+        int64_t rate;
+    };
+    std::vector<Bar> bars;
+    int64_t packetsMax = 0;
+    int64_t inputPacketsRate = 0;
+    uint64_t rxErrors = 0, crcErrors = 0;
+    int64_t ipBitRate = 0, asiBitRate = 0;
+};
+TrafficReport inputTrafficReport(std::span<const uint8_t> window, const ReportContext& context);
+
+// Everything a chosen history file goes through on the page: the load, the
+// playback of input `input` to its end and the marker report at `position`.
+struct FileView {
+    LoadedFile file;
+    std::vector<PlayedRate> rates;
+    TrafficReport report;
+    bool reported = false; // false: fewer than 3 records, no report
+};
+FileView viewFile(const std::string& file, int input, int64_t position);
+
+} // namespace datarate

@@ -1,0 +1,146 @@
+// The input data rate page against the simulated device: readings, the
+// history file, its playback through the poll loop, the marker and Reset Counters.
+
+#include <QCheckBox>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "SimHarness.h"
+#include "measure/CounterPage.h"
+#include "measure/InputDataRatePage.h"
+#include "measure/TrafficPage.h"
+
+using namespace e2e;
+
+namespace {
+
+struct DataRateWithDevice : WindowAndDevice {
+    InputDataRatePage* page = nullptr;
+    testutil::TempDir folder;
+    std::string file;
+
+    void SetUp() override
+    {
+        startWithBuiltInStreams();
+        page = w->TabSheet3;
+        rd->KXnet.ProgramDir = folder.path().string();
+        std::filesystem::create_directory(folder.path() / "DataRate");
+        file = rd->KXnet.ProgramDir + "/DataRate/Input_DR.dat";
+        rd->KXnet.MeasRunning = true;
+        rd->KXnet.PageIndex = 3;
+    }
+    // One poll tick; for a reading, its answer.
+    std::vector<uint8_t> tick()
+    {
+        rd->poll.ReadTimerTimer();
+        EXPECT_TRUE(waitForAnswerRun(*rd));
+        rd->poll.ReadTimer->stop();
+        return {rd->KXnet.AnswerStream.data(), rd->KXnet.AnswerStream.data() + rd->KXnet.AnswerSize};
+    }
+    std::string status() const { return rd->ComLab->text().toStdString(); }
+    std::string memo() const { return page->Memo4->toPlainText().toStdString(); }
+};
+
+} // namespace
+
+TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOneBlock)
+{
+    testutil::writeFile(file, "x");
+    page->CheckBox2->setChecked(true);
+    page->RTanalSButton2->click();
+    EXPECT_EQ(status(), file + "  file erased.");
+    ASSERT_EQ(rd->poll.state, 3u);
+    std::vector<std::vector<uint8_t>> answers;
+    for (int n = 0; n < 16; ++n)
+        answers.push_back(tick());
+    const auto& a = answers[14];
+    const auto& b = answers[15];
+    uint64_t ta = 0, tb = 0;
+    ASSERT_TRUE(counters::deviceTimeOf(a, ta) && counters::deviceTimeOf(b, tb));
+    const int64_t dt = std::max<int64_t>(1, static_cast<int64_t>(tb - ta) / 200000);
+    const int64_t rate = static_cast<int64_t>(counters::inputPackets(b, 1) - counters::inputPackets(a, 1)) * 1504 / dt;
+    EXPECT_GT(rate, 0);
+    ASSERT_EQ(page->Series13Line->count(), 15) << "the first reading is only the base";
+    EXPECT_EQ(page->Series13Line->at(14), QPointF(15, static_cast<double>(rate)));
+    EXPECT_EQ(status().rfind(" Input1      Data Rate: " + FormatThousands(rate) + " kbit/s", 0), 0u) << status();
+    EXPECT_EQ(w->TabSheet10->TimeLabel2->text(), "Time: 15 s");
+    w->show();
+    QWidget* traffic = w->TabSheet10;
+    for (QWidget* shown : {static_cast<QWidget*>(page), traffic, static_cast<QWidget*>(page)}) {
+        w->PageControl1->setTabVisible(w->PageControl1->indexOf(shown), true);
+        w->PageControl1->setCurrentWidget(shown);
+        EXPECT_EQ(w->TabSheet10->TimeLabel2->parentWidget(), shown) << "one time label on the page shown";
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 16384u);
+    const std::string saved = testutil::readFile(file);
+    EXPECT_EQ(saved.substr(8, 8), std::string(answers[0].begin() + 26, answers[0].begin() + 34));
+    EXPECT_EQ(saved.substr(15 * 1024 + 512, 8), std::string(b.begin() + 546, b.begin() + 554));
+
+    const int before = device.frameCount();
+    page->ResetCountersButton2->click();
+    ASSERT_TRUE(waitForAnswerRun(*rd));
+    const auto frames = framesFrom(device, before);
+    ASSERT_EQ(frames.size(), 1u);
+    const sim::Bytes tail = {0x06, 0x10, 0x00, 0x01, 0x00, 0x03, 0x00, 0x30, 0x00, 0x01, 0x00, 0x12};
+    ASSERT_GE(frames[0].size(), tail.size());
+    EXPECT_EQ(sim::Bytes(frames[0].end() - 12, frames[0].end()), tail);
+    EXPECT_TRUE(page->StopSButton2->isChecked());
+    page->ContinueSButton2->click();
+    tick();
+    EXPECT_EQ(page->Series13Line->count(), 15) << "after a counter reset the reading is only a base";
+}
+
+TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReports)
+{
+    struct Case {
+        const char* name;
+        int records;
+        int ticks; // to End of Data Base
+        int marker;
+        const char* memoStart;
+    } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048"},
+                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(static_cast<size_t>(c.records) * 1024, '\0');
+        for (int r = 0; r < c.records; ++r) {
+            const size_t at = static_cast<size_t>(r) * 1024;
+            bytes[at + 13] = static_cast<char>(r); // device time r × 65536 ticks
+            bytes[at + 512 + 6] = static_cast<char>(2 * r >> 8); // input 1: 2 packets a reading
+            bytes[at + 512 + 7] = static_cast<char>(2 * r & 0xFF);
+        }
+        testutil::writeFile(file, bytes);
+        page->DfromFileSButton2->click();
+        ASSERT_EQ(rd->poll.state, 0x20003u);
+        int ticks = 0;
+        while (status() != "End of Data Base" && ticks < 10) {
+            rd->poll.ReadTimerTimer();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+        EXPECT_TRUE(page->StopSButton2->isChecked());
+        EXPECT_EQ(page->Series13Line->count(), c.records) << "a 0 point and n - 1 rates";
+        EXPECT_NE(memo().find(" End of Data Base"), std::string::npos);
+        w->TabSheet10->ScrollBar4->setValue(c.marker);
+        w->TabSheet10->ScrollBar4Change();
+        EXPECT_EQ(page->ScrollBar1->value(), c.marker);
+        EXPECT_EQ(page->Label61->text().toStdString(), "Marker: " + std::to_string(c.marker));
+        rd->poll.ReadTimerTimer();
+        EXPECT_EQ(page->ScrollBar1->value(), c.marker) << "a stopped playback takes no step";
+        EXPECT_EQ(memo().rfind(c.memoStart, 0), 0u) << memo();
+    }
+    // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
+    EXPECT_EQ(page->Series13Line->at(10).y(), 3008);
+    EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 10);
+
+    page->ContinueSButton2->click();
+    tick();
+    EXPECT_EQ(page->Series13Line->count(), 0) << "real time after a file view starts a new history";
+    EXPECT_EQ(rd->KXnet.DataRateHistory.position(), 0);
+}
