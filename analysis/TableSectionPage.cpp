@@ -246,11 +246,8 @@ void TableSectionPage::showTableAgain()
 void TableSectionPage::SaveTableReportastxt1Click()
 {
     rd_.setStatus("Comment:");
-    const std::string file =
-        theDialogs().saveFile("Save Table Report as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3,
-                              "Text files (*.txt)|*.txt|All files (*.*)|*.*", "txt");
-    if (file.empty())
-        return;
-    if (!saveMemoLines(Memo9, file))
-        rd_.setStatus("Cannot write   " + file);
+    const std::string failed =
+        saveMemoAsText(Memo9, "Save Table Report as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3);
+    if (!failed.empty())
+        rd_.setStatus("Cannot write   " + failed);
 }

@@ -37,7 +37,6 @@ constexpr uint32_t kEraseAsked = 0xD0D0C0;  // RGB (208, 208, 192)
 constexpr uint32_t kFirstPoints = 0xF000E0; // RGB (240, 0, 224)
 constexpr uint32_t kDistance = 0xE02000;    // RGB (224, 32, 0)
 constexpr const char* kDataFilter = "Arrival Time Data files (*.dat)|*.dat|All files (*.*)|*.*";
-constexpr const char* kTextFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
 constexpr uint32_t kPage = 7;
 // The diagram panel: Image8 above the window position bar.
 constexpr int kPanelHeight = 150;
@@ -464,12 +463,10 @@ void ArrivalTimePage::paintDiagram()
 
 void ArrivalTimePage::SavePacketArrivalTimesastxt1Click()
 {
-    const std::string file = theDialogs().saveFile("Save Packet Arrival Time as ...",
-                                                   makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3, kTextFilter, "txt");
-    if (file.empty())
-        return;
-    if (!saveMemoLines(Memo2, file))
-        rd_.setStatus("Cannot write   " + file);
+    const std::string failed =
+        saveMemoAsText(Memo2, "Save Packet Arrival Time as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3);
+    if (!failed.empty())
+        rd_.setStatus("Cannot write   " + failed);
 }
 
 void ArrivalTimePage::LoadPacketArrivalTimefromATxxxdat1Click()

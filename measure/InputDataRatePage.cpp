@@ -43,7 +43,6 @@ constexpr const char* kTitle = "Data Rate of Input Stream ";
 constexpr const char* kMax = "Data Rate max: ";
 constexpr const char* kMin = "Data Rate min: ";
 constexpr const char* kDataFilter = "Input Data Rate files (*.dat)|*.dat|All files (*.*)|*.*";
-constexpr const char* kTextFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
 constexpr const char* kHelp[] = {
     " Input Data Rate Analyzer",
     " ",
@@ -732,11 +731,8 @@ void InputDataRatePage::LoadInputDataRateFilefrom1Click()
 void InputDataRatePage::SaveInputDataRateReportastxt1Click()
 {
     rd_.setStatus("Comment:");
-    const std::string file = theDialogs().saveFile("Save Input Data Rate Report as ...",
-                                                   makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3, kTextFilter,
-                                                   "txt");
-    if (file.empty())
-        return;
-    if (!saveMemoLines(Memo4, file))
-        rd_.setStatus("Cannot write   " + file);
+    const std::string failed =
+        saveMemoAsText(Memo4, "Save Input Data Rate Report as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3);
+    if (!failed.empty())
+        rd_.setStatus("Cannot write   " + failed);
 }

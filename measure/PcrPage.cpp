@@ -38,7 +38,6 @@ constexpr uint32_t kReadDone = 0x40A020;  // RGB (64, 160, 32)
 constexpr uint32_t kEraseAsked = 0xC0C0B0; // RGB (192, 192, 176)
 constexpr uint32_t kPidTyped = 0xCEDDFD;  // RGB (206, 221, 253)
 constexpr uint32_t kCleared = 0xD0A0D0;   // RGB (208, 160, 208)
-constexpr const char* kTextFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
 constexpr const char* kDataFilter = "PCR Data files (*.dat)|*.dat|All files (*.*)|*.*";
 // The stop bit together with the PCR page: one read, then the poll loop only shows the time.
 constexpr uint32_t kSingleRead = PollLoop::kStopRequested | 8;
@@ -516,12 +515,10 @@ void PcrPage::ClearButton8Click()
 void PcrPage::SavePCRReportAsButton8Click()
 {
     rd_.setStatus("Comment:");
-    const std::string file = theDialogs().saveFile("Save PCR Report as ...",
-                                                   makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3, kTextFilter, "txt");
-    if (file.empty())
-        return;
-    if (!saveMemoLines(Memo10, file))
-        rd_.setStatus("Cannot write   " + file);
+    const std::string failed =
+        saveMemoAsText(Memo10, "Save PCR Report as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3);
+    if (!failed.empty())
+        rd_.setStatus("Cannot write   " + failed);
 }
 
 void PcrPage::SavePCRDataBaseas1Click()

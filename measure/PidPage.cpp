@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kTextFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
 
 std::span<const uint8_t> spanOf(const MemStream& s)
 {
@@ -247,19 +246,17 @@ void PidPage::eraseSecondAnswer()
 void PidPage::SaveToFileButton5Click()
 {
     rd_.setStatus("Comment:");
-    const std::string file = theDialogs().saveFile("Save Transport Stream PID Report as ...",
-                                                   makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3, kTextFilter, "txt");
-    if (file.empty())
-        return;
-    if (!saveMemoLines(Memo5, file))
-        rd_.setStatus("Cannot write   " + file);
+    const std::string failed =
+        saveMemoAsText(Memo5, "Save Transport Stream PID Report as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3);
+    if (!failed.empty())
+        rd_.setStatus("Cannot write   " + failed);
 }
 
 void PidPage::LoadPIDAnalyzerReportfromtxt1Click()
 {
     rd_.setStatus("Comment:");
     const std::string file = theDialogs().openFile("Load PID Analyzer Report file from ... (*.txt)",
-                                                   makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog1, kTextFilter, "txt");
+                                                   makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog1, kTextFileFilter, "txt");
     if (file.empty())
         return;
     QFile f(QString::fromStdString(file));

@@ -466,26 +466,25 @@ Device::PartCounts Device::countAtRate(std::vector<Part> parts, int64_t perSecon
     return c;
 }
 
-Device::PartCounts Device::pcrRecords(int input, int64_t since) const
+Device::PartCounts Device::modelRecords(int input, int64_t since, ModelCount count) const
 {
     PartCounts c;
     c.parts = streamParts(input, since);
     for (const Part& p : c.parts) {
-        c.counts.push_back(model_->pcrPacketsBetween(input, clockAt(p.from), clockAt(p.until)));
+        c.counts.push_back((model_.get()->*count)(input, clockAt(p.from), clockAt(p.until)));
         c.total += c.counts.back();
     }
     return c;
 }
 
+Device::PartCounts Device::pcrRecords(int input, int64_t since) const
+{
+    return modelRecords(input, since, &StreamModel::pcrPacketsBetween);
+}
+
 Device::PartCounts Device::arrivalRecords(int input, int64_t since) const
 {
-    PartCounts c;
-    c.parts = streamParts(input, since);
-    for (const Part& p : c.parts) {
-        c.counts.push_back(model_->packetsBetween(input, clockAt(p.from), clockAt(p.until)));
-        c.total += c.counts.back();
-    }
-    return c;
+    return modelRecords(input, since, &StreamModel::packetsBetween);
 }
 
 uint64_t Device::packetsSince(int input, int64_t since) const

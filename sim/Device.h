@@ -195,6 +195,9 @@ private:
         size_t find(uint64_t& i) const;
     };
     static PartCounts countAtRate(std::vector<Part> parts, int64_t perSecond);
+    // Records of a ring that takes the packets the model counts with `count`.
+    using ModelCount = uint64_t (StreamModel::*)(int, uint64_t, uint64_t) const;
+    PartCounts modelRecords(int input, int64_t since, ModelCount count) const;
     PartCounts pcrRecords(int input, int64_t since) const;
     PartCounts arrivalRecords(int input, int64_t since) const;
     // What the stream of an input brought since a moment, over the parts in which it was carried.

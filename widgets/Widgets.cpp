@@ -3,6 +3,7 @@
 #include <QValueAxis>
 #include <cmath>
 
+#include "platform/Seams.h"
 #include "platform/TextFile.h"
 
 QImage gradientImage(QSize size, const QColor& top, const QColor& bottom)
@@ -74,6 +75,15 @@ bool saveMemoLines(const QPlainTextEdit* memo, const std::string& file)
     for (const QString& line : memo->toPlainText().split('\n'))
         lines.push_back(line.toStdString());
     return writeTextLines(file, lines);
+}
+
+std::string saveMemoAsText(const QPlainTextEdit* memo, const std::string& title, const std::string& folder)
+{
+    const std::string file =
+        theDialogs().saveFile(title, folder, kTextFileFilter, "txt");
+    if (file.empty() || saveMemoLines(memo, file))
+        return {};
+    return file;
 }
 
 void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)

@@ -172,3 +172,8 @@ void letTextsBeCut(QWidget* root);
 void ReloadMemoLines(QPlainTextEdit* memo, MemStream& scratch);
 // Writes the memo's lines to a text file; false when it could not be written.
 bool saveMemoLines(const QPlainTextEdit* memo, const std::string& file);
+constexpr const char* kTextFileFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
+// Asks the operator for a text file in `folder` and writes the memo's lines
+// there. The name when it could not be written; empty when saved or when no
+// name was chosen.
+std::string saveMemoAsText(const QPlainTextEdit* memo, const std::string& title, const std::string& folder);
