@@ -147,7 +147,8 @@ Accumulation accumulate(std::span<const uint8_t> records, MemStream& dataBase)
     bool full = false;
     for (size_t i = 0; i + kRecordSize <= records.size(); i += kRecordSize) {
         const uint64_t stamp = bigEndian64(records.data() + i);
-        const uint64_t us = wrap::forward(stamp, reference, wrap::kStampModulus) / kTicksPerUs;
+        const int64_t d = wrap::nearest(stamp, reference, wrap::kStampModulus) / kTicksPerUs;
+        const auto us = static_cast<uint64_t>(d < 0 ? -d : d);
         if (us > kLastEntryLimit) {
             full = true;
             break;

@@ -11,7 +11,8 @@
 //  24   8  zero
 //  32   4  each entry: arrival of a packet after the reference in us, little-endian
 // A ring slot is a 16-byte time record; its first big-endian word is the
-// device clock at the packet's arrival, in 5 ns ticks.
+// stamp word: bits 0..39 the packet's arrival stamp in 5 ns ticks, wrapping
+// at 2^40, bits 40..63 a packet counter.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,9 +58,11 @@ struct Accumulation {
 
 // Appends the arrival times of the records (takeRing) that are newer than
 // the last entry to the data base; an empty data base takes the first record
-// as its reference. Differences of the stamps are taken modulo 2^40. An
-// arrival more than kLastEntryLimit us after the reference (a long pause, or
-// a device clock set back) is not appended and makes the data base full.
+// as its reference. Differences of the stamps are taken modulo 2^40, nearest
+// to zero; a record older than the reference counts by its distance, as
+// older records are skipped anyway. An arrival more than kLastEntryLimit us
+// from the reference (a long pause, or a device clock set back) is not
+// appended and makes the data base full.
 Accumulation accumulate(std::span<const uint8_t> records, MemStream& dataBase);
 
 // The end position of a data base; 0 (empty) when it lies outside the stream

@@ -27,15 +27,17 @@ uint64_t word(uint64_t age, uint64_t oldestStamp)
     return age << 40 | ((oldestStamp + age * kStep) & ((uint64_t{1} << 40) - 1));
 }
 
-// A whole ring whose oldest record sits at the write index, both status pages showing it.
-Bytes ringImage(int index, uint64_t oldestStamp, bool erased = false)
+// A whole ring whose oldest record sits at the write index, both status pages
+// showing it; the stamp of the record five after the oldest moved by `fifthMove` ticks.
+Bytes ringImage(int index, uint64_t oldestStamp, bool erased = false, int64_t fifthMove = 0)
 {
     Bytes image(kRingImageSize, 0);
     putBigEndian(image, 388 + 2 * (kInput - 1), static_cast<uint64_t>(index), 2);
     putBigEndian(image, 132096 + 388 + 2 * (kInput - 1), static_cast<uint64_t>(index), 2);
     for (int k = 0; k < kRingSlots && !erased; ++k) {
         const auto age = static_cast<uint64_t>((k - index + kRingSlots) % kRingSlots);
-        putBigEndian(image, 1024 + 16 * static_cast<size_t>(k), word(age, oldestStamp), 8);
+        const uint64_t move = age == 5 ? static_cast<uint64_t>(fifthMove) : 0;
+        putBigEndian(image, 1024 + 16 * static_cast<size_t>(k), word(age, oldestStamp) + move, 8);
     }
     return image;
 }
@@ -88,6 +90,7 @@ TEST(ArrivalTime, ReadsAppendTheNewerArrivalsToTheDataBase)
         int index;
         uint64_t oldest;
         bool erased;
+        int64_t fifthMove = 0;
     };
     struct Case {
         const char* name;
@@ -104,13 +107,15 @@ TEST(ArrivalTime, ReadsAppendTheNewerArrivalsToTheDataBase)
         {"a pause past 2^31 us fills the base", {{100, 7000, false}, {100, 7000 + kPause, false}}, -1, 0,
          8189 * 200, word(1, 7000)},
         {"an erased ring keeps the base empty", {{100, 0, true}}, 0, 0, 0, 0},
+        {"a record stamped before the reference is skipped", {{100, 7000, false, -4 * int64_t{kStep} - 100}},
+         32 + 4 * 8188, 8188, 8189 * 200, word(1, 7000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemStream db(kDataBaseSize);
         Accumulation a;
         for (const Read& r : c.reads)
-            a = accumulate(*takeRing(ringImage(r.index, r.oldest, r.erased), kInput), db);
+            a = accumulate(*takeRing(ringImage(r.index, r.oldest, r.erased, r.fifthMove), kInput), db);
         EXPECT_EQ(a.size, c.size);
         EXPECT_EQ(a.appended, c.appended);
         const int64_t end = endPosition(db);
