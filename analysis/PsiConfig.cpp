@@ -126,9 +126,7 @@ Bytes BuildPsiEraseFrame(const std::string& frameAddress, int input, int round)
     const uint32_t first = mm::psiData(static_cast<int>(inputIndex(input)) + 1) +
                            static_cast<uint32_t>(std::clamp(round, 0, psiconf::kEraseRounds - 1)) *
                                psiconf::kErasePagesPerRound;
-    for (uint32_t j = 0; j < psiconf::kErasePagesPerRound; ++j)
-        f.memoryErase(first + j);
-    f.answerRequest(apStatus);
+    f.memoryErase(first, psiconf::kErasePagesPerRound).answerRequest(apStatus);
     return f.bytes();
 }
 

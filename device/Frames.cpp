@@ -160,6 +160,13 @@ FrameBuilder& FrameBuilder::memoryErase(uint32_t page)
     return record(regMemoryErase, d);
 }
 
+FrameBuilder& FrameBuilder::memoryErase(uint32_t first, uint32_t count)
+{
+    for (uint32_t page = 0; page < count; ++page)
+        memoryErase(first + page);
+    return *this;
+}
+
 FrameBuilder& FrameBuilder::sdramErase() { return words(regSdramErase, {0x0000}); }
 FrameBuilder& FrameBuilder::sdramPrepare() { return words(regSdramPrepare, {0x0000}); }
 

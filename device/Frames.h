@@ -97,6 +97,8 @@ public:
     FrameBuilder& counterReset(uint16_t mask);
     FrameBuilder& memoryRead(uint32_t page);
     FrameBuilder& memoryErase(uint32_t page);
+    // One erase record for each of `count` pages from `first`.
+    FrameBuilder& memoryErase(uint32_t first, uint32_t count);
     FrameBuilder& sdramErase();
     FrameBuilder& sdramPrepare();
     FrameBuilder& psiConfig(int channel, const std::array<uint32_t, 128>& words);

@@ -291,9 +291,7 @@ void ArrivalTimePage::EraseArSDRAMButton7Click()
     }
     rd_.setStatus("Erase Channel " + input + "  Packet Arrival Time Data Base command to " + k.IPaddress);
     FrameBuilder frame(k.FrameAddress);
-    for (int page = 0; page < mm::arrivalDataPages; ++page)
-        frame.memoryErase(mm::arrivalData(ch) + static_cast<uint32_t>(page));
-    frame.answerRequest(apStatus);
+    frame.memoryErase(mm::arrivalData(ch), mm::arrivalDataPages).answerRequest(apStatus);
     rd_.sendCommand(wcEraseArrivalData, 100, frame.bytes());
 }
 

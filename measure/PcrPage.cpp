@@ -273,9 +273,7 @@ void PcrPage::ErasePCRSDRAMButton8Click()
     }
     rd_.setStatus("Erase PCR Analyzer " + input + " Data Base command to " + k.IPaddress);
     FrameBuilder frame(k.FrameAddress);
-    for (int page = 0; page < mm::pcrDataPages; ++page)
-        frame.memoryErase(mm::pcrData(ch) + static_cast<uint32_t>(page));
-    frame.answerRequest(apStatus);
+    frame.memoryErase(mm::pcrData(ch), mm::pcrDataPages).answerRequest(apStatus);
     rd_.sendCommand(wcErasePcrData, 100, frame.bytes());
 }
 

@@ -200,9 +200,7 @@ void PidPage::sendErase(int half, int waitCode)
     TKXnet& k = rd_.KXnet;
     FrameBuilder frame(k.FrameAddress);
     const uint32_t first = mm::tsData(eraseChannel_) + static_cast<uint32_t>(128 * half);
-    for (uint32_t page = 0; page < 128; ++page)
-        frame.memoryErase(first + page);
-    frame.answerRequest(apStatus);
+    frame.memoryErase(first, 128).answerRequest(apStatus);
     rd_.sendCommand(waitCode, 100, frame.bytes());
 }
 
