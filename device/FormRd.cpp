@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include "platform/Seams.h"
 #include "widgets/StatusLabel.h"
 
 TFormRd::TFormRd(QObject* parent)
@@ -85,6 +86,19 @@ void TFormRd::AnswerTimerTimer()
 }
 
 bool TFormRd::busy() const { return link.busy() || AnswerTimer->isActive(); }
+
+bool TFormRd::confirmInputErase(const std::string& question, int ch)
+{
+    if (theDialogs().ask(question, false, 300, 400) != Dialogs::Answer::Yes) {
+        setStatus(" ");
+        return false;
+    }
+    if (!isDeviceInput(ch)) {
+        setStatus(notAnInputText(ch));
+        return false;
+    }
+    return true;
+}
 
 void TFormRd::setStatus(const std::string& text, StatusSource source)
 {

@@ -72,6 +72,9 @@ public:
     enum class StatusSource { Action, Poll };
     // Writes the status line.
     void setStatus(const std::string& text, StatusSource source = StatusSource::Action);
+    // Asks the operator whether an input's data base in the device is to be
+    // erased; false (the status line says why) on No or when ch is no input.
+    bool confirmInputErase(const std::string& question, int ch);
     // Status text when a command is refused because another one already waits for the link.
     static constexpr const char* kBusyText = "Device busy - the previous command has not finished yet.";
     // Appended to the status line while an operator's command waits for the exchange in flight.

@@ -279,16 +279,10 @@ void ArrivalTimePage::EraseArSDRAMButton7Click()
     const int ch = k.Channel;
     setLampColor(Panel76, rgb(kEraseAsked));
     const std::string input = std::to_string(ch);
-    if (theDialogs().ask("Are you sure, would you like to erase the  Channel " + input + "\r" +
-                             "Packet Arrival Time Data Base in the device ?",
-                         false, 300, 400) != Dialogs::Answer::Yes) {
-        rd_.setStatus(" ");
+    if (!rd_.confirmInputErase("Are you sure, would you like to erase the  Channel " + input + "\r" +
+                                   "Packet Arrival Time Data Base in the device ?",
+                               ch))
         return;
-    }
-    if (!isDeviceInput(ch)) {
-        rd_.setStatus(notAnInputText(ch));
-        return;
-    }
     rd_.setStatus("Erase Channel " + input + "  Packet Arrival Time Data Base command to " + k.IPaddress);
     FrameBuilder frame(k.FrameAddress);
     frame.memoryErase(mm::arrivalData(ch), mm::arrivalDataPages).answerRequest(apStatus);

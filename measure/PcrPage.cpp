@@ -262,15 +262,8 @@ void PcrPage::ErasePCRSDRAMButton8Click()
     const int ch = k.Channel;
     setLampColor(Panel2, rgb(kEraseAsked));
     const std::string input = std::to_string(ch);
-    if (theDialogs().ask("Are you sure, would you like to erase the PCR Analyzer " + input + " Data Base ?", false,
-                         300, 400) != Dialogs::Answer::Yes) {
-        rd_.setStatus(" ");
+    if (!rd_.confirmInputErase("Are you sure, would you like to erase the PCR Analyzer " + input + " Data Base ?", ch))
         return;
-    }
-    if (!isDeviceInput(ch)) {
-        rd_.setStatus(notAnInputText(ch));
-        return;
-    }
     rd_.setStatus("Erase PCR Analyzer " + input + " Data Base command to " + k.IPaddress);
     FrameBuilder frame(k.FrameAddress);
     frame.memoryErase(mm::pcrData(ch), mm::pcrDataPages).answerRequest(apStatus);

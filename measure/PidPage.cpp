@@ -208,15 +208,9 @@ void PidPage::EraseTSdataButton4Click()
 {
     TKXnet& k = rd_.KXnet;
     const int ch = k.Channel;
-    if (theDialogs().ask("Are you sure, would you like to erase the Channel " + std::to_string(ch) + " Data Base ?",
-                         false, 300, 400) != Dialogs::Answer::Yes) {
-        rd_.setStatus(" ");
+    if (!rd_.confirmInputErase("Are you sure, would you like to erase the Channel " + std::to_string(ch) + " Data Base ?",
+                               ch))
         return;
-    }
-    if (!isDeviceInput(ch)) {
-        rd_.setStatus(notAnInputText(ch));
-        return;
-    }
     rd_.StepActivityGauge();
     rd_.setStatus("Erase TS " + std::to_string(ch) + " Data Base command to " + k.IPaddress);
     // An erase in flight keeps its input until its second half: this one takes the link after it.
