@@ -1,5 +1,6 @@
 #include "TableSectionPage.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,7 +66,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
       ViewNITotherButton8(makeButton(Panel24, "ViewNITotherButton8", "View NIT / Other Network")),
       ViewSDTotherButton8(makeButton(Panel24, "ViewSDTotherButton8", "View SDT / Other TS")),
       ViewEITotherButton8(makeButton(Panel24, "ViewEITotherButton8", "View EIT / Other TS Present-F.")),
-      ViewDITButton8(makeButton(Panel24, "ViewDITButton8", "View Discontinuty Information - DIT")), rd_(rd)
+      ViewDITButton8(makeButton(Panel24, "ViewDITButton8", "View Discontinuty Information - DIT")),
+      ExPSI2_CheckBox8(named(new QCheckBox("Extended PSI Analyzer Mode", this), "ExPSI2_CheckBox8")), rd_(rd)
 {
     setObjectName("TabSheet14");
     Memo9->setObjectName("Memo9");
@@ -92,6 +94,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
         others->addWidget(b);
     ViewDITButton8->hide();
     buttons->addWidget(Panel24, 4, 0, 1, 3);
+    ExPSI2_CheckBox8->setChecked(true);
+    buttons->addWidget(ExPSI2_CheckBox8, 5, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 4, 2, 4);
@@ -250,4 +254,11 @@ void TableSectionPage::SaveTableReportastxt1Click()
         saveMemoAsText(Memo9, "Save Table Report as ...", makeDialogFolders(rd_.KXnet.ProgramDir).SaveDialog3);
     if (!failed.empty())
         rd_.setStatus("Cannot write   " + failed);
+}
+
+void TableSectionPage::showExtendedMode(bool on)
+{
+    QSignalBlocker block(ExPSI2_CheckBox8);
+    ExPSI2_CheckBox8->setChecked(on);
+    Panel24->setVisible(on);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -39,6 +40,7 @@ public:
     QPushButton* ViewSDTotherButton8;
     QPushButton* ViewEITotherButton8;
     QPushButton* ViewDITButton8; // not shown: the device has no DIT capture
+    QCheckBox* ExPSI2_CheckBox8; // "Extended PSI Analyzer Mode"
 
     void ViewPATButton8Click();
     void ViewPMTButton8Click();
@@ -56,6 +58,8 @@ public:
     // Shows the table of tableShown again (a new capture was read).
     void showTableAgain();
     void SaveTableReportastxt1Click();
+    // The extended mode as the check box shows it, without running its handler.
+    void showExtendedMode(bool on);
 
 private:
     // Runs one table report into the memo; a report that fails on damaged data

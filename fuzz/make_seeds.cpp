@@ -335,6 +335,7 @@ int main(int argc, char** argv)
     ok &= write(out, "status_answer", dev.page(0x00));
     ok &= write(out, "alarm_cycle", dev.page(0x10));
     ok &= write(out, "psi_capture", capture);
+    ok &= write(out, "packet_grid", capture);
     ok &= write(out, "section_assembly", packets);
     ok &= write(out, "channel_db_build", slots);
     // Bit 7 of the first byte gives the packets their sync byte back; input 1.

@@ -77,6 +77,11 @@ public:
 
     // The PSI capture of the selected input and its channel data base.
     void RefreshPSIButton6Click();
+    // "Extended PSI Analyzer Mode" of the packet and section pages: both boxes
+    // hold one state, which shows or hides the further tables' buttons.
+    void ExPSI1_CheckBox8Click();
+    void ExPSI2_CheckBox8Click();
+    void setExtendedPsiMode(bool on);
     // Answer step of the capture read (or of a capture loaded from a file).
     void psiDatabaseAnswer();
     void LoadPSIAnalyzerDataBasefromdat1Click();

@@ -2,6 +2,7 @@
 // read of the refresh buttons, the answer step that unpacks the capture and
 // builds the data base, and the PSI analyzer data base files.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +55,23 @@ void TFormR::connectPsiDatabase()
     connect(menuEntry("Save PSI Analyzer Data Base as ... (*.dat)"), &QAction::triggered, this,
             &TFormR::SavePSIAnalyzerDataBaseasdat1Click);
     FormRd->processor.registerStep(wcPsiDatabase, [this] { psiDatabaseAnswer(); });
+    connect(TabSheet13->ExPSI1_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI1_CheckBox8Click);
+    connect(TabSheet14->ExPSI2_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI2_CheckBox8Click);
+    connect(menuEntry("Save TS Sample as ... (*.ts)"), &QAction::triggered, TabSheet13,
+            &TablePacketPage::SaveTSSampleasts1Click);
+    setExtendedPsiMode(FormRd->KXnet.ExtendedPsiMode);
+}
+
+void TFormR::ExPSI1_CheckBox8Click() { setExtendedPsiMode(TabSheet13->ExPSI1_CheckBox8->isChecked()); }
+
+void TFormR::ExPSI2_CheckBox8Click() { setExtendedPsiMode(TabSheet14->ExPSI2_CheckBox8->isChecked()); }
+
+void TFormR::setExtendedPsiMode(bool on)
+{
+    // The mode also limits the PMT slots of the capture configuration (110 instead of 120).
+    FormRd->KXnet.ExtendedPsiMode = on;
+    TabSheet13->showExtendedMode(on);
+    TabSheet14->showExtendedMode(on);
 }
 
 void TFormR::RefreshPSIButton6Click()

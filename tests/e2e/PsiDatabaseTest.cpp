@@ -5,7 +5,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "SimHarness.h"
 #include "analysis/ChannelDb.h"
@@ -18,6 +22,7 @@
 #include "platform/Seams.h"
 #include "sim/PsiCaptureModel.h"
 #include "sim/TsGenerator.h"
+#include "widgets/ByteGrid.h"
 #include "widgets/Palette.h"
 
 using namespace e2e;
@@ -163,4 +168,59 @@ TEST_F(PsiDatabase, AnswerLostInTheMiddleOfTheReadBuildsNothing)
     w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();
     const std::string saved = testutil::readFile(file);
     EXPECT_TRUE(Bytes(saved.begin(), saved.end()) == capture);
+}
+
+TEST_F(PsiDatabase, PacketGridShowsTheReadCaptureAndSavesItsSlotsAsTransportStreams)
+{
+    w->selectPage(0x20006);
+    chooseInput(kInput);
+    refresh(w->TabSheet13->RefreshPSIButton7);
+    TablePacketPage* page = w->TabSheet13;
+
+    // The PAT slot's records in arrival order, each with its sync byte, are the file's packets.
+    QTest::mouseClick(page->ViewPATButton7, Qt::LeftButton);
+    EXPECT_EQ(page->DGrid7->cells()->text(1, 2), "  47");
+    EXPECT_EQ(page->SlotRowColours[0] & 0xFFFFFF, 0x39FD79u);
+    const std::string file = dir.file("pat.ts");
+    dialogs->files = {file};
+    w->menuEntry("Save TS Sample as ... (*.ts)")->trigger();
+    const std::string saved = testutil::readFile(file);
+    ASSERT_EQ(saved.size(), 32u * 188u);
+    std::vector<std::pair<uint64_t, std::string>> records;
+    for (int r = 0; r < 32; ++r) {
+        const Bytes rec = rd->KXnet.PsiCapture.bytes(r * 256, 256);
+        uint64_t stamp = 0;
+        for (int b = 0; b < 8; ++b)
+            stamp = stamp << 8 | rec[192 + b];
+        std::string packet(rec.begin(), rec.begin() + 188);
+        packet[0] = 0x47;
+        records.emplace_back(stamp, packet);
+    }
+    std::stable_sort(records.begin(), records.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (int n = 0; n < 32; ++n)
+        EXPECT_EQ(saved.substr(n * 188, 188), records[n].second) << n;
+
+    // The whole sample is a stream ffprobe reads without a complaint.
+    if (std::system("command -v ffprobe > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffprobe is not installed";
+    QTest::mouseClick(page->ViewPacketsButton7, Qt::LeftButton);
+    const std::string whole = dir.file("sample.ts");
+    dialogs->files = {whole};
+    w->menuEntry("Save TS Sample as ... (*.ts)")->trigger();
+    ASSERT_EQ(testutil::readFile(whole).size(), 4096u * 188u);
+    const std::string errors = dir.file("ffprobe.txt");
+    const std::string programs = dir.file("programs.txt");
+    const int rc = std::system(("ffprobe -v error -show_entries program=program_id -of csv '" + whole + "' > '" +
+                                programs + "' 2> '" + errors + "'").c_str());
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(testutil::readFile(errors), "");
+    // The sample's PAT and PMTs name the services of the input's stream.
+    std::set<int> found, wanted;
+    std::istringstream lines(testutil::readFile(programs));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("program,", 0) == 0)
+            found.insert(std::atoi(line.c_str() + 8));
+    for (const auto& s : sim::TsGenerator::servicesOf(kInput))
+        wanted.insert(s.serviceId);
+    EXPECT_EQ(found, wanted);
 }

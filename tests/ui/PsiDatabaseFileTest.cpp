@@ -99,12 +99,13 @@ TEST_F(PsiDatabaseFileTest, LoadedCaptureSelectsItsInputAndShowsTheTableOnThePag
     EXPECT_EQ(kx().mFR.u32le(chdb::kFullHeaderSize + chdb::kRepIdAt), 8u);
     EXPECT_EQ(kx().mFR.u32le(0), static_cast<uint32_t>(kx().mFR.size()));
 
-    // Shown from another page, the table memo asks for a table.
+    // Shown from another page, the table memo asks for a table; the packet
+    // page shown names the time base of the packets it shows.
     w->selectPage(0x20006);
     dialogs->files = {file};
     trigger(kLoad);
     EXPECT_EQ(w->TabSheet14->Memo9->toPlainText(), " New Data Base found !\n \n Select a Table !\n ");
-    EXPECT_EQ(status(), QString::fromStdString("Load PSI Analyzer Data Base from   " + file));
+    EXPECT_TRUE(status().startsWith("Time Base (Time = 0 ms): ")) << status().toStdString();
 }
 
 TEST_F(PsiDatabaseFileTest, FilesOfAnotherSizeAreRefusedAndNothingChanges)

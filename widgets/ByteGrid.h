@@ -1,0 +1,64 @@
+#pragma once
+// A grid of short texts, one row per packet, built for thousands of cells that
+// are all rewritten at once: the texts and backgrounds live in flat arrays,
+// and the view reads only the cells it paints. The first row and the first
+// columns are fixed: they are painted like headings, and the fixed columns stay
+// at the left edge while the other columns scroll sideways.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+#include <QString>
+#include <vector>
+
+class ByteGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Cells keep their texts where the size stays; new cells are empty.
+    void resize(int rows, int cols);
+    void setText(int row, int col, const QString& text);
+    // An invalid colour paints the grid's own colour.
+    void setBackground(int row, int col, const QColor& colour);
+    QString text(int row, int col) const;
+    QColor background(int row, int col) const;
+    void setFixed(int rows, int cols) { fixedRows_ = rows, fixedCols_ = cols; }
+    bool isFixed(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
+    // Tells the views that every cell may have changed.
+    void publish();
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols_; }
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    bool inside(int row, int col) const { return row >= 0 && col >= 0 && row < rows_ && col < cols_; }
+    int rows_ = 0, cols_ = 0, fixedRows_ = 1, fixedCols_ = 0;
+    std::vector<QString> text_;
+    std::vector<QColor> colour_;
+};
+
+class ByteGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit ByteGrid(QWidget* parent = nullptr);
+
+    ByteGridModel* cells() const { return model_; }
+    void setFixedColumns(int n);
+    void setGridColour(const QColor& c);
+    void setColumnWidthOf(int col, int width);
+
+signals:
+    // A cell was clicked, fixed or not.
+    void cellClicked(int col, int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void placeFrozen();
+    ByteGridModel* model_;
+    QTableView* frozen_; // the fixed columns, laid over the left edge
+    int fixedCols_ = 0;
+};
