@@ -136,8 +136,9 @@ TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent)
         {ViewSDTotherButton7, {125, 1}}, {ViewEITotherButton7, {126, 1}}, {RNTButton7, {127, 1}},
         {ViewPacketsButton7, {0, psi::kSlots}},
     };
-    for (const auto& [button, range] : slotButtons)
-        connect(button, &QPushButton::clicked, this, [this, range] { SelectPacketSlot(range.first, range.second); });
+    for (const auto& [button, slotRange] : slotButtons)
+        connect(button, &QPushButton::clicked, this,
+                [this, first = slotRange.first, count = slotRange.second] { SelectPacketSlot(first, count); });
     connect(ViewPMTButton7, &QPushButton::clicked, this, [this] {
         SelectPacketSlot(psiconf::kFirstPmtSlot,
                          ExPSI1_CheckBox8->isChecked() ? psiconf::kPmtEntriesExtended : psiconf::kPmtEntries);

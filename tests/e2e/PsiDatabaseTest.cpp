@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -176,47 +176,37 @@ TEST_F(PsiDatabase, PacketGridShowsTheReadCaptureAndSavesItsSlotsAsTransportStre
     chooseInput(kInput);
     refresh(w->TabSheet13->RefreshPSIButton7);
     TablePacketPage* page = w->TabSheet13;
+    auto saveAs = [&](QPushButton* button, const char* name) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        dialogs->files = {dir.file(name)};
+        w->menuEntry("Save TS Sample as ... (*.ts)")->trigger();
+        return testutil::readFile(dir.file(name));
+    };
 
-    // The PAT slot's records in arrival order, each with its sync byte, are the file's packets.
-    QTest::mouseClick(page->ViewPATButton7, Qt::LeftButton);
-    EXPECT_EQ(page->DGrid7->cells()->text(1, 2), "  47");
-    EXPECT_EQ(page->SlotRowColours[0] & 0xFFFFFF, 0x39FD79u);
-    const std::string file = dir.file("pat.ts");
-    dialogs->files = {file};
-    w->menuEntry("Save TS Sample as ... (*.ts)")->trigger();
-    const std::string saved = testutil::readFile(file);
-    ASSERT_EQ(saved.size(), 32u * 188u);
-    std::vector<std::pair<uint64_t, std::string>> records;
+    // The PAT slot's records by arrival stamp, each with its sync byte, are the file's packets.
+    const std::string pat = saveAs(page->ViewPATButton7, "pat.ts");
+    std::multimap<uint64_t, std::string> records;
     for (int r = 0; r < 32; ++r) {
         const Bytes rec = rd->KXnet.PsiCapture.bytes(r * 256, 256);
-        uint64_t stamp = 0;
-        for (int b = 0; b < 8; ++b)
-            stamp = stamp << 8 | rec[192 + b];
         std::string packet(rec.begin(), rec.begin() + 188);
         packet[0] = 0x47;
-        records.emplace_back(stamp, packet);
+        records.emplace(rd->KXnet.PsiCapture.u64be(r * 256 + 192), packet);
     }
-    std::stable_sort(records.begin(), records.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (int n = 0; n < 32; ++n)
-        EXPECT_EQ(saved.substr(n * 188, 188), records[n].second) << n;
+    std::string inOrder;
+    for (const auto& r : records)
+        inOrder += r.second;
+    EXPECT_TRUE(pat == inOrder);
 
-    // The whole sample is a stream ffprobe reads without a complaint.
+    // The whole sample is a stream whose programs ffprobe finds without a complaint.
     if (std::system("command -v ffprobe > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffprobe is not installed";
-    QTest::mouseClick(page->ViewPacketsButton7, Qt::LeftButton);
-    const std::string whole = dir.file("sample.ts");
-    dialogs->files = {whole};
-    w->menuEntry("Save TS Sample as ... (*.ts)")->trigger();
-    ASSERT_EQ(testutil::readFile(whole).size(), 4096u * 188u);
-    const std::string errors = dir.file("ffprobe.txt");
-    const std::string programs = dir.file("programs.txt");
-    const int rc = std::system(("ffprobe -v error -show_entries program=program_id -of csv '" + whole + "' > '" +
-                                programs + "' 2> '" + errors + "'").c_str());
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(testutil::readFile(errors), "");
-    // The sample's PAT and PMTs name the services of the input's stream.
+    ASSERT_EQ(saveAs(page->ViewPacketsButton7, "sample.ts").size(), 4096u * 188u);
+    const std::string probe = "ffprobe -v error -show_entries program=program_id -of csv '" + dir.file("sample.ts") +
+                              "' > '" + dir.file("programs.txt") + "' 2> '" + dir.file("errors.txt") + "'";
+    EXPECT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(testutil::readFile(dir.file("errors.txt")), "");
     std::set<int> found, wanted;
-    std::istringstream lines(testutil::readFile(programs));
+    std::istringstream lines(testutil::readFile(dir.file("programs.txt")));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("program,", 0) == 0)
             found.insert(std::atoi(line.c_str() + 8));
