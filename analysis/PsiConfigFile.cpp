@@ -1,5 +1,6 @@
 #include "PsiConfigFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,17 +100,18 @@ bool LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row)
     return true;
 }
 
-bool PsiConfDatFromBytes(std::span<const uint8_t> bytes, PsiConfTable& table)
+std::string PsiConfDatFile(const std::string& programDir) { return programDir + "/Settings/PSIconfd/PSIconf.dat"; }
+
+void PsiConfDatFromBytes(std::span<const uint8_t> bytes, PsiConfTable& table)
 {
-    if (bytes.size() != psiconf::kDatSize)
-        return false;
-    for (size_t n = 0; n < psiconf::kDatRows; ++n)
-        for (size_t k = 0; k < psiconf::kWords; ++k) {
-            const uint8_t* p = bytes.data() + (n * psiconf::kWords + k) * 4;
-            table[n][k] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        }
-    return true;
+    const size_t words = std::min(bytes.size(), psiconf::kDatSize) / 4;
+    for (size_t w = 0; w < words; ++w) {
+        const uint8_t* p = bytes.data() + w * 4;
+        table[w / psiconf::kWords][w % psiconf::kWords] = static_cast<uint32_t>(p[0]) |
+                                                          static_cast<uint32_t>(p[1]) << 8 |
+                                                          static_cast<uint32_t>(p[2]) << 16 |
+                                                          static_cast<uint32_t>(p[3]) << 24;
+    }
 }
 
 PsiConfDatLoad LoadPsiConfDat(const std::string& fileName, PsiConfTable& table)
@@ -123,7 +125,8 @@ PsiConfDatLoad LoadPsiConfDat(const std::string& fileName, PsiConfTable& table)
     case FileRead::Read:
         break;
     }
-    return PsiConfDatFromBytes(bytes, table) ? PsiConfDatLoad::Loaded : PsiConfDatLoad::Refused;
+    PsiConfDatFromBytes(bytes, table);
+    return PsiConfDatLoad::Loaded;
 }
 
 bool SavePsiConfDat(const std::string& fileName, const PsiConfTable& table)

@@ -35,11 +35,15 @@ bool SavePsiConfigIni(const std::string& fileName, const PsiConfRow& row);
 // value 0. False, row unchanged, when the file is there but cannot be read.
 bool LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row);
 
+// "Settings/PSIconfd/PSIconf.dat" in the program folder.
+std::string PsiConfDatFile(const std::string& programDir);
+
 enum class PsiConfDatLoad { Loaded, Missing, Refused };
-// Rows 1..64 from "PSIconf.dat"; a file of any size but 32768 bytes, or one
-// that cannot be read, is refused and leaves the table unchanged.
+// Rows 1..64 from "PSIconf.dat": the whole words the file holds from its
+// start, at most 32768 bytes; the words of a shorter file's missing part keep
+// their values. A file that cannot be read is refused and changes nothing.
 PsiConfDatLoad LoadPsiConfDat(const std::string& fileName, PsiConfTable& table);
-// The same from the file's bytes; false (table unchanged) for a wrong size.
-bool PsiConfDatFromBytes(std::span<const uint8_t> bytes, PsiConfTable& table);
+// The same from the file's bytes.
+void PsiConfDatFromBytes(std::span<const uint8_t> bytes, PsiConfTable& table);
 // Writes rows 1..64, replacing the file whole; false when it could not be written.
 bool SavePsiConfDat(const std::string& fileName, const PsiConfTable& table);

@@ -5,19 +5,15 @@
 #include <QWidget>
 #include <array>
 
+#include "device/KXmainR.h"
+
 struct StatusAnswer;
+class QButtonGroup;
+class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QLabel;
 class TFormRd;
-
-// One packet collector of the device as the page keeps it.
-struct TCollectorEntry {
-    int Channel = 1;
-    int SampleSize = 100;
-    int Mode = 0; // 1 running, 2 stopped, 3 ring buffer
-    int PID = 0;
-};
 
 class SampleCapturePage : public QWidget {
     Q_OBJECT
@@ -28,6 +24,12 @@ public:
     QPlainTextEdit* Memo7; // packet collector settings of the device
     QPushButton* ReadSettingsESButton9; // "Query - Read Settings from Device"
     std::array<TCollectorEntry, 4> CollectorTable;
+    // " Packet Collector Selector ": items "1".."4" and "File"; item i shows entry i + 1.
+    QGroupBox* RGroup9;
+    QButtonGroup* RGroup9Items;
+    int RGroup9ItemIndex() const;
+    // Checks item i without running the choice's handler.
+    void setRGroup9ItemIndex(int i);
 
     // The collector settings the device reports in its status answer.
     void showCollectorSettings(const StatusAnswer& s);

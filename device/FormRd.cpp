@@ -54,7 +54,7 @@ void TFormRd::FormCreate()
     // the loads after it write there.
     std::string failed;
     const auto keep = [&failed](const std::string& text) {
-        if (!text.empty())
+        if (!text.empty() && failed.find(text) == std::string::npos)
             failed += (failed.empty() ? "" : "   ") + text;
     };
     keep(LoadDeviceNames() ? "" : "Cannot open  " + KXnet.SettingsFile);

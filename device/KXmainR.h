@@ -20,6 +20,16 @@ class QThread;
 
 using Bytes = std::vector<uint8_t>;
 
+// One packet collector of the device as the program keeps it: the input it
+// watches, its sample size in packets, its mode (1 running, 2 stopped, 3 ring
+// buffer) and its PID (-1: every PID).
+struct TCollectorEntry {
+    int Channel = 1;
+    int SampleSize = 100;
+    int Mode = 0;
+    int PID = 0;
+};
+
 // Preset sizes of the record's buffers.
 namespace preset {
 constexpr int64_t KB = 1024;

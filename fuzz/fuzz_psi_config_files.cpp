@@ -2,7 +2,7 @@
 // file and as "PSIconf.dat". The ini gives a row of whole words, each field
 // within its width, whose report has one slot per word and ends with the
 // comment line; written back and loaded again it is the same row. The .dat
-// loads only at exactly 32768 bytes, and otherwise leaves the words as they were.
+// fills only the whole words it holds and leaves the others as they were.
 // max_len: 32768
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     PsiConfTable table{};
     table[0][0] = 0x5A5A5A5A;
-    const PsiConfDatLoad loaded = LoadPsiConfDat(file, table);
-    if ((loaded == PsiConfDatLoad::Loaded) != (size == psiconf::kDatSize))
+    table[63][127] = 0x5A5A5A5A;
+    if (LoadPsiConfDat(file, table) != PsiConfDatLoad::Loaded)
         __builtin_trap();
-    if (loaded != PsiConfDatLoad::Loaded && table[0][0] != 0x5A5A5A5A)
+    // Only the whole words the file holds are taken.
+    if ((size < 4 && table[0][0] != 0x5A5A5A5A) || (size < psiconf::kDatSize && table[63][127] != 0x5A5A5A5A))
         __builtin_trap();
     return 0;
 }

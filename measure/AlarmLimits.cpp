@@ -1,6 +1,5 @@
 #include "AlarmLimits.h"
 
-#include <cstdio>
 
 #include "device/Routines.h"
 #include "platform/IniFile.h"
@@ -21,12 +20,6 @@ std::string trimmed(const std::string& s)
 {
     const size_t b = s.find_first_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-bool sameMoment(const DateParts& a, const DateParts& b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-           a.second == b.second;
 }
 
 } // namespace
@@ -122,23 +115,12 @@ std::string correctionText(int input, int check, const std::string& text, const 
     return field + " is out of range - " + std::to_string(used.value) + " used";
 }
 
-std::string dateTimeText(const DateParts& t) { return formatDate(t) + " " + formatTime(t); }
-
-bool parseDateTimeText(const std::string& text, DateParts& t)
+bool writeAlarmCodes(IniFile& ini, const std::array<uint32_t, kInputs>& codes)
 {
-    DateParts p;
-    char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &p.year, &p.month, &p.day, &p.hour,
-                              &p.minute, &p.second, &tail);
-    if (n != 6 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 ||
-        p.second > 59 || p.hour < 0 || p.minute < 0 || p.second < 0)
-        return false;
-    // A day past the end of its month comes back as another date.
-    DateParts back;
-    if (!msToDateParts(datePartsToMs(p), back) || !sameMoment(p, back))
-        return false;
-    t = p;
-    return true;
+    ini.beginUpdate();
+    for (int c = 1; c <= kInputs; ++c)
+        ini.writeInteger(channelSection(c), kAlarmCode, static_cast<int32_t>(codes[static_cast<size_t>(c - 1)]));
+    return ini.endUpdate();
 }
 
 std::string limitsLoadedText(const std::string& fileName, double savedAt)

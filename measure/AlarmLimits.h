@@ -51,9 +51,13 @@ LimitsRead readAlarmLimits(const IniFile& ini, AlarmLimits& into);
 // False when the file could not be written.
 bool writeAlarmLimits(IniFile& ini, const AlarmLimits& from, const std::function<void(int input)>& afterInput);
 
-// The "Date" form of the file and back; false when the text is no date and time.
-std::string dateTimeText(const DateParts& t);
-bool parseDateTimeText(const std::string& text, DateParts& t);
+// Only the "Alarm Code" keys of inputs 1..64, every other line kept; false
+// when the file could not be written.
+bool writeAlarmCodes(IniFile& ini, const std::array<uint32_t, kInputs>& codes);
+
+// The "Date" form of the file and back.
+using ::dateTimeText;
+using ::parseDateTimeText;
 
 // Status line texts of a load.
 std::string limitsLoadedText(const std::string& fileName, double savedAt);

@@ -205,11 +205,12 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
 
     // The poll loop starts alarm cycles only while the platform is not stopped.
     rd_.poll.hooks.alarmCycleStopped = [this] { return stopFlag_ == 1; };
-    // The current settings are in force from the start.
-    rd_.startupLoads.push_back([this] {
-        const std::string file = limitFile("Limit290.ini");
-        return loadIntoGrid(file) ? std::string() : tr290::cannotOpenText(file);
-    });
+}
+
+std::string AlarmSettingsPage::loadStartLimits()
+{
+    const std::string file = limitFile("Limit290.ini");
+    return loadIntoGrid(file) ? std::string() : tr290::cannotOpenText(file);
 }
 
 int AlarmSettingsPage::stopFlag() const { return stopFlag_; }

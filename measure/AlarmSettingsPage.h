@@ -51,6 +51,9 @@ public:
     // data base (zeroed first), the grid and the repetition time; false (and
     // "Cannot open" in the status line) when the file could not be read whole.
     bool LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms);
+    // The program folder's alarm settings "TR290/Limit290.ini", as at start;
+    // the status text of a file that could not be read, else empty.
+    std::string loadStartLimits();
     // The grid and the alarm codes into an alarm settings file; false when it could not be written.
     bool SaveAlarmLimits(const std::string& fileName, QTableWidget* grid);
 

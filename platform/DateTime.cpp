@@ -90,3 +90,32 @@ std::string formatTime(const DateParts& p)
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
     return buf;
 }
+
+namespace {
+
+bool sameMoment(const DateParts& a, const DateParts& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+           a.second == b.second;
+}
+
+} // namespace
+
+std::string dateTimeText(const DateParts& t) { return formatDate(t) + " " + formatTime(t); }
+
+bool parseDateTimeText(const std::string& text, DateParts& t)
+{
+    DateParts p;
+    char tail = 0;
+    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &p.year, &p.month, &p.day, &p.hour,
+                              &p.minute, &p.second, &tail);
+    if (n != 6 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 ||
+        p.second > 59 || p.hour < 0 || p.minute < 0 || p.second < 0)
+        return false;
+    // A day past the end of its month comes back as another date.
+    DateParts back;
+    if (!msToDateParts(datePartsToMs(p), back) || !sameMoment(p, back))
+        return false;
+    t = p;
+    return true;
+}

@@ -20,3 +20,8 @@ bool daysToDateParts(double days, DateParts& out);
 // The PC's short date and long time formats.
 std::string formatDate(const DateParts& p); // "2026-12-09"
 std::string formatTime(const DateParts& p); // "14:05:09"
+
+// The date and time form of the program's ini files ("2026-12-09 14:05:09") and
+// back; false when the text is no valid date and time of that form.
+std::string dateTimeText(const DateParts& t);
+bool parseDateTimeText(const std::string& text, DateParts& t);

@@ -225,6 +225,7 @@ void TFormR::buildWindow()
     connectIpConnections();
     connectOneTouch();
     connectInputDataRate();
+    connectSettings();
     DisableMenuItems();
 }
 
@@ -341,8 +342,8 @@ bool TFormR::FormCloseQuery()
 {
     switch (theDialogs().ask("Do you want to save the settings ?", true, 745, 40)) {
     case Dialogs::Answer::Yes:
-        if (saveSettingsHook)
-            saveSettingsHook(FormRd->KXnet.SettingsFile);
+        if (saveSettingsHook && !saveSettingsHook(FormRd->KXnet.SettingsFile))
+            return false;
         if (saveIpConnectionListHook)
             saveIpConnectionListHook(BaseFolder + "/IPconPGM/Connect.ini");
         return true;

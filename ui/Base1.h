@@ -193,12 +193,32 @@ public:
     DialogFolders Folders;
 
     // Saving on "Yes" to the close question: the settings file (given its
-    // name), then the IP connection list (given its file name).
-    std::function<void(const std::string&)> saveSettingsHook;
+    // name; false when it could not be written, and the window stays open),
+    // then the IP connection list (given its file name).
+    std::function<bool(const std::string&)> saveSettingsHook;
     std::function<void(const std::string&)> saveIpConnectionListHook;
 
     // Tab sheet 1..20.
     QWidget* sheet(int number) const;
+
+    // The operator's settings file: read into the controls and the shared
+    // record at start and by "Load Settings", with the PSI analyzer
+    // configuration "PSIconf.dat"; the status texts of files that could not
+    // be read (or values that were no number), empty when none.
+    std::string LoadSettingsFromIni(const std::string& fileName);
+    // Writes the settings file, the alarm codes of "TR290/Limit290.ini" and
+    // "PSIconf.dat"; false, with the file named in the status line, when one
+    // could not be written.
+    bool SaveSettingsToIni(const std::string& fileName);
+    void LoadSettings1Click();
+    void SaveSettings1Click();
+    void SaveSettingsandExit1Click();
+    void Exit1Click();
+    // Ends the program without the close question; tests replace it.
+    std::function<void()> terminate;
+    // The program folder's "IPconPGM/Connect.ini" into the shared record,
+    // listed in the editor when print; the status text of a failure, else empty.
+    std::string loadProgramIpConnectionList(bool print);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -217,6 +237,9 @@ private:
     // The input data rate page: its marker timer, the traffic page it shares
     // the time label and history scroll with, its menu entries.
     void connectInputDataRate();
+    // The settings menu entries and the start-up loads in their order:
+    // settings, IP connection list, alarm limits, then the automatic query.
+    void connectSettings();
     // Acknowledgement steps of the measurement commands.
     void setDeviceTimeAnswer();
     void startStopAnswer();

@@ -117,24 +117,26 @@ void TFormR::connectIpConnections()
     p.registerStep(wcIpConnList, [this] { ipConnListAnswer(); });
     p.registerStep(wcIpConnListCompare, [this] { ipConnListCompareAnswer(); });
 
-    // The actual list comes from the program folder at start, and goes back there
-    // when the operator saves on closing.
-    FormRd->startupLoads.push_back([this] {
-        TKXnet& kx = FormRd->KXnet;
-        IpConnTable table = tableOf(kx.IPConnTable);
-        const ListFileResult r = LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table);
-        FormRd->setStatus(r.status);
-        // A file that cannot be read starts the list as a missing one does.
-        if (!r.ok)
-            table = IpConnTableFromIni({});
-        storeTable(kx.IPConnTable, table);
-        printIpConnectionList(table);
-        return r.ok ? std::string() : r.status;
-    });
+    // The list goes back to the program folder when the operator saves on closing.
     saveIpConnectionListHook = [this](const std::string& fileName) {
         const ListFileResult r = SaveIPConnectionList(fileName, tableOf(FormRd->KXnet.IPConnTable), theClock().now());
         FormRd->setStatus(r.status);
     };
+}
+
+std::string TFormR::loadProgramIpConnectionList(bool print)
+{
+    TKXnet& kx = FormRd->KXnet;
+    IpConnTable table = tableOf(kx.IPConnTable);
+    const ListFileResult r = LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table);
+    FormRd->setStatus(r.status);
+    // A file that cannot be read starts the list as a missing one does.
+    if (!r.ok)
+        table = IpConnTableFromIni({});
+    storeTable(kx.IPConnTable, table);
+    if (print)
+        printIpConnectionList(table);
+    return r.ok ? std::string() : r.status;
 }
 
 void TFormR::printIpConnectionList(const IpConnTable& table)

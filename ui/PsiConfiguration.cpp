@@ -58,8 +58,6 @@ bool startPatSlotRead(TFormRd& rd, int waitCode, int input)
     });
 }
 
-std::string psiConfDatPath(const TKXnet& k) { return k.ProgramDir + "/Settings/PSIconfd/PSIconf.dat"; }
-
 } // namespace
 
 void TFormR::connectPsiConfiguration()
@@ -84,16 +82,6 @@ void TFormR::connectPsiConfiguration()
     a.registerStep(wcPsiConfigAll3, [this] { psiConfigAllUploadStep(); });
     a.registerStep(wcPsiConfigReadBack, [this] { psiConfigReadBackAnswer(); });
     a.registerStep(wcErasePsiData, [this] { psiEraseAnswer(); });
-
-    // Every input starts with the default words; the words kept from the last
-    // run replace them where the program folder holds them.
-    FormRd->startupLoads.push_back([this] {
-        TKXnet& kx = FormRd->KXnet;
-        DefaultPsiConfig(kx, 1, 64);
-        const std::string file = psiConfDatPath(kx);
-        return LoadPsiConfDat(file, kx.PsiConfTable) == PsiConfDatLoad::Refused ? "Cannot open  " + file
-                                                                                 : std::string();
-    });
 }
 
 void TFormR::runPsiStepNow(int waitCode, int answerIntervalMs)

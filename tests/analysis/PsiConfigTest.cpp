@@ -247,9 +247,9 @@ TEST(PsiConfig, DatFileHoldsRowsOneTo64LittleEndian)
         uint32_t lastWord;
     } cases[] = {
         {"whole file", 32768, PsiConfDatLoad::Loaded, 0xA1B2C3D4},
-        {"one byte short", 32767, PsiConfDatLoad::Refused, 7},
-        {"one byte long", 32769, PsiConfDatLoad::Refused, 7},
-        {"empty", 0, PsiConfDatLoad::Refused, 7},
+        {"one byte short: the last word is not whole", 32767, PsiConfDatLoad::Loaded, 7},
+        {"one byte long: the rest is not read", 32769, PsiConfDatLoad::Loaded, 0xA1B2C3D4},
+        {"empty", 0, PsiConfDatLoad::Loaded, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

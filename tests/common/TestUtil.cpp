@@ -69,6 +69,23 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
+void writeTestSettings(const std::filesystem::path& programDir)
+{
+    const std::string settings = "[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=127.0.0.2\r\n"
+                                 "Analyzer IP=127.0.0.2\r\n\r\n[IP Address List]\r\nNumber of Items=2\r\n"
+                                 "IP Address 1=10.123.13.101\r\nIP Address 2=192.168.1.101\r\n\r\n"
+                                 "[Settings]\r\nAuto Query=0\r\n\r\n[PCR Analyzer]\r\nLast PCR PID=-1\r\n";
+    const std::filesystem::path file = programDir / "Settings" / "RQ6203a.ini";
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && readFile(file.string()) == settings)
+        return;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Test programs running side by side share the folder: the file is replaced whole.
+    const std::filesystem::path part = file.string() + "." + std::to_string(::getpid());
+    writeFile(part.string(), settings);
+    std::filesystem::rename(part, file, ec);
+}
+
 bool processEventsFor(int ms)
 {
     QElapsedTimer t;

@@ -27,6 +27,11 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 std::vector<uint8_t> bytesOf(const std::string& s);
 
+// Settings of a program folder for tests: the device at the simulator's
+// loopback address and no query at start, so no test reaches a real device.
+// Written only when the folder holds other settings (or none).
+void writeTestSettings(const std::filesystem::path& programDir);
+
 // Runs the Qt event loop until pred() holds or timeoutMs passes; true when pred() held.
 template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 5000);
 bool processEventsFor(int ms);

@@ -469,6 +469,7 @@ TEST(AlarmStartup, TheCurrentSettingsFileIsLoadedAtStart)
     std::filesystem::create_directory(folder.path() / "TR290");
     testutil::writeFile(folder.file("TR290/Limit290.ini"),
                         "[Channel 3]\r\nAlarm Code=-2147483647\r\nSync Loss=9\r\n[Project]\r\nRepetition Time (sec)=40\r\n");
+    testutil::writeTestSettings(folder.path());
     const QString was = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.path().string())));
     TFormR w;

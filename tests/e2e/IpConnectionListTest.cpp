@@ -89,6 +89,7 @@ struct IpConnectionList : WindowAndDevice {
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 11, 0, 0, 0}));
         std::filesystem::create_directories(dir.path() / "IPconPGM");
         testutil::writeFile(dir.file("list.ini"), listFile());
+        testutil::writeTestSettings(dir.path());
         // The program folder is the current folder.
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
     }

@@ -148,10 +148,10 @@ TEST_F(WindowWithDevice, ASecondCommandWhileOneIsOpenIsRefused)
 
 TEST_F(WindowWithDevice, AddressChoice)
 {
-    // A host number in the fixed network of the device.
+    // A host number in the fixed network of the device: the settings' address 127.0.0.2 gave host 2.
     page->UseKXnetCheckBox->setChecked(true);
     page->UseKXnetCheckBoxClick();
-    EXPECT_EQ(rd->KXnet.IPaddress, "10.123.13.101");
+    EXPECT_EQ(rd->KXnet.IPaddress, "10.123.13.2");
     page->IPUpDown1->setValue(7); // the operator's step runs the handler
     EXPECT_EQ(rd->KXnet.IPaddress, "10.123.13.7");
     EXPECT_EQ(page->IPcombo->currentText(), " 10.123.13.7");

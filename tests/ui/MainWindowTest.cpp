@@ -300,7 +300,10 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        w->saveSettingsHook = [this](const std::string& f) { saved.push_back("settings:" + f); };
+        w->saveSettingsHook = [this](const std::string& f) {
+            saved.push_back("settings:" + f);
+            return true;
+        };
         w->saveIpConnectionListHook = [this](const std::string& f) { saved.push_back("list:" + f); };
         w->show();
     }
