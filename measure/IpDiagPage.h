@@ -40,7 +40,7 @@ public:
     void secondPartAnswer();
 
 private:
-    // The answer of part 1 or 2 when it is one; otherwise the status line says so.
+    // The answer of the first (1) or second (2) page when it is one; otherwise the status line says so.
     bool takeAnswer(int part, std::span<const uint8_t>& answer);
     void showDeviceTime();
     // The poll loop moves on only while the operator still looks at this page.

@@ -29,7 +29,7 @@ constexpr int64_t kSecondPartAt = 2048;
 constexpr uint16_t kFirstPartCode = 0x110F;
 constexpr uint16_t kSecondPartCode = 0x120F;
 
-// True when the answer is whole and carries the page of part 1 or 2.
+// True when the answer is whole and carries page 0x11 (part = 1) or 0x12 (part = 2).
 bool isDiagAnswer(std::span<const uint8_t> answer, int part);
 // Copies a part's data into the image: the first part zero-fills it first,
 // so nothing of an earlier reading passes for this one's.

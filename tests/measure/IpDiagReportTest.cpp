@@ -48,8 +48,8 @@ TEST(IpDiagReport, LinesOfAnInputAtTheEdges)
 TEST(IpDiagReport, AnAnswerIsTakenOnlyWholeAndOfItsPage)
 {
     struct Case { const char* name; size_t size; uint8_t page; int part; bool taken; } cases[] = {
-        {"part 1", 1058, 0x11, 1, true}, {"part 2", 1058, 0x12, 2, true}, {"one byte short", 1057, 0x11, 1, false},
-        {"other part's page", 1058, 0x12, 1, false}, {"counter page", 1072, 0x10, 2, false}};
+        {"page 0x11", 1058, 0x11, 1, true}, {"page 0x12", 1058, 0x12, 2, true}, {"one byte short", 1057, 0x11, 1, false},
+        {"page 0x12 for 0x11", 1058, 0x12, 1, false}, {"counter page", 1072, 0x10, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> answer(c.size, 0x5A);
@@ -57,7 +57,7 @@ TEST(IpDiagReport, AnAnswerIsTakenOnlyWholeAndOfItsPage)
         answer[23] = c.page;
         EXPECT_EQ(ipdiag::isDiagAnswer(answer, c.part), c.taken);
     }
-    // Data from byte 26 lands at 0 and 2048; part 1 clears what an earlier reading left.
+    // Data from byte 26 lands at 0 and 2048; page 0x11 clears what an earlier reading left.
     MemStream image(64 * 1024);
     image.data()[4000] = 1;
     for (int part : {1, 2})
