@@ -48,7 +48,7 @@ TEST(IpDiagReport, LinesOfAnInputAtTheEdges)
 TEST(IpDiagReport, AnAnswerIsTakenOnlyWholeAndOfItsPage)
 {
     struct Case { const char* name; size_t size; uint8_t page; int part; bool taken; } cases[] = {
-        {"page 0x11", 1058, 0x11, 1, true}, {"page 0x12", 1058, 0x12, 2, true}, {"one byte short", 1057, 0x11, 1, false},
+        {"0x11", 1058, 0x11, 1, true}, {"0x12", 1058, 0x12, 2, true}, {"one byte short", 1057, 0x11, 1, false},
         {"page 0x12 for 0x11", 1058, 0x12, 1, false}, {"counter page", 1072, 0x10, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
