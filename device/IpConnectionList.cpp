@@ -314,6 +314,18 @@ ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& ta
     return {true, "Load IP Connection List from   " + fileName};
 }
 
+IpConnEntryText ipConnEntryOf(const IpConnTable& table, int input)
+{
+    if (input < 1 || input > kInputs)
+        return {};
+    const uint8_t* e = entryOf(table, input);
+    std::string comment(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize);
+    // A report takes no control byte, DEL included.
+    std::transform(comment.begin(), comment.end(), comment.begin(),
+                   [](char c) { return c == 0x7F ? ' ' : visible(c); });
+    return {addressOf(e), portOf(e), comment};
+}
+
 std::string IpConnectionRow(const IpConnTable& table, int input, const TextWidth& width)
 {
     if (input < 1 || input > kInputs)

@@ -64,6 +64,17 @@ ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& ta
 // The same from the file's bytes (the loader's core, also for the fuzzer).
 IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes);
 
+// An input's entry as reports show it: the address (first octet first), the
+// port and the 8 comment characters (Latin-1, control bytes and DEL as
+// blanks). An
+// input outside 1..64 has an empty entry.
+struct IpConnEntryText {
+    uint32_t address = 0;
+    int port = 0;
+    std::string comment;
+};
+IpConnEntryText ipConnEntryOf(const IpConnTable& table, int input);
+
 // Width of a text in pixels in the editor's font.
 using TextWidth = std::function<int(const std::string&)>;
 

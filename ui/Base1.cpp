@@ -142,6 +142,7 @@ void TFormR::buildWindow()
     TabSheet9 = new SampleCapturePage(rd);
     TabSheet10 = new TrafficPage(rd);
     TabSheet11 = new IpDiagPage(rd);
+    TabSheet11->attach(TabSheet10);
     TabSheet12 = new PsiConfigPage(rd);
     TabSheet13 = new TablePacketPage(rd);
     TabSheet14 = new TableSectionPage(rd);
@@ -202,6 +203,10 @@ void TFormR::buildWindow()
             &PidPage::SaveToFileButton5Click);
     connect(menuEntry("Load PID Analyzer Report from ... (*.txt)"), &QAction::triggered, TabSheet6,
             &PidPage::LoadPIDAnalyzerReportfromtxt1Click);
+    connect(menuEntry("Save IP Network Diagnostics as ..."), &QAction::triggered, TabSheet11,
+            &IpDiagPage::SaveIPDiagnosticsButton3Click);
+    connect(menuEntry("Load IP Network Diagnostics from ... (*.txt)"), &QAction::triggered, TabSheet11,
+            &IpDiagPage::LoadIPNetworkDiagnosticsfromtxt1Click);
     connect(menuEntry("Save PCR Data Base as ... (*.dat)"), &QAction::triggered, TabSheet5,
             &PcrPage::SavePCRDataBaseas1Click);
     connect(menuEntry("Load PCR Data Base from ... (*.dat)"), &QAction::triggered, TabSheet5,
