@@ -142,11 +142,7 @@ void IpDiagPage::SaveIPDiagnosticsButton3Click()
                                                    "txt");
     if (file.empty())
         return;
-    // Windows-1252 text: the multiplication sign of the packet formats stays one byte.
-    std::vector<std::string> lines;
-    for (const QString& line : Memo8->toPlainText().split('\n'))
-        lines.push_back(utf8ToLatin1(line.toStdString()));
-    if (!writeTextLines(file, lines))
+    if (!saveMemoLines(Memo8, file))
         rd_.setStatus("Cannot write   " + file);
 }
 

@@ -54,7 +54,7 @@ TEST_F(WindowAndDevice, IpDiagnosticsPartsBecomeTheReportResetAndReportFile)
     const std::string file = folder.file("diag.txt");
     dialogs->files = {file, file, folder.file("none.txt")};
     w->menuEntry("Save IP Network Diagnostics as ...")->trigger();
-    EXPECT_NE(testutil::readFile(file).find("7 \xD7 188"), std::string::npos) << "the sign is one byte";
+    EXPECT_NE(testutil::readFile(file).find("7 \xC3\x97 188"), std::string::npos) << "a text report for people";
     page->Memo8->clear();
     w->menuEntry("Load IP Network Diagnostics from ... (*.txt)")->trigger();
     EXPECT_TRUE(memo().split('\n') == report);
