@@ -16,7 +16,6 @@
 #include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
-#include "platform/TextFile.h"
 #include "widgets/DialogFolders.h"
 #include "widgets/Palette.h"
 #include "widgets/Widgets.h"
