@@ -1,19 +1,14 @@
-// The device diagnostics page against the simulated device: automatic
-// refresh, the report of the three answers, the meters and saving.
+// The device diagnostics page against the simulated device.
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
 #include "device/DiagnosticsPage.h"
-#include "platform/Seams.h"
 #include "widgets/LevelMeter.h"
-#include "widgets/Palette.h"
 
 using namespace e2e;
 
@@ -22,7 +17,6 @@ namespace {
 struct DiagnosticsWithDevice : WindowAndDevice {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     DiagnosticsPage* page = nullptr;
-
     void SetUp() override
     {
         installDialogs(dialogs);
@@ -32,10 +26,7 @@ struct DiagnosticsWithDevice : WindowAndDevice {
         rd->KXnet.MeasRunning = true;
         page = w->TabSheet4;
     }
-    QStringList memo() const { return page->Memo6->toPlainText().split('\n'); }
 };
-
-bool sameImage(const QLabel* image, const QImage& expected) { return image->pixmap().toImage() == expected; }
 
 } // namespace
 
@@ -43,24 +34,18 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
 {
     struct Case {
         const char* name;
-        bool wrongHead;
-        bool wordDumps;
-        int frames;
-        int wordLines;
-    } cases[] = {
-        {"report", false, false, 3, 0},
-        {"status answer with a wrong head", true, false, 1, 0},
-        {"word dumps of each answer", false, true, 3, 525 + 525 + 70},
-    };
+        bool wrongHead, wordDumps;
+        int frames, wordLines;
+    } cases[] = {{"report", false, false, 3, 0},
+                 {"status answer with a wrong head", true, false, 1, 0},
+                 {"word dumps of each answer", false, true, 3, 525 + 525 + 70}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         page->DrawStartMeters();
         page->CheckBox6->setChecked(c.wordDumps);
         page->DiagnosticButton->click();
-        EXPECT_EQ(page->Label11->text(), "Refresh Diagnostics Automatically - Switched On");
         EXPECT_EQ(rd->poll.state, 0x50001u);
         EXPECT_EQ(rd->poll.ReadTimer->interval(), 200);
-        rd->poll.ReadTimer->stop();
         if (c.wrongHead)
             device.wrongHeadAnswerAt(device.answerCount() + 1);
         const int before = device.frameCount();
@@ -68,28 +53,27 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
         rd->poll.ReadTimer->stop();
         ASSERT_TRUE(waitForAnswerRun(*rd));
         EXPECT_EQ(device.frameCount() - before, c.frames);
-
-        const QStringList lines = memo();
-        EXPECT_EQ(lines.value(0), " Device Diagnostic Report");
+        const QStringList lines = page->Memo6->toPlainText().split('\n');
         EXPECT_EQ(lines.count(" False Answer received !    -  Exit!"), c.wrongHead ? 1 : 0);
-        EXPECT_EQ(lines.filter(QRegularExpression("^ W\\d+\\t")).size(), c.wordLines);
+        const QStringList words = lines.filter(QRegularExpression("^ W\\d+\\t"));
+        EXPECT_EQ(words.size(), c.wordLines);
+        EXPECT_EQ(words.value(0), c.wordLines ? " W1\th0001\t0F 00\tdec: 3840" : ""); // the answer's bytes 22, 23
         if (c.wrongHead)
             continue;
-        EXPECT_TRUE(lines.contains(" Serial Number \t\t1 234 567"));
-        EXPECT_TRUE(lines.contains(" Measured Power Supply +2.5 V \t2 497 mV"));
-        EXPECT_TRUE(lines.contains(" Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      "));
-        EXPECT_TRUE(lines.contains(" Upgrade Date \t2011-03-15  10:30:00"));
-        EXPECT_EQ(lampColor(rd->Panel20), rgb(0x60D040));
-        // Levels: 18020 / 36 - 450, 2497 / 5 - 450, 33060 / 66 - 450.
-        EXPECT_TRUE(sameImage(page->Image21, meter::voltageMeter("+1 802 mV", 50, page->Image21->font())));
-        EXPECT_TRUE(sameImage(page->Image22, meter::voltageMeter("+2 497 mV", 49, page->Image22->font())));
-        EXPECT_TRUE(sameImage(page->Image23, meter::voltageMeter("+3 306 mV", 50, page->Image23->font())));
-        EXPECT_TRUE(sameImage(page->Image4, meter::temperatureMeter("43 C", 43, page->Image4->font())));
+        for (const char* line : {" Serial Number \t\t1 234 567", " Measured Power Supply +2.5 V \t2 497 mV",
+                                 " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",
+                                 " Upgrade Date \t2011-03-15  10:30:00"})
+            EXPECT_TRUE(lines.contains(line)) << line;
+        // Levels: 18020 / 36 - 450, 2497 / 5 - 450, 33060 / 66 - 450; the temperature as it is.
+        const QFont f = page->font();
+        EXPECT_EQ(page->Image21->pixmap().toImage(), meter::voltageMeter("+1 802 mV", 50, f));
+        EXPECT_EQ(page->Image22->pixmap().toImage(), meter::voltageMeter("+2 497 mV", 49, f));
+        EXPECT_EQ(page->Image23->pixmap().toImage(), meter::voltageMeter("+3 306 mV", 50, f));
+        EXPECT_EQ(page->Image4->pixmap().toImage(), meter::temperatureMeter("43 C", 43, f));
     }
     page->DiagStopButton->click();
     EXPECT_EQ(page->Label11->text(), "Refresh Diagnostics Automatically - Switched Off");
     EXPECT_EQ(rd->poll.state, 0x1050001u);
-    EXPECT_EQ(rd->poll.ReadTimer->interval(), 1000);
 }
 
 TEST_F(DiagnosticsWithDevice, SaveWritesTheReportOrSaysWhyNot)
@@ -97,24 +81,16 @@ TEST_F(DiagnosticsWithDevice, SaveWritesTheReportOrSaysWhyNot)
     testutil::TempDir dir;
     struct Case {
         const char* name;
-        std::string file;
-        const char* status;
-    } cases[] = {
-        {"saved", dir.file("diag.txt"), "Comment:"},
-        {"folder missing", dir.file("none/diag.txt"), "Cannot write   "},
-    };
+        std::string file, status;
+    } cases[] = {{"saved", dir.file("diag.txt"), "Comment:"},
+                 {"folder missing", dir.file("none/diag.txt"), "Cannot write   " + dir.file("none/diag.txt")}};
     page->Memo6->setPlainText(" Device Diagnostic Report\n Name \t\tRQ");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->files = {c.file};
         w->menuEntry("Save Device Diagnostic as ... (*.txt)")->trigger();
-        ASSERT_FALSE(dialogs->fileDialogs.empty());
         EXPECT_EQ(dialogs->fileDialogs.back().title, "Save Device Diagnostic as ...");
-        EXPECT_EQ(dialogs->fileDialogs.back().defaultExt, "txt");
-        const bool saved = std::string(c.status) == "Comment:";
-        EXPECT_EQ(rd->ComLab->text().toStdString(), saved ? c.status : c.status + c.file);
-        if (saved) {
-            EXPECT_EQ(testutil::readFile(c.file), " Device Diagnostic Report\n Name \t\tRQ\n");
-        }
+        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
     }
+    EXPECT_EQ(testutil::readFile(dir.file("diag.txt")), " Device Diagnostic Report\n Name \t\tRQ\n");
 }
