@@ -6,6 +6,7 @@
 
 #include "device/FormRd.h"
 #include "device/Frames.h"
+#include "device/StatusAnswer.h"
 #include "device/WaitCodes.h"
 #include "widgets/Palette.h"
 
@@ -164,13 +165,19 @@ void AnswerProcessor::headChecks()
     setLamp(rd_.Panel71, rgb(lamp::GreenComm), "Communication: OK");
     if (!isFullStatusAnswer(a, size))
         return;
-    if ((a[283] & 0x03) == 0)
-        setLamp(rd_.Panel77, rgb(lamp::OrangeRed), "Measurements: Stopped");
-    else
-        setLamp(rd_.Panel77, rgb(lamp::GreenComm), "Measurements: Running");
+    showStatusLamps(measurementsRunning(a[283]));
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::DarkGreen));
     colourLampGroups(lamp::LightGreen, false);
     setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(lamp::Green));
+}
+
+void AnswerProcessor::showStatusLamps(bool running)
+{
+    setLamp(rd_.Panel71, rgb(lamp::GreenComm), "Communication: OK");
+    if (running)
+        setLamp(rd_.Panel77, rgb(lamp::GreenComm), "Measurements: Running");
+    else
+        setLamp(rd_.Panel77, rgb(lamp::OrangeRed), "Measurements: Stopped");
 }
 
 void AnswerProcessor::dispatch()

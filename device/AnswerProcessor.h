@@ -29,6 +29,8 @@ public:
     void addNoAnswerListener(NoAnswerListener listener);
 
     void ProcessDeviceAnswer();
+    // The lamps of a whole status answer: communication OK, measurements running or stopped.
+    void showStatusLamps(bool running);
 
     // Texts of the status line.
     static constexpr const char* kNoAnswer = "Device answer not received !      Check IP address and cable !";

@@ -333,6 +333,7 @@ int main(int argc, char** argv)
 
     bool ok = true;
     ok &= write(out, "status_answer", dev.page(0x00));
+    ok &= write(out, "device_diagnostics", dev.page(0x00));
     ok &= write(out, "alarm_cycle", dev.page(0x10));
     ok &= write(out, "ip_diagnostics", cat({dev.page(0x11), dev.page(0x12)}));
     ok &= write(out, "psi_capture", capture);

@@ -223,6 +223,8 @@ void TFormR::buildWindow()
             &AlarmSettingsPage::SaveAlarmSettingsasini1Click);
     connect(menuEntry("Load Alarm Settings from ... (*.ini)"), &QAction::triggered, TabSheet15,
             &AlarmSettingsPage::LoadAlarmSettingsfromini1Click);
+    connect(menuEntry("Save Device Diagnostic as ... (*.txt)"), &QAction::triggered, TabSheet4,
+            &DiagnosticsPage::SaveDeviceDiagnosticastxt1Click);
     connectPsiDatabase();
     connectPsiConfiguration();
     connectMeasurementControl();

@@ -80,8 +80,14 @@ TEST_F(PollWithDevice, EachPageSendsItsRequest)
         auto frames = framesOfTick(before);
         ASSERT_FALSE(frames.empty()) << c.name;
         if (c.answerPage >= 0) {
-            ASSERT_EQ(frames.size(), 1u) << c.name;
+            // The diagnostics report goes on with the counter page and the information table.
+            const bool report = c.waitCode == wcDiagReport;
+            ASSERT_EQ(frames.size(), report ? 3u : 1u) << c.name;
             EXPECT_EQ(frames[0], buildStatusRequest(kFrameAddress, static_cast<uint8_t>(c.answerPage))) << c.name;
+            if (report) {
+                EXPECT_EQ(requestedPage(frames[1]), 0x10) << c.name;
+                EXPECT_EQ(frames[2], buildDitRequest(kFrameAddress)) << c.name;
+            }
         } else {
             // A whole PCR read is followed by the request of the device time.
             const bool pcr = c.waitCode == wcPcrData;

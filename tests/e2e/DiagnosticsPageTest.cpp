@@ -1,0 +1,96 @@
+// The device diagnostics page against the simulated device.
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "SimHarness.h"
+#include "common/ScriptedDialogs.h"
+#include "device/DiagnosticsPage.h"
+#include "widgets/LevelMeter.h"
+
+using namespace e2e;
+
+namespace {
+
+struct DiagnosticsWithDevice : WindowAndDevice {
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    DiagnosticsPage* page = nullptr;
+    void SetUp() override
+    {
+        installDialogs(dialogs);
+        startBoth();
+        w->selectPage(0x50001);
+        rd->poll.ReadTimer->stop();
+        rd->KXnet.MeasRunning = true;
+        page = w->TabSheet4;
+    }
+};
+
+} // namespace
+
+TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
+{
+    struct Case {
+        const char* name;
+        bool wrongHead, wordDumps;
+        int frames, wordLines;
+    } cases[] = {{"report", false, false, 3, 0},
+                 {"status answer with a wrong head", true, false, 1, 0},
+                 {"word dumps of each answer", false, true, 3, 525 + 525 + 70}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->DrawStartMeters();
+        page->CheckBox6->setChecked(c.wordDumps);
+        page->DiagnosticButton->click();
+        EXPECT_EQ(rd->poll.state, 0x50001u);
+        EXPECT_EQ(rd->poll.ReadTimer->interval(), 200);
+        if (c.wrongHead)
+            device.wrongHeadAnswerAt(device.answerCount() + 1);
+        const int before = device.frameCount();
+        rd->poll.ReadTimerTimer();
+        rd->poll.ReadTimer->stop();
+        ASSERT_TRUE(waitForAnswerRun(*rd));
+        EXPECT_EQ(device.frameCount() - before, c.frames);
+        const QStringList lines = page->Memo6->toPlainText().split('\n');
+        EXPECT_EQ(lines.count(" False Answer received !    -  Exit!"), c.wrongHead ? 1 : 0);
+        const QStringList words = lines.filter(QRegularExpression("^ W\\d+\\t"));
+        EXPECT_EQ(words.size(), c.wordLines);
+        EXPECT_EQ(words.value(0), c.wordLines ? " W1\th0001\t0F 00\tdec: 3840" : ""); // the answer's bytes 22, 23
+        if (c.wrongHead)
+            continue;
+        for (const char* line : {" Serial Number \t\t1 234 567", " Measured Power Supply +2.5 V \t2 497 mV",
+                                 " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",
+                                 " Upgrade Date \t2011-03-15  10:30:00"})
+            EXPECT_TRUE(lines.contains(line)) << line;
+        // Levels: 18020 / 36 - 450, 2497 / 5 - 450, 33060 / 66 - 450; the temperature as it is.
+        const QFont f = page->font();
+        EXPECT_EQ(page->Image21->pixmap().toImage(), meter::voltageMeter("+1 802 mV", 50, f));
+        EXPECT_EQ(page->Image22->pixmap().toImage(), meter::voltageMeter("+2 497 mV", 49, f));
+        EXPECT_EQ(page->Image23->pixmap().toImage(), meter::voltageMeter("+3 306 mV", 50, f));
+        EXPECT_EQ(page->Image4->pixmap().toImage(), meter::temperatureMeter("43 C", 43, f));
+    }
+    page->DiagStopButton->click();
+    EXPECT_EQ(page->Label11->text(), "Refresh Diagnostics Automatically - Switched Off");
+    EXPECT_EQ(rd->poll.state, 0x1050001u);
+}
+
+TEST_F(DiagnosticsWithDevice, SaveWritesTheReportOrSaysWhyNot)
+{
+    testutil::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string file, status;
+    } cases[] = {{"saved", dir.file("diag.txt"), "Comment:"},
+                 {"folder missing", dir.file("none/diag.txt"), "Cannot write   " + dir.file("none/diag.txt")}};
+    page->Memo6->setPlainText(" Device Diagnostic Report\n Name \t\tRQ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->files = {c.file};
+        w->menuEntry("Save Device Diagnostic as ... (*.txt)")->trigger();
+        EXPECT_EQ(dialogs->fileDialogs.back().title, "Save Device Diagnostic as ...");
+        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
+    }
+    EXPECT_EQ(testutil::readFile(dir.file("diag.txt")), " Device Diagnostic Report\n Name \t\tRQ\n");
+}
