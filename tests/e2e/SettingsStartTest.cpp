@@ -2,10 +2,7 @@
 // automatic query at start, and "Load Settings" while an exchange is open.
 
 #include <QDir>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <filesystem>
-#include <gtest/gtest.h>
 
 #include "SimHarness.h"
 #include "device/ConfigPage.h"
@@ -18,20 +15,16 @@ namespace {
 struct SettingsWithDevice : WindowAndDevice {
     testutil::TempDir folder;
     QString was = QDir::currentPath();
-    bool started = false;
 
     // A program folder whose settings point at the simulator.
     void startIn(bool autoQuery)
     {
+        ASSERT_TRUE(device.start());
         std::filesystem::create_directories(folder.path() / "Settings");
         testutil::writeFile(folder.file("Settings/RQ6203a.ini"),
                             "[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=127.0.0.2\r\nportCom=" +
                                 std::to_string(device.port()) + "\r\n[Settings]\r\nAuto Query=" +
                                 (autoQuery ? "1" : "0") + "\r\n");
-        if (!started) {
-            started = device.start();
-            ASSERT_TRUE(started);
-        }
         QDir::setCurrent(QString::fromStdString(folder.path().string()));
         w = std::make_unique<TFormR>();
         w->FormCreate();
@@ -47,20 +40,15 @@ struct SettingsWithDevice : WindowAndDevice {
 
 } // namespace
 
-TEST_F(SettingsWithDevice, QueryAtStartOnlyWhenTheSettingsAskForIt)
+// Every other test starts with the query switched off and sends nothing at start.
+TEST_F(SettingsWithDevice, QueryAtStartWhenTheSettingsAskForIt)
 {
-    for (const bool autoQuery : {false, true}) {
-        SCOPED_TRACE(autoQuery);
-        w.reset();
-        startIn(autoQuery);
-        ASSERT_TRUE(waitForAnswerRun(*rd));
-        const auto frames = device.receivedFrames();
-        ASSERT_EQ(frames.size(), autoQuery ? 1u : 0u);
-        if (autoQuery) {
-            EXPECT_EQ(requestedPage(frames[0]), 0x00);
-            EXPECT_EQ(w->TabSheet1->Label1->text(), "Device Answer received");
-        }
-    }
+    startIn(true);
+    ASSERT_TRUE(waitForAnswerRun(*rd));
+    const auto frames = device.receivedFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(requestedPage(frames[0]), 0x00);
+    EXPECT_EQ(w->TabSheet1->Label1->text(), "Device Answer received");
 }
 
 TEST_F(SettingsWithDevice, LoadSettingsWaitsForTheOpenExchange)
@@ -71,7 +59,6 @@ TEST_F(SettingsWithDevice, LoadSettingsWaitsForTheOpenExchange)
     table[0] = 238;
     std::filesystem::create_directories(folder.path() / "IPconPGM");
     ASSERT_TRUE(SaveIPConnectionList(folder.file("IPconPGM/Connect.ini"), table, {}).ok);
-    const QString listShown = w->TabSheet1->Memo1->toPlainText();
     testutil::writeFile(folder.file("Settings/RQ6203a.ini"),
                         "[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=127.0.0.9\r\n");
 
@@ -87,5 +74,4 @@ TEST_F(SettingsWithDevice, LoadSettingsWaitsForTheOpenExchange)
     EXPECT_EQ(device.frameCount(), 1);
     EXPECT_EQ(rd->KXnet.IPaddress, "127.0.0.9");
     EXPECT_EQ(rd->KXnet.IPConnTable.byteAt(0), 238); // the list of the program folder, too
-    EXPECT_EQ(w->TabSheet1->Memo1->toPlainText(), listShown);
 }

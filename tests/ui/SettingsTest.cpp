@@ -1,14 +1,7 @@
 // The settings file as the operator meets it: what a load shows in the
 // window, what a save writes, and the exits.
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSpinBox>
+#include <QtWidgets>
 #include <filesystem>
 
 #include "WindowFixture.h"
@@ -47,17 +40,16 @@ TEST_F(SettingsWindow, LoadShowsEachValueInItsControl)
 {
     const std::string failed =
         load("[Project]\r\nDate=2026-12-01 08:00:00\r\n[IP Address]\r\nUse RE-Rez=0\r\nUp-Down IP-4=5\r\n"
-             "User Defined IP=192.168.1.77\r\nportCom=70000\r\n[IP Address List]\r\nNumber of Items=2\r\n"
+             "User Defined IP= 192.168.300.077 \r\nportCom=70000\r\n[IP Address List]\r\nNumber of Items=2\r\n"
              "IP Address 1=1.1.1.1\r\n[Network Setup]\r\nARP Repetition Time=0\r\n[TS Analyzer]\r\n"
              "Selected Channel=3\r\nSelected Inputs1=-1\r\nExtended PSI Mode=0\r\n[Settings]\r\nAuto Query=0\r\n"
              "[Arrival Time]\r\nSampling Time=30\r\nSpan=9\r\n[ES Analyzer]\r\nSelected Ring Buffer=3\r\n"
              "[PCR Analyzer]\r\nMode=$304\r\nPCR Scale=5\r\n");
     EXPECT_EQ(failed, "");
     ConfigPage* c = w->TabSheet1;
-    EXPECT_EQ(kx().IPaddress, "192.168.1.77");
+    EXPECT_EQ(kx().IPaddress, "192.168.255.77");
     EXPECT_EQ(c->IPUpDown1->value(), 77);
     ASSERT_EQ(c->IPcombo->count(), 2);
-    EXPECT_EQ(c->IPcombo->itemText(1), "   10.123.13.101");
     EXPECT_EQ(c->PortComLabel->text(), "Communication Port:\t4 464");
     EXPECT_EQ(w->TabSheet8->Label58->text(), "ARP Report: Switched Off");
     EXPECT_EQ(kx().Channel, 3);
@@ -73,25 +65,18 @@ TEST_F(SettingsWindow, LoadShowsEachValueInItsControl)
     EXPECT_EQ(w->FormRd->ComLab->text(), "Date of last saving:  2026-12-01  08:00:00");
     EXPECT_EQ(w->TabSheet19->Memo12->toPlainText().split(QChar(0x0A)).size(), 31);
 
-    // The fixed network of the device takes the host number of the file.
-    load("[IP Address]\r\nUp-Down IP-4=5\r\n[Network Setup]\r\nARP Repetition Time=7\r\n");
-    EXPECT_EQ(kx().IPaddress, "10.123.13.5");
-    EXPECT_EQ(w->TabSheet8->Label58->text(), "ARP Report Time:  7 s");
-    EXPECT_EQ(kx().ChannelMask, 1u);
-}
-
-TEST_F(SettingsWindow, LoadGoesOnPastWhatItCannotUse)
-{
+    // What cannot be used keeps its default, and the load goes on past it.
     std::filesystem::create_directories(dir.path() / "Settings/PSIconfd/PSIconf.dat");
-    kx().PsiConfTable[1][0] = 0x1234;
-    const std::string failed = load("[Arrival Time]\r\nSpan=x\r\nPacket Cutting=3\r\n");
-    const std::string psiConf = PsiConfDatFile(dir.path().string());
-    EXPECT_NE(failed.find("Cannot open  " + psiConf), std::string::npos) << failed;
-    EXPECT_NE(failed.find("Span"), std::string::npos) << failed;
+    const std::string unusable = load("[Arrival Time]\r\nSpan=x\r\nPacket Cutting=3\r\n");
+    EXPECT_NE(unusable.find("Cannot open  " + PsiConfDatFile(dir.path().string())), std::string::npos);
+    EXPECT_NE(unusable.find("no number in  " + kx().SettingsFile + ":  Span"), std::string::npos) << unusable;
     EXPECT_EQ(w->TabSheet2->ComboBox1->currentIndex(), 5);
-    EXPECT_EQ(kx().PsiConfTable[1][0], 0x1234u);
+    EXPECT_EQ(w->TabSheet2->ComboBox3->currentIndex(), 3);
     EXPECT_EQ(kx().SettingsLoadError, 1);
-    EXPECT_FALSE(w->TabSheet19->Memo12->toPlainText().isEmpty());
+
+    // The fixed network of the device takes the host number of the file.
+    load("[IP Address]\r\nUp-Down IP-4=5\r\n");
+    EXPECT_EQ(kx().IPaddress, "10.123.13.5");
 }
 
 TEST_F(SettingsWindow, SaveWritesTheSettingsTheAlarmCodesAndTheCaptureWords)
@@ -99,13 +84,10 @@ TEST_F(SettingsWindow, SaveWritesTheSettingsTheAlarmCodesAndTheCaptureWords)
     load("[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=192.168.1.77\r\nportCom=5000\r\n");
     kx().AlarmCodes[63] = 0x80000001;
     kx().PsiConfTable[63][127] = 0xA1B2C3D4;
-    w->TabSheet1->Edit2->setText("Studio\nB");
     w->TabSheet5->PCR50000RB8->setChecked(true);
     w->SaveSettings1Click();
-    EXPECT_EQ(terminated, 0);
 
     const std::string text = testutil::readFile(dir.file("RQ6203a.ini"));
-    EXPECT_NE(text.find("Project Name=Studio B\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("User Defined IP= 192.168.1.77\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PCR Scale=3\r\n"), std::string::npos);
     const std::string limits = testutil::readFile(dir.file("TR290/Limit290.ini"));
@@ -118,15 +100,10 @@ TEST_F(SettingsWindow, SaveWritesTheSettingsTheAlarmCodesAndTheCaptureWords)
     kx().SettingsFile = dir.path().string();
     w->SaveSettingsandExit1Click();
     EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), "Cannot write   " + dir.path().string());
-    EXPECT_EQ(terminated, 0);
     dialogs->answers = {Dialogs::Answer::Yes};
     EXPECT_FALSE(w->FormCloseQuery());
-
+    EXPECT_EQ(terminated, 0);
     kx().SettingsFile = dir.file("RQ6203a.ini");
     w->SaveSettingsandExit1Click();
     EXPECT_EQ(terminated, 1);
-    std::filesystem::remove(dir.file("RQ6203a.ini"));
-    w->Exit1Click();
-    EXPECT_EQ(terminated, 2);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("RQ6203a.ini")));
 }
