@@ -102,3 +102,95 @@ DatabaseDump dump(const MemStream& db, const std::string& title, bool fullHeader
 DatabaseDump DumpFullHeader(const MemStream& db, const std::string& title) { return dump(db, title, true); }
 
 DatabaseDump DumpSHeader(const MemStream& db, const std::string& title) { return dump(db, title, false); }
+
+namespace {
+
+// A pointer cell as the painter reads it: hexadecimal text, -1 when it is
+// not one (empty, blanks, "  -").
+int64_t pointerOf(const DatabaseDump& d, int row, int col)
+{
+    if (row < 0 || col < 0 || static_cast<size_t>(row) >= d.cells.size() ||
+        static_cast<size_t>(col) >= d.cells[static_cast<size_t>(row)].size())
+        return -1;
+    const std::string& text = d.cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    if (text.empty() || text.size() > 8)
+        return -1;
+    int64_t v = 0;
+    for (char ch : text) {
+        const int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                                                   : -1;
+        if (digit < 0)
+            return -1;
+        v = v * 16 + digit;
+    }
+    return v;
+}
+
+struct Area {
+    int col;      // pointer cell of the area's first row
+    int endCol;   // pointer cell of its last row (0: a fixed row count)
+    int from, to; // rows b + from .. b + to
+    uint32_t colour;
+};
+
+// The areas behind the S header, in painting order; the CAT and the EIT span
+// more rows in the full-header view.
+constexpr std::array<Area, 9> kBodyAreas = {{{8, 9, 1, 0, 0xE0D080},
+                                             {10, 0, 1, 8, 0xE0A0E0},
+                                             {12, 0, 1, 2, 0x80E0C0},
+                                             {14, 0, 1, 8, 0x20F0F0},
+                                             {16, 0, 1, 2, 0x80B0C0},
+                                             {18, 0, 1, 2, 0x80E0F0},
+                                             {19, 0, 1, 16, 0xE0D0B0},
+                                             {21, 22, 1, 0, 0xE0E0B0},
+                                             {23, 0, 1, 4, 0xC0B0E0}}};
+
+} // namespace
+
+uint32_t DumpCellColour(const DatabaseDump& d, int col, int row)
+{
+    if (col < 1 || row < 1)
+        return kNoAreaColour;
+    const bool full = d.fullHeader;
+    const int pointerRow = full ? 5 : 1;
+    auto baseRow = [&](int c) -> int64_t {
+        const int64_t p = pointerOf(d, pointerRow, c);
+        if (p <= 0)
+            return -1;
+        return full ? (p + chdb::kFullHeaderSize) / kRowBytes : p / kRowBytes;
+    };
+    uint32_t colour = kNoAreaColour;
+    auto paint = [&](int64_t first, int64_t last, uint32_t c) {
+        if (row >= first && row <= last)
+            colour = c;
+    };
+    if (full) {
+        paint(1, 4, 0xA0C0D0);
+        paint(5, 7, 0xE0E0A0);
+    } else {
+        paint(1, 3, 0x80F0B0);
+    }
+    if (const int64_t b = baseRow(6); b >= 0) {
+        paint(b + 1, b + 2, full ? 0x80E0A0 : 0x60D080);
+        if (full)
+            paint(b + 3, b + 11, 0xA0F0D0);
+    }
+    for (const Area& a : kBodyAreas) {
+        const int64_t b = baseRow(a.col);
+        if (b < 0)
+            continue;
+        if (a.endCol != 0) {
+            const int64_t e = baseRow(a.endCol);
+            if (e >= 0)
+                paint(b + a.from, e, a.colour);
+            continue;
+        }
+        const bool short_ = !full && (a.col == 10 || a.col == 14);
+        paint(b + a.from, b + (short_ ? 2 : a.to), a.colour);
+    }
+    if (const int64_t size = pointerOf(d, 1, 1); size > 0)
+        paint(size / kRowBytes, size / kRowBytes, 0x2060FF);
+    return colour;
+}

@@ -4,6 +4,7 @@
 // named in a legend row and the rows where the body's records begin marked.
 // Shown only in developing mode; the page that shows it decides that.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,9 @@ constexpr int kDumpMinRows = 32;
 DatabaseDump DumpFullHeader(const MemStream& db, const std::string& title);
 // A body on its own, its S header at 0.
 DatabaseDump DumpSHeader(const MemStream& db, const std::string& title);
+
+// Background of cell (col, row) of a dump, by the table area its row lies in:
+// the areas are found through the pointer cells the grid shows. kNoAreaColour
+// when the cell lies in no area (the grid's own colour).
+constexpr uint32_t kNoAreaColour = 0xFFFFFFFF;
+uint32_t DumpCellColour(const DatabaseDump& d, int col, int row);

@@ -41,6 +41,7 @@ class QuickHelpPage;
 class ReservedPage;
 class SampleCapturePage;
 class StartPage;
+struct DatabaseDump;
 class TAboutBox;
 class TablePacketPage;
 class TableSectionPage;
@@ -189,6 +190,17 @@ public:
     TAboutBox* AboutBox = nullptr;
 
     bool DevelopingMode = false;
+    // Developing mode, one way: the start page's tab and its developer panel
+    // with the data base views below come up.
+    void enterDevelopingMode();
+    // The developer panel: the data base streams word by word (developing mode only).
+    void Button3Click();
+    void mSrButtonClick();
+    void Create_mSr_View_ButtonClick();
+    void Button1Click();
+    void Button5Click();
+    void Button7Click();
+    void MintasrpButtonClick();
     std::string BaseFolder;
     DialogFolders Folders;
 
@@ -240,6 +252,9 @@ private:
     // The settings menu entries and the start-up loads in their order:
     // settings, IP connection list, alarm limits, then the automatic query.
     void connectSettings();
+    void connectReportViewer();
+    // Shows a dump in the developer grid; nothing outside developing mode.
+    void showDump(const DatabaseDump& d);
     // Acknowledgement steps of the measurement commands.
     void setDeviceTimeAnswer();
     void startStopAnswer();

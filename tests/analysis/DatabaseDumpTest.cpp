@@ -109,3 +109,52 @@ TEST(DatabaseDump, SHeaderViewCountsRowsFromTheBody)
     EXPECT_EQ(d.cells[33][1], "S Header");
     EXPECT_EQ(d.cells[33][24], "  -"); // the report's words belong to the full-header view
 }
+
+TEST(DatabaseDump, AreaColoursFollowThePointerCells)
+{
+    auto grid = [](bool full) {
+        DatabaseDump d;
+        d.fullHeader = full;
+        d.cells.assign(40, std::vector<std::string>(kDumpColumns));
+        return d;
+    };
+    DatabaseDump full = grid(true);
+    full.cells[1][1] = "00001000";  // total size 4096: end of data on row 4
+    full.cells[5][6] = "00000400";  // PAT at body 1024: base row 5
+    full.cells[5][8] = "00003000";  // SDT: base row 16
+    full.cells[5][9] = "00004000";  // NIT: base row 20
+    full.cells[5][10] = "    0 ";   // zero pointer
+    full.cells[5][12] = "  -";      // no word there
+    full.cells[5][19] = "00008000"; // PID filter: base row 36
+    DatabaseDump body = grid(false);
+    body.cells[1][6] = "00000800";  // PAT: base row 2
+    body.cells[1][10] = "00002800"; // CAT: base row 10
+
+    struct Case {
+        const char* name;
+        const DatabaseDump& d;
+        int col, row;
+        uint32_t colour;
+    } cases[] = {
+        {"full header", full, 3, 2, 0xA0C0D0},
+        {"end of data over the full header", full, 1, 4, 0x2060FF},
+        {"S header", full, 200, 5, 0xE0E0A0},
+        {"PAT over the S header", full, 1, 6, 0x80E0A0},
+        {"PMTs from b + 3", full, 1, 8, 0xA0F0D0},
+        {"PMTs up to b + 11", full, 1, 16, 0xA0F0D0},
+        {"SDT to NIT", full, 1, 17, 0xE0D080},
+        {"NIT base row is the last", full, 1, 20, 0xE0D080},
+        {"past the NIT: nothing", full, 1, 21, kNoAreaColour},
+        {"PID filter 16 rows", full, 1, 52, 0xE0D0B0},
+        {"heading column never", full, 0, 2, kNoAreaColour},
+        {"S header rows of a body", body, 1, 2, 0x80F0B0},
+        {"PAT of a body", body, 1, 3, 0x60D080},
+        {"no PMT range in a body", body, 1, 5, kNoAreaColour},
+        {"CAT of a body: two rows", body, 1, 12, 0xE0A0E0},
+        {"CAT of a body ends at b + 2", body, 1, 13, kNoAreaColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DumpCellColour(c.d, c.col, c.row), c.colour);
+    }
+}
