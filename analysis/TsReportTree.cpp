@@ -27,6 +27,7 @@ constexpr int64_t kBodyAt = kFullHeaderSize;
 constexpr int kFirstColumn = 200;
 constexpr int kSecondColumn = 320;
 constexpr uint32_t kLowestIpPort = 9; // below it the port word numbers an ASI input
+// The identity lines of the NIT and the BAT show this word of the data base image.
 constexpr int64_t kNetworkIdAt = 3100;
 constexpr uint8_t kLanguageTag = 0x0A;
 
@@ -47,7 +48,7 @@ enum Picture : int {
     kTsIdentity = 21,
     kIdentitySelected = 22,
     kLoopLength = 24,
-    kPcr = 28,
+    kPcrOrTime = 28,
     kStreams = 29,
     kSdtService = 33,
     kErrorSelected = 34,
@@ -183,7 +184,8 @@ std::string bodyName(const MemStream& db)
 void addIdentity(std::vector<TreeNode>& top, const MemStream& db, int channel, const tstree::TextWidth& width)
 {
     const uint32_t tsId = db.u32le(kBodyAt + kTsIdAt);
-    const std::string first = padTo("Transport Stream  Identifier:   " + dec(tsId), kFirstColumn, width) + "0x" + hex4(tsId);
+    const std::string first =
+        padTo("Transport Stream  Identifier:   " + dec(tsId), kFirstColumn, width) + "0x" + hex4(tsId);
     top.push_back(node(padTo(first, kSecondColumn, width) + "Channel " + dec(channel), kTsIdentity));
 
     top.push_back(node(padTo(dateLine(db), kFirstColumn, width) + "TS Name: " + bodyName(db), kPlain,
@@ -201,7 +203,10 @@ void addIdentity(std::vector<TreeNode>& top, const MemStream& db, int channel, c
 // ---- services ------------------------------------------------------------------
 
 // PMT record i (0-based) of the PMT block; empty past the block.
-Bytes pmtRecord(Bytes block, int i) { return bytesIn(block, static_cast<int64_t>(i) * dbrec::kPmtRecordSize, dbrec::kPmtRecordSize); }
+Bytes pmtRecord(Bytes block, int i)
+{
+    return bytesIn(block, static_cast<int64_t>(i) * dbrec::kPmtRecordSize, dbrec::kPmtRecordSize);
+}
 
 uint32_t serviceIdOf(Bytes rec) { return wordIn(rec, dbrec::kIdAt) & 0xFFFF; }
 
@@ -218,7 +223,8 @@ void addStream(TreeNode& service, SectionReader& r)
     int image = 0;
     std::string typeName;
     StreamTypeName(type, image, typeName);
-    TreeNode& stream = add(service, "PID " + dec(pid) + "   " + typeName + "   ES Info Length: " + dec(infoLength), image);
+    TreeNode& stream =
+        add(service, "PID " + dec(pid) + "   " + typeName + "   ES Info Length: " + dec(infoLength), image);
     // Audio streams name their language.
     const bool audio = type == 3 || type == 4;
     forEachDescriptor(r, [&](int k, uint8_t tag, uint8_t length, Bytes body) {
@@ -239,7 +245,7 @@ void addProgramMap(TreeNode& service, Bytes rec)
     SectionReader r(table);
     const uint32_t pcrPid = r.u16() & 0x1FFFu;
     const size_t infoLength = r.pushRangeFromLength(12);
-    TreeNode& pcr = add(service, "PCR PID: " + dec(pcrPid) + "   Program Info Length: " + dec(infoLength), kPcr);
+    TreeNode& pcr = add(service, "PCR PID: " + dec(pcrPid) + "   Program Info Length: " + dec(infoLength), kPcrOrTime);
     forEachDescriptor(r, [&](int k, uint8_t tag, uint8_t length, Bytes body) {
         add(pcr, descriptorHead(k, tag, length, body), kDescriptor);
     });
@@ -317,7 +323,8 @@ struct TableState {
 
 TableState tableState(Bytes rec)
 {
-    return {wordIn(rec, kStatusInRecord) == image::kAllFound, static_cast<int>(wordIn(rec, kLastSectionInRecord) & 0xFF)};
+    return {wordIn(rec, kStatusInRecord) == image::kAllFound,
+            static_cast<int>(wordIn(rec, kLastSectionInRecord) & 0xFF)};
 }
 
 // The bytes of a stored section from table_id to the CRC.
@@ -340,7 +347,8 @@ void addSdtServices(TreeNode& section, const AssembledSection& a)
             add(service, "Descriptor Tag: 0x" + hex2(tag) + "   Length: " + dec(len) + " >" + descriptorName(tag),
                 kDescriptor);
         });
-        service.text = "Service Identifier: " + dec(id) + "   0x" + hex4(id) + "     Descriptors Loop Length: " + dec(length);
+        service.text =
+            "Service Identifier: " + dec(id) + "   0x" + hex4(id) + "     Descriptors Loop Length: " + dec(length);
     }
 }
 
@@ -419,7 +427,8 @@ void addSiTable(TreeNode& parent, const MemStream& db, SiTable kind, uint32_t ts
         if (kind == SiTable::Sdt)
             addSdtServices(section, a);
         else if (a.sectionLength > 10)
-            addNetworkLoops(section, a, kind == SiTable::Nit ? "Network Descriptors Length: " : "Bouquet Descriptors Length: ");
+            addNetworkLoops(section, a,
+                            kind == SiTable::Nit ? "Network Descriptors Length: " : "Bouquet Descriptors Length: ");
     }
 }
 
@@ -445,7 +454,8 @@ void addCat(TreeNode& parent, const MemStream& db)
         add(table, kSectionErrorText, kSectionError, kErrorSelected);
     for (int s = 0; s <= state.lastSection; ++s) {
         const AssembledSection a = TableRecordSection(db, kCatSlot, s);
-        TreeNode& section = add(table, "Section Number: " + dec(s) + "   Section length: " + dec(a.sectionLength), kPlain);
+        TreeNode& section =
+            add(table, "Section Number: " + dec(s) + "   Section length: " + dec(a.sectionLength), kPlain);
         if (a.sectionLength < 11) {
             add(section, "Descriptor not found", kPlain);
             continue;
@@ -478,7 +488,7 @@ void addTimeTable(TreeNode& parent, const MemStream& db, bool offsetTable)
     const uint8_t second = r.u8();
     std::string time;
     MjdUtcToText(mjdHigh, mjdLow, hour, time, second, minute);
-    add(table, time, kPcr);
+    add(table, time, kPcrOrTime);
     if (!offsetTable)
         return;
     const size_t loopLength = r.pushRangeFromLength(12);

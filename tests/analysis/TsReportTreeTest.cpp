@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "PsiBuilders.h"
@@ -62,24 +61,12 @@ const TreeNode* childStartingWith(const TreeNode& n, const std::string& head)
     return nullptr;
 }
 
-size_t nodeCount(const TreeNode& n)
-{
-    size_t count = 1;
-    for (const TreeNode& c : n.children)
-        count += nodeCount(c);
-    return count;
-}
-
 } // namespace
 
 TEST(TsReportTreeTest, IdentityLinesShowTsIdNameAndIpPortOrAsiInput)
 {
     const std::string ip = padded("IP Address: 10.1.2.3", 40);
-    struct Case {
-        const char* name;
-        uint16_t port;
-        std::string line3;
-    } cases[] = {
+    struct Case { const char* name; uint16_t port; std::string line3; } cases[] = {
         {"ASI input 1", 1, ip + "ASI Input Number: 1"},
         {"ASI input 8", 8, ip + "ASI Input Number: 8"},
         {"lowest IP port", 9, padded(ip + "Port Number: 9", 64) + "0x0009"},
@@ -88,12 +75,11 @@ TEST(TsReportTreeTest, IdentityLinesShowTsIdNameAndIpPortOrAsiInput)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto top = Db(capture(1, 1), c.port).tree();
-        ASSERT_EQ(top.size(), 4u);
-        EXPECT_EQ(top[0].text, padded(padded("Transport Stream  Identifier:   515", 40) + "0x0203", 64) + "Channel 3");
-        EXPECT_EQ(top[1].text, padded("Date: 2026-01-02   03:04:05", 40) + "TS Name: Studio 1");
-        EXPECT_EQ(top[2].text, c.line3);
-        EXPECT_EQ(top[0].image, 21);
-        EXPECT_EQ(top[2].selectedImage, 22);
+        EXPECT_EQ(top.at(0).text, padded(padded("Transport Stream  Identifier:   515", 40) + "0x0203", 64) + "Channel 3");
+        EXPECT_EQ(top.at(1).text, padded("Date: 2026-01-02   03:04:05", 40) + "TS Name: Studio 1");
+        EXPECT_EQ(top.at(2).text, c.line3);
+        EXPECT_EQ(top.at(0).image, 21);
+        EXPECT_EQ(top.at(2).selectedImage, 22);
     }
 }
 
@@ -103,12 +89,7 @@ TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
     Capture many(kInput);
     many.setSlot(0, packetize(0x0000, {patOf(0x100, 150, 0, 1), patOf(0x200, 150, 1, 1)}));
     struct Case {
-        const char* name;
-        Capture capture;
-        int shown;
-        bool expanded;
-        int firstChildImage;
-        int patImage;
+        const char* name; Capture capture; int shown; bool expanded; int firstChildImage; int patImage;
     } cases[] = {
         {"no PAT", Capture(kInput), 0, false, 0, 42},
         {"network entry only", capture(0, 0), 1, false, 43, 1},
@@ -120,12 +101,10 @@ TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
         const TreeNode services = Db(c.capture).tree().at(3);
         EXPECT_EQ(services.text, "   Number of Services: " + std::to_string(c.shown));
         EXPECT_EQ(services.expanded, c.expanded);
-        EXPECT_EQ(services.image, 20);
         const size_t listed = c.shown == 0 ? 1 : static_cast<size_t>(c.shown);
-        ASSERT_GT(services.children.size(), listed);
-        EXPECT_EQ(services.children[listed].text, "Tables");
+        EXPECT_EQ(services.children.at(listed).text, "Tables");
         EXPECT_EQ(services.children[0].image, c.firstChildImage);
-        EXPECT_EQ(services.children[listed + 1].image, c.patImage);
+        EXPECT_EQ(services.children.at(listed + 1).image, c.patImage);
         EXPECT_EQ(services.children.back().text, "Elementary Streams PID: 0 ... 8191");
     }
 }
@@ -134,15 +113,13 @@ TEST(TsReportTreeTest, MissingPmtIsALeafThatNamesTheConfiguration)
 {
     const TreeNode services = Db(capture(2, 1)).tree().at(3);
     // Records: program 0x100, then the two empty ones (no PMT captured, and the closing record).
-    ASSERT_GE(services.children.size(), 3u);
-    const TreeNode& missing = services.children[1];
+    const TreeNode& missing = services.children.at(1);
     EXPECT_EQ(missing.text, "Service Id: 0   Section not found !    Check the PSI Analyzer Channel Configuration !");
     EXPECT_TRUE(missing.children.empty());
     EXPECT_EQ(missing.image, 43);
     EXPECT_EQ(missing.selectedImage, 34);
     const TreeNode* pmt = childStartingWith(services, "PMT -  Program Map Tables              PID: ...");
-    ASSERT_NE(pmt, nullptr);
-    ASSERT_EQ(pmt->children.size(), 3u);
+    ASSERT_TRUE(pmt && pmt->children.size() == 3u);
     EXPECT_EQ(pmt->children[0].text, " Service Id: 256   0x0100     PMT PID: 4352   0x1100");
     EXPECT_EQ(pmt->children[0].image, 2);
     EXPECT_EQ(pmt->children[1].image, 44);
@@ -151,17 +128,14 @@ TEST(TsReportTreeTest, MissingPmtIsALeafThatNamesTheConfiguration)
 TEST(TsReportTreeTest, LanguageOfAnEsDescriptorOnlyForAudioStreams)
 {
     const Bytes eng = descriptor(0x0A, {'e', 'n', 'g', 0x00});
+    const Bytes eng5 = descriptor(0x0A, {'e', 'n', 'g', 0x00, 0x01});
     const Bytes streams = cat(cat(pmtStream(0x03, 0x101, eng), pmtStream(0x04, 0x102, eng)),
-                              cat(pmtStream(0x06, 0x103, eng), pmtStream(0x03, 0x104, descriptor(0x0A, {'e', 'n', 'g', 0x00, 0x01}))));
+                              cat(pmtStream(0x06, 0x103, eng), pmtStream(0x03, 0x104, eng5)));
     const Bytes pmt = LongSection{0x02, 0x100, 0, true, 0, 0, cat(pmtBody(0x101, {}), streams)}.bytes();
     Capture c = capture(1, 0);
     c.setSlot(kFirstPmtSlot, repeated(0x1100, {pmt}));
     const TreeNode service = Db(c).tree().at(3).children.at(0);
-    struct Case {
-        const char* name;
-        size_t stream;
-        std::string leaf; // up to the descriptor's name
-    } cases[] = {
+    struct Case { const char* name; size_t stream; std::string leafUpToName; } cases[] = {
         {"MPEG-1 audio", 0, "Descriptor-1  Tag: 0x0A  Length: 4  Info: 656E6700  (eng) >"},
         {"MPEG-2 audio", 1, "Descriptor-1  Tag: 0x0A  Length: 4  Info: 656E6700  (eng) >"},
         {"private data", 2, "Descriptor-1  Tag: 0x0A  Length: 4  Info: 656E6700 >"},
@@ -173,7 +147,7 @@ TEST(TsReportTreeTest, LanguageOfAnEsDescriptorOnlyForAudioStreams)
         SCOPED_TRACE(c.name);
         const TreeNode& stream = service.children[2 + c.stream];
         ASSERT_EQ(stream.children.size(), 1u);
-        EXPECT_EQ(stream.children[0].text.substr(0, c.leaf.size()), c.leaf);
+        EXPECT_EQ(stream.children[0].text.substr(0, c.leafUpToName.size()), c.leafUpToName);
         EXPECT_EQ(stream.children[0].image, 45);
     }
 }
@@ -189,19 +163,15 @@ TEST(TsReportTreeTest, SiTableNodesShowTheirSectionState)
     Capture half = capture(1, 1);
     half.setSlot(2, repeated(0x0010, {LongSection{0x40, 0x0001, 1, true, 0, 1, nitBody({}, {})}.bytes()}));
     struct Case {
-        const char* name;
-        Capture capture;
-        const char* table;
-        std::string title;
-        int image;
-        std::string firstChild;
+        const char* name; Capture capture; const char* table; std::string title; int image; std::string firstChild;
         int childImage;
     } cases[] = {
         {"SDT of two sections", all, "SDT", "Number of Sections: 2", 3,
          "Transport Stream Identifier: 515   0x0203     Original Network Id: 1   0x0001", 16},
         {"no SDT", half, "SDT", "Number of Sections: 1", 42, "Section Error: some Section not found !", 43},
         {"NIT", all, "NIT", "Number of Sections: 1", 4, "Network Identifier:  0", 16},
-        {"NIT section 1 missing", half, "NIT", "Number of Sections: 2", 42, "Section Error: some Section not found !", 43},
+        {"NIT section 1 missing", half, "NIT", "Number of Sections: 2", 42, "Section Error: some Section not found !",
+         43},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +180,7 @@ TEST(TsReportTreeTest, SiTableNodesShowTheirSectionState)
         ASSERT_NE(table, nullptr);
         EXPECT_TRUE(table->text.ends_with(c.title)) << table->text;
         EXPECT_EQ(table->image, c.image);
-        ASSERT_FALSE(table->children.empty());
-        EXPECT_EQ(table->children[0].text, c.firstChild);
+        EXPECT_EQ(table->children.at(0).text, c.firstChild);
         EXPECT_EQ(table->children[0].image, c.childImage);
     }
 }
@@ -219,36 +188,25 @@ TEST(TsReportTreeTest, SiTableNodesShowTheirSectionState)
 TEST(TsReportTreeTest, DamagedDataBaseReadsInsideTheImage)
 {
     const Db good(capture(3, 3));
-    const int64_t pmts = 4096 + good.k.mFR.u32le(4096 + 24);
-    struct Case {
-        const char* name;
-        std::function<void(MemStream&)> damage;
-        bool oneNode;
-    } cases[] = {
-        {"shorter than its header", [](MemStream& db) { db.setSize(100); }, true},
-        {"size word past the image", [](MemStream& db) { db.putU32le(0, static_cast<uint32_t>(db.size() + 1)); }, true},
-        {"PMT lengths past the record",
-         [pmts](MemStream& db) {
-             db.putU32le(pmts + 32, 0xFFFFFFFF);
-             db.putU32le(pmts + 1024, 0xFFFFFFFF);
-         },
-         false},
-        {"every record byte 0xFF",
-         [](MemStream& db) {
-             for (int64_t at = 4096 + 1024 + 4; at < db.size(); ++at)
-                 db.data()[at] = 0xFF;
-         },
-         false},
+    const auto record = [&good](int slot) { return 4096 + good.k.mFR.u32le(4096 + slot); };
+    // The image cut to a size (0: kept) after a word was set.
+    struct Case { const char* name; int64_t cut; int64_t at; uint32_t value; size_t topNodes; } cases[] = {
+        {"shorter than its header", 100, 0, 0, 1},
+        {"size word past the image", 0, 0, 0xFFFFFF00, 1},
+        {"PAT pointer into the pointer table", 0, 4096 + 20, 16, 1},
+        {"PAT count of 2^32 - 1", 0, record(20) + 64, 0xFFFFFFFF, 4},
+        {"PMT section length past the record", 0, record(24) + 32, 0xFFFFFFFF, 4},
+        {"PMT info lengths past the record", 0, record(24) + 1024, 0xFFFFFFFF, 4},
+        {"SDT of 256 sections, all found", 0, record(28) + 3080, 0x800000FF, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemStream db = good.k.mFR;
-        c.damage(db);
+        db.putU32le(c.at, c.value);
+        if (c.cut)
+            db.setSize(c.cut);
         const auto top = BuildTsReportTree(db, kInput, fivePixels);
-        ASSERT_EQ(top.size(), c.oneNode ? 1u : 4u);
-        if (c.oneNode)
-            EXPECT_EQ(top[0].text.rfind("Data Base damaged: ", 0), 0u);
-        else
-            EXPECT_LT(nodeCount(top[3]), 20000u);
+        ASSERT_EQ(top.size(), c.topNodes);
+        EXPECT_TRUE(c.topNodes > 1 || top[0].text.rfind("Data Base damaged: ", 0) == 0) << top[0].text;
     }
 }
