@@ -9,8 +9,13 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <map>
+#include <utility>
+
+#include "analysis/TsReportTree.h"
 #include "device/FormRd.h"
 #include "widgets/Palette.h"
+#include "widgets/Pictures.h"
 #include "widgets/Widgets.h"
 
 PsiConfigPage::PsiConfigPage(TFormRd& rd, QWidget* parent)
@@ -67,4 +72,48 @@ void PsiConfigPage::showReport(const std::vector<std::string>& lines, uint32_t b
     QSignalBlocker block(Memo3);
     Memo3->setPlainText(text.join('\n'));
     ReloadMemoLines(Memo3, rd_.KXnet.MemoScratch);
+}
+
+namespace {
+
+// Items of a node and its children; a node's icon is drawn once per picture pair.
+QTreeWidgetItem* treeItem(const TreeNode& n, std::map<std::pair<int, int>, QIcon>& icons)
+{
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(n.text)});
+    const auto key = std::make_pair(n.image, n.selectedImage);
+    auto icon = icons.find(key);
+    if (icon == icons.end())
+        icon = icons.emplace(key, pictures::nodeIcon(n.image, n.selectedImage)).first;
+    item->setIcon(0, icon->second);
+    for (const TreeNode& child : n.children)
+        item->addChild(treeItem(child, icons));
+    return item;
+}
+
+void expandMarked(QTreeWidgetItem* item, const TreeNode& n)
+{
+    if (n.expanded)
+        item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i)
+        expandMarked(item->child(i), n.children[static_cast<size_t>(i)]);
+}
+
+} // namespace
+
+void TsReport(const MemStream& db, QTreeWidget* tree, int channel)
+{
+    const QFontMetrics metrics(tree->window()->font());
+    const auto width = [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+    };
+    const std::vector<TreeNode> nodes = BuildTsReportTree(db, channel, width);
+    QSignalBlocker block(tree);
+    tree->clear();
+    std::map<std::pair<int, int>, QIcon> icons;
+    QList<QTreeWidgetItem*> items;
+    for (const TreeNode& n : nodes)
+        items << treeItem(n, icons);
+    tree->addTopLevelItems(items);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        expandMarked(items[static_cast<qsizetype>(i)], nodes[i]);
 }

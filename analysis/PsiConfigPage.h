@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class MemStream;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -36,3 +37,8 @@ public:
 private:
     TFormRd& rd_;
 };
+
+// Fills the tree with the TS tree of the channel data base image db (full
+// header at 0, body at 4096), channel being the input it was read from. The
+// columns are measured in the font of the tree's window.
+void TsReport(const MemStream& db, QTreeWidget* tree, int channel);

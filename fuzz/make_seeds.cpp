@@ -344,6 +344,7 @@ int main(int argc, char** argv)
     ok &= write(out, "eit_tdt", cat({{0x80}, slotPackets(6)}));
     ok &= write(out, "mip", cat({{0xFF}, slotPackets(7)}));
     ok &= write(out, "channel_db", dataBase);
+    ok &= write(out, "ts_report_tree", dataBase);
     ok &= write(out, "pcr_analysis", pcrRingImage(dev, kPcrInput));
     ok &= write(out, "pid_memory", pidMemoryInput(dev, dataBase));
     ok &= write(out, "arrival_ring", arrivalRingImage(dev, kPcrInput));

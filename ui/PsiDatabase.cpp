@@ -55,6 +55,7 @@ void TFormR::connectPsiDatabase()
     connect(menuEntry("Save PSI Analyzer Data Base as ... (*.dat)"), &QAction::triggered, this,
             &TFormR::SavePSIAnalyzerDataBaseasdat1Click);
     FormRd->processor.registerStep(wcPsiDatabase, [this] { psiDatabaseAnswer(); });
+    tsReportHook = [this](const MemStream& db, QTreeWidget* tree) { TsReport(db, tree, FormRd->KXnet.Channel); };
     connect(TabSheet13->ExPSI1_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI1_CheckBox8Click);
     connect(TabSheet14->ExPSI2_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI2_CheckBox8Click);
     connect(menuEntry("Save TS Sample as ... (*.ts)"), &QAction::triggered, TabSheet13,

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -91,6 +92,12 @@ TEST_F(PsiDatabase, RefreshReadsTheCaptureOfTheChosenInputAndShowsItsTables)
     EXPECT_TRUE(memo().contains(QString("0x%1").arg(kInput, 4, 16, QChar('0')))) << memo().toStdString();
     QTest::mouseClick(w->TabSheet14->ViewCATButton8, Qt::LeftButton);
     EXPECT_FALSE(memo().contains("Section not found")) << memo().toStdString();
+
+    // The TS tree shows the input's transport stream.
+    const QTreeWidget* tree = w->TabSheet12->TreeView1;
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).startsWith(QString("Transport Stream  Identifier:   %1 ").arg(kInput)))
+        << tree->topLevelItem(0)->text(0).toStdString();
 
     // The data base holds the input's transport stream and a PMT record per service.
     const MemStream& db = rd->KXnet.mFR;
