@@ -232,6 +232,7 @@ void TFormR::buildWindow()
     connectIpConnections();
     connectOneTouch();
     connectInputDataRate();
+    connectSampleCapture();
     connectSettings();
     DisableMenuItems();
 }
