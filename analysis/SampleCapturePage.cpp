@@ -71,8 +71,7 @@ void setLowByte(int& mode, int value) { mode = (mode & ~0xFF) | value; }
 QLabel* makeInfoLabel(QWidget* parent, const char* name, const char* text, const char* longest)
 {
     auto* l = named(new QLabel(text, parent), name);
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QLatin1String(longest)) + 8);
+    l->setFixedWidth(l->fontMetrics().horizontalAdvance(QLatin1String(longest)) + 8);
     return l;
 }
 
