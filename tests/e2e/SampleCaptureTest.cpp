@@ -152,7 +152,11 @@ TEST_F(SampleWithDevice, SampleOfAllPidsIsATransportStreamFfprobeReads)
     probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=id", "-of", "csv=p=0",
                             QString::fromStdString(sampleFile(1))});
     ASSERT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.readAllStandardError(), "");
+    // A sample begins inside a group of pictures, so the video decoder finds
+    // pictures before their sequence header; the transport stream itself
+    // must give ffprobe nothing to say.
+    for (const QByteArray& line : probe.readAllStandardError().split('\n'))
+        EXPECT_TRUE(line.isEmpty() || line.startsWith("[mpeg2video @")) << line.toStdString();
     std::set<QString> ids;
     for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
         if (!line.trimmed().isEmpty())
