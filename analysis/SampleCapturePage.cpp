@@ -112,7 +112,7 @@ SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
 
     for (QLineEdit* e : {Edit13, Edit15, Edit16}) {
         e->installEventFilter(this);
-        e->setFixedWidth(110);
+        e->setFixedWidth(100);
     }
     auto* modes = new SpeedButtonGroup(this);
     for (QToolButton* b : {StartSButton9, StopButton9, RealTimeSButton9})
@@ -158,10 +158,13 @@ SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
     top->addWidget(RGroup9);
     for (QLineEdit* e : {Edit13, Edit15, Edit16})
         top->addWidget(e);
-    top->addWidget(GroupBox1);
     top->addStretch(1);
+    auto* sampling = new QHBoxLayout;
+    sampling->addWidget(GroupBox1);
+    sampling->addWidget(ReadSampleButton9, 0, Qt::AlignBottom);
+    sampling->addStretch(1);
     auto* commands = new QHBoxLayout;
-    for (QWidget* b : std::initializer_list<QWidget*>{ReadSampleButton9, EraseRingBButton9, ReadSettingsESButton9, Panel3})
+    for (QWidget* b : std::initializer_list<QWidget*>{EraseRingBButton9, ReadSettingsESButton9, Panel3})
         commands->addWidget(b);
     commands->addSpacing(8);
     commands->addWidget(Label75);
@@ -186,6 +189,7 @@ SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     layout->addLayout(top);
+    layout->addLayout(sampling);
     layout->addLayout(commands);
     layout->addLayout(formats);
     layout->addLayout(grid, 1);
@@ -237,7 +241,8 @@ void SampleCapturePage::showCollectorSettings(const StatusAnswer& s)
         e.Mode = c.mode();
     }
     ReloadMemoLines(Memo7, rd_.KXnet.MemoScratch);
-    RGroup9Click();
+    // The status line keeps the query's text.
+    showSelectedEntry();
 }
 
 void SampleCapturePage::colourEdits(uint32_t bbggrr)
