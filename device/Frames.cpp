@@ -186,7 +186,8 @@ FrameBuilder& FrameBuilder::psiConfigRead(int channel)
 
 FrameBuilder& FrameBuilder::collectorStart(uint8_t index, int channel, uint8_t flags, uint16_t pid)
 {
-    return record(regCollectorStart, {index, static_cast<uint8_t>(channel - 1),
+    // Input 64 is sent as 0xFF: the device takes the low six bits of input + 63.
+    return record(regCollectorStart, {index, static_cast<uint8_t>(((channel & 63) - 1) & 0xFF),
                                       static_cast<uint8_t>(flags | ((pid >> 8) & 0x1F)),
                                       static_cast<uint8_t>(pid)});
 }

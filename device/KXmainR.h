@@ -101,6 +101,13 @@ struct TKXnet {
     // (1..64), row 64 the words last read back from the device; word k - 1
     // selects capture slot k - 1.
     std::array<std::array<uint32_t, 128>, 65> PsiConfTable{};
+    // Entries 1..4 (index 0..3): the device's four packet collectors; entry 5
+    // (index 4): the TS loaded from a file.
+    std::array<TCollectorEntry, 5> CollectorTable{{{.Channel = 1, .SampleSize = 100, .PID = 101},
+                                                   {.Channel = 2, .SampleSize = 100, .PID = 201},
+                                                   {.Channel = 3, .SampleSize = 100, .PID = 301},
+                                                   {.Channel = 4, .SampleSize = 100, .PID = 401},
+                                                   {}}};
     std::atomic<int32_t> SdramCount{0};
     std::atomic<int32_t> SdramIndex{0};
     std::atomic<uint32_t> SdramStart{0};

@@ -192,6 +192,24 @@ void Device::fillCollectorPage(const Place& at, uint8_t* out) const
     const int64_t rate = allPids ? prof.packetsPerSecond : single ? single->packetsPerSecond : 0;
     const int64_t since = std::max(c.startedAt, ringErasedAt(at.first));
     const int64_t until = c.running ? measuredUntil() : std::min(c.stoppedAt, measuredUntil());
+    // A model that keeps the input's packets gives the collector those packets themselves.
+    const int wanted = allPids ? -1 : pid;
+    if (const auto kept = model_->collectedBetween(input, wanted, clockAt(since), clockAt(std::max(since, until)))) {
+        int64_t count = static_cast<int64_t>(*kept);
+        if (!ring)
+            count = std::min<int64_t>(count, kCollectorCapacity);
+        for (int j = 0; j < kPageSize / kPacketRecordSize; ++j) {
+            const int64_t i = recordInSlot(at.offset * 4 + j, count, kCollectorCapacity);
+            uint8_t* rec = out + kPacketRecordSize * j;
+            uint64_t arrival = 0;
+            if (i < 0 || !model_->collectedPacket(input, wanted, clockAt(since), static_cast<uint64_t>(i), rec, arrival))
+                continue;
+            // The device keeps the input number where the sync byte was, and the arrival stamp.
+            rec[0] = static_cast<uint8_t>((input - 1) & 0x3F);
+            put64(rec + kRecordStampOffset, arrival);
+        }
+        return;
+    }
     const PartCounts records = countAtRate(streamParts(input, since, until), rate);
     auto written = static_cast<int64_t>(records.total);
     if (!ring)

@@ -149,6 +149,10 @@ void damagePlainHeader(uint8_t* packet, int input, uint16_t pid, uint64_t index,
         packet[3] = static_cast<uint8_t>((packet[3] & 0x3F) | 0x80);
 }
 
+std::optional<uint64_t> StreamModel::collectedBetween(int, int, uint64_t, uint64_t) const { return std::nullopt; }
+
+bool StreamModel::collectedPacket(int, int, uint64_t, uint64_t, uint8_t*, uint64_t&) const { return false; }
+
 InputErrors StreamModel::inputErrors(int input, uint64_t from, uint64_t until) const
 {
     InputErrors e;

@@ -421,6 +421,39 @@ void PsiCaptureModel::fillPsiCapture(int input, const std::array<uint32_t, kPsiS
         fillSlot(src, input, capturedPositions(src, index, captureWords[k]), before, out + k * kSlotBytes);
 }
 
+std::optional<uint64_t> PsiCaptureModel::collectedBetween(int input, int pid, uint64_t from, uint64_t until) const
+{
+    if (input < 1 || input > 64 || pid > 0x1FFF || until <= from)
+        return uint64_t{0};
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    const uint64_t first = src.packetsBefore(from), end = src.packetsBefore(until);
+    if (pid < 0)
+        return end - first;
+    const auto& at = src.positionsOfPid(static_cast<uint16_t>(pid));
+    return src.countAt(at, end) - src.countAt(at, first);
+}
+
+bool PsiCaptureModel::collectedPacket(int input, int pid, uint64_t from, uint64_t k, uint8_t* out,
+                                      uint64_t& arrival) const
+{
+    if (input < 1 || input > 64 || pid > 0x1FFF)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const TsSource& src = sourceOf(input);
+    const uint64_t first = src.packetsBefore(from);
+    uint64_t index = first + k;
+    if (pid >= 0) {
+        const auto& at = src.positionsOfPid(static_cast<uint16_t>(pid));
+        if (at.empty())
+            return false;
+        index = src.indexAt(at, src.countAt(at, first) + k);
+    }
+    src.packet(index, out);
+    arrival = src.arrivalTicks(index);
+    return true;
+}
+
 uint64_t PsiCaptureModel::packetsBetween(int input, uint64_t from, uint64_t until) const
 {
     if (input < 1 || input > 64 || until <= from)

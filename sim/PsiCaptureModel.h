@@ -124,6 +124,8 @@ public:
     PcrPacket pcrPacketAfter(int input, uint64_t from, uint64_t k) const override;
     PidCounts pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const override;
     InputErrors inputErrors(int input, uint64_t from, uint64_t until) const override;
+    std::optional<uint64_t> collectedBetween(int input, int pid, uint64_t from, uint64_t until) const override;
+    bool collectedPacket(int input, int pid, uint64_t from, uint64_t k, uint8_t* out, uint64_t& arrival) const override;
     void setDamage(int input, Damage d) override;
     std::vector<PatEntry> programsOf(int input) const;
 

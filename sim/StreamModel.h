@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace sim {
 
@@ -85,6 +86,12 @@ public:
     // The PID memory entry of one PID.
     virtual PidCounts pidCounts(int input, uint16_t pid, uint64_t from, uint64_t until) const;
     virtual InputErrors inputErrors(int input, uint64_t from, uint64_t until) const;
+    // What a packet collector copies of the stream: the packets of one PID
+    // (pid 0..8191) or of all PIDs (pid -1). Their count between two device
+    // times, and the k-th of them at or after `from` (its 188 bytes and its
+    // arrival). None: the model keeps no packets, the plain pattern serves.
+    virtual std::optional<uint64_t> collectedBetween(int input, int pid, uint64_t from, uint64_t until) const;
+    virtual bool collectedPacket(int input, int pid, uint64_t from, uint64_t k, uint8_t* out, uint64_t& arrival) const;
 
     // A switch takes effect from the next read on, counted as if it had
     // been on all along: the counts stay arithmetic over the whole stream.

@@ -233,6 +233,7 @@ void TFormR::buildWindow()
     connectOneTouch();
     connectInputDataRate();
     connectReportViewer();
+    connectSampleCapture();
     connectSettings();
     DisableMenuItems();
 }

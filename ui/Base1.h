@@ -249,6 +249,8 @@ private:
     // The input data rate page: its marker timer, the traffic page it shares
     // the time label and history scroll with, its menu entries.
     void connectInputDataRate();
+    // The menu entries of the collected TS packets.
+    void connectSampleCapture();
     // The settings menu entries and the start-up loads in their order:
     // settings, IP connection list, alarm limits, then the automatic query.
     void connectSettings();

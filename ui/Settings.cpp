@@ -156,9 +156,9 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
     setQuietly(arrival->ComboBox3, &QComboBox::setCurrentIndex, s.packetCutting);
 
     SampleCapturePage* collectors = TabSheet9;
-    std::copy(s.collectors.begin(), s.collectors.end(), collectors->CollectorTable.begin());
+    std::copy(s.collectors.begin(), s.collectors.end(), kx.CollectorTable.begin());
     collectors->setRGroup9ItemIndex(s.selectedRingBuffer - 1);
-    collectors->RGroup9Click();
+    collectors->showSelectedEntry();
 
     PcrPage* pcr = TabSheet5;
     for (const auto& [number, button] : pcrModeButtons(pcr))
@@ -215,7 +215,7 @@ bool TFormR::SaveSettingsToIni(const std::string& fileName)
     s.samplingTime = TabSheet2->ScrollBar3->value();
     s.span = TabSheet2->ComboBox1->currentIndex();
     s.packetCutting = TabSheet2->ComboBox3->currentIndex();
-    std::copy(TabSheet9->CollectorTable.begin(), TabSheet9->CollectorTable.end(), s.collectors.begin());
+    std::copy_n(kx.CollectorTable.begin(), s.collectors.size(), s.collectors.begin());
     s.selectedRingBuffer = TabSheet9->RGroup9ItemIndex() + 1;
     const PcrPage* pcr = TabSheet5;
     s.pcrModeButton = 0;

@@ -328,15 +328,15 @@ TEST_F(StatusOnPages, EveryFieldFillsItsWidget)
               }));
     const int modesA[4] = {3, 2, 1, 1};
     for (int n = 0; n < 4; ++n)
-        EXPECT_EQ(w->TabSheet9->CollectorTable[static_cast<size_t>(n)].Mode, modesA[n]) << n;
+        EXPECT_EQ(w->FormRd->KXnet.CollectorTable[static_cast<size_t>(n)].Mode, modesA[n]) << n;
 
     receive(answerB());
     expectFields(false);
     expectMeasurements(true);
     EXPECT_EQ(w->TabSheet1->deviceType, 6418);
     EXPECT_EQ(w->TabSheet1->serialNumber, 999u);
-    for (const TCollectorEntry& e : w->TabSheet9->CollectorTable)
-        EXPECT_EQ(e.Mode, 2);
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(w->FormRd->KXnet.CollectorTable[static_cast<size_t>(n)].Mode, 2) << n;
 
     // Stopped again while the poll loop runs.
     receive(answerA());
