@@ -19,6 +19,7 @@
 #include "DeviceFrames.h"
 #include "analysis/ChannelDbBuilder.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/TsSample.h"
 #include "device/KXmainR.h"
 #include "platform/Seams.h"
 #include "sim/Device.h"
@@ -92,6 +93,19 @@ Bytes cat(std::initializer_list<Bytes> parts)
 }
 
 Bytes bytesOf(const MemStream& s, int64_t n) { return Bytes(s.data(), s.data() + n); }
+
+// The ring of collector 1 after it collected every PID of input 1 for two
+// seconds: the first 1024 pages, a sample of 4096 packets.
+Bytes collectorRingImage(ShippedDevice& dev)
+{
+    TCollectorEntry all;
+    all.Channel = 1;
+    all.PID = -1;
+    dev.ask(tssample::startFrame(kFrameAddress, 0, all, false));
+    dev.wait(2000);
+    dev.ask(tssample::stopFrame(kFrameAddress, 0, 4));
+    return dev.memoryPages(tssample::ringFirstPage(0), 1024, false);
+}
 
 // The PCR ring of an input as the program reads it: the index page, the 128 ring pages, the index page again.
 Bytes pcrRingImage(ShippedDevice& dev, int input)
@@ -345,6 +359,7 @@ int main(int argc, char** argv)
     ok &= write(out, "mip", cat({{0xFF}, slotPackets(7)}));
     ok &= write(out, "channel_db", dataBase);
     ok &= write(out, "ts_report_tree", dataBase);
+    ok &= write(out, "ts_sample", collectorRingImage(dev));
     ok &= write(out, "pcr_analysis", pcrRingImage(dev, kPcrInput));
     ok &= write(out, "pid_memory", pidMemoryInput(dev, dataBase));
     ok &= write(out, "arrival_ring", arrivalRingImage(dev, kPcrInput));
