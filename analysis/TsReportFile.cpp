@@ -21,12 +21,13 @@ std::string n(int64_t v) { return std::to_string(v); }
 std::string checkBodies(const MemStream& rep, int64_t total)
 {
     const std::vector<int64_t> starts = TsReportBodyStarts(rep);
+    for (size_t k = 1; k < starts.size(); ++k)
+        if (starts[k] <= starts[k - 1] || starts[k] >= total)
+            return "the start of body " + n(int64_t(k) + 1) + " (" + n(starts[k]) + ") does not lie behind body " +
+                   n(int64_t(k)) + " inside the file of " + n(total) + " bytes";
     for (size_t k = 0; k < starts.size(); ++k) {
         const int64_t start = starts[k];
         const int64_t next = k + 1 < starts.size() ? starts[k + 1] : total;
-        if (k > 0 && (start <= starts[k - 1] || start >= total))
-            return "the start of body " + n(int64_t(k) + 1) + " (" + n(start) + ") does not lie behind body " +
-                   n(int64_t(k)) + " inside the file of " + n(total) + " bytes";
         const int64_t size = rep.u32le(start + chdb::kBodySizeAt);
         if (size < chdb::kPointerTableEnd)
             return "the size word of body " + n(int64_t(k) + 1) + " (" + n(size) + ") is shorter than its pointer table";

@@ -100,6 +100,14 @@ private:
         pidPage()->ReadTSdataButton4Tag = 1;
         page()->StopReportButtonTag = 0;
     }
+    // The PID page hands each read over to the report once and then serves
+    // itself again: every input's read is asked for the report anew.
+    void requestPidRecords(int input, int oneChannelTag)
+    {
+        pidPage()->TsReportTag = oneChannelTag;
+        pidPage()->ReadTSdataButton4Tag = 1;
+        pidPage()->RequestPidChannel(input);
+    }
     void end()
     {
         run_ = Run::None;
@@ -165,7 +173,7 @@ private:
         k_.mFR.saveToFile(file_);
         rd_.setStatus("Read PID Report command to " + k_.IPaddress);
         rd_.StepActivityGauge();
-        pidPage()->RequestPidChannel(input_);
+        requestPidRecords(input_, 1);
     }
 
     void channelReportAnswer()
@@ -241,7 +249,7 @@ private:
         rd_.StepActivityGauge();
         if (!buildChannel(k_.ReportChannel))
             return;
-        pidPage()->RequestPidChannel(k_.ReportChannel);
+        requestPidRecords(k_.ReportChannel, 0);
     }
 
     // Case 474: the finished channel's body goes into the report.
@@ -282,7 +290,7 @@ private:
                                             wcPidRead1,     wcPidRead2,    wcPidReport};
         if (run_ == Run::None || std::find(std::begin(kRunCodes), std::end(kRunCodes), waitCode) == std::end(kRunCodes))
             return;
-        fail(rd_.ComLab ? rd_.ComLab->text().toStdString() : std::string(), waitCode == wcTsReportAll);
+        fail("Device answer not received !", waitCode == wcTsReportAll);
     }
 
     // The run ends where it failed. A multi-channel report keeps the bodies
