@@ -21,7 +21,7 @@ QString captionOf(int input)
     return input <= 60 ? QString("Channel %1").arg(input) : QString("Ch %1 (ASI %2)").arg(input).arg(input - 60);
 }
 
-constexpr int kColumns = 8;
+constexpr int kColumns = 6; // ten rows of IP inputs, the ASI inputs in the last
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "common/ScriptedDialogs.h"
 #include "measure/PidPage.h"
 #include "platform/Seams.h"
+#include "widgets/Palette.h"
 
 using namespace e2e;
 
@@ -89,6 +90,9 @@ TEST_F(TsReport, MultiChannelReportHoldsTheCheckedInputsInOrder)
         const MemStream rep = report(c.inputs, file);
         EXPECT_EQ(status().toStdString(), "TS Report saved as  " + file);
         expectBodies(rep, c.inputs);
+        EXPECT_EQ(w->TabSheet16->channelFont(3), tColor(0x809090));
+        for (int n : c.inputs)
+            EXPECT_EQ(w->TabSheet16->channelFont(n), tColor(0x00FFFF)) << n;
     }
 }
 
