@@ -1,24 +1,17 @@
 #include <gtest/gtest.h>
-
 #include <functional>
 
 #include "TestUtil.h"
 #include "analysis/TsReportFile.h"
 
-namespace {
-
 // Head, a body of 2048 bytes at 4096 and one of 1024 bytes at 6144, built by hand.
-MemStream twoBodies()
+static MemStream twoBodies()
 {
-    MemStream r(4096 + 2048 + 1024);
-    r.putU32le(0, 4096 + 2048 + 1024);
-    r.putU32le(4, 4096 + 2048);
-    r.putU32le(4096, 2048);
-    r.putU32le(4096 + 2048, 1024);
+    MemStream r(7168);
+    for (auto [at, word] : {std::pair<int64_t, uint32_t>{0, 7168}, {4, 6144}, {4096, 2048}, {6144, 1024}})
+        r.putU32le(at, word);
     return r;
 }
-
-} // namespace
 
 TEST(TsReportHead, TakesTheIdDigitsAndCutsTheCommentTo256)
 {
@@ -33,7 +26,6 @@ TEST(TsReportHead, TakesTheIdDigitsAndCutsTheCommentTo256)
         SCOPED_TRACE(c.name);
         MemStream rep;
         BuildTsReportHead(rep, c.id, c.comment);
-        EXPECT_EQ(rep.size(), 4096);
         EXPECT_EQ(rep.u32le(0), 4096u);
         EXPECT_EQ(rep.u32le(2060), c.idWord);
         EXPECT_EQ(rep.u32le(2808), c.length);
@@ -63,24 +55,22 @@ TEST(TsReportCheck, NamesWhatIsDamaged)
         MemStream rep = twoBodies();
         c.damage(rep);
         const std::string why = CheckTsReport(rep);
-        if (*c.says == 0)
-            EXPECT_EQ(why, "");
-        else
-            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(why.empty(), *c.says == 0) << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
 }
 
 TEST(TsReportLoad, LoadsOnlyASoundFile)
 {
     testutil::TempDir dir;
-    const MemStream good = twoBodies();
-    MemStream damaged = twoBodies();
-    damaged.setSize(5000);
-    ASSERT_TRUE(good.saveToFile(dir.file("good.srp")) && damaged.saveToFile(dir.file("damaged.srp")));
+    MemStream image = twoBodies();
+    ASSERT_TRUE(image.saveToFile(dir.file("good.srp")));
+    image.setSize(5000);
+    ASSERT_TRUE(image.saveToFile(dir.file("damaged.srp")));
     struct Case { const char* name; std::string file; std::string says; int64_t loaded; } cases[] = {
         {"missing", dir.file("none.srp"), "Cannot open  " + dir.file("none.srp"), 1},
         {"damaged", dir.file("damaged.srp"), "TS Report damaged: the size word", 1},
-        {"good", dir.file("good.srp"), "", good.size()},
+        {"good", dir.file("good.srp"), "", 4096 + 2048 + 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,6 @@
-// TS reports for the remultiplexer against the simulated device: the inputs'
-// captures and PID memories are read, and the saved .srp is loaded back.
+// TS reports of the simulated device's inputs, saved and loaded back.
 #include <QAction>
 #include <QCheckBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,30 +17,22 @@ using namespace e2e;
 
 namespace {
 
-// Answers of one input's report: its 1024 capture pages, two reads of 256 PID pages and the counter page.
+// Answers of one input's report behind the status query: 1024 capture pages, 2 x 256 PID pages, the counter page.
 constexpr int kAnswersPerInput = 1024 + 256 + 256 + 1;
 
 struct TsReport : WindowAndDevice {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     testutil::TempDir dir;
 
-    void SetUp() override
-    {
-        installDialogs(dialogs);
-        startWithBuiltInStreams();
-    }
+    void SetUp() override { installDialogs(dialogs), startWithBuiltInStreams(); }
     // Runs the report's chain as its timer would, calling the handler at once.
     void runToEnd()
     {
-        for (int i = 0; i < 100000; ++i) {
+        while (rd->link.busy() || rd->AnswerTimer->isActive())
             if (rd->link.busy())
                 ASSERT_TRUE(testutil::waitUntil([&] { return !rd->link.busy(); }, 60000));
-            else if (rd->AnswerTimer->isActive())
-                rd->AnswerTimerTimer();
             else
-                return;
-        }
-        FAIL() << "the run does not end";
+                rd->AnswerTimerTimer();
     }
     // Checks the inputs on the page, runs the multi-channel report into file and loads it back.
     MemStream report(const std::vector<int>& inputs, const std::string& file)
@@ -69,9 +59,7 @@ void expectBodies(const MemStream& rep, const std::vector<int>& inputs)
     int64_t start = 4096;
     for (size_t k = 0; k < inputs.size(); ++k) {
         SCOPED_TRACE(k);
-        if (k > 0) {
-            EXPECT_EQ(rep.u32le(4 * static_cast<int64_t>(k)), static_cast<uint32_t>(start));
-        }
+        EXPECT_EQ(k > 0 ? rep.u32le(4 * static_cast<int64_t>(k)) : 4096u, static_cast<uint32_t>(start));
         EXPECT_EQ(rep.u32le(start + chdb::kRepIdAt), k + 1);
         EXPECT_EQ(rep.u32le(start + chdb::kTsIdAt), static_cast<uint32_t>(inputs[k]));
         start += rep.u32le(start);
@@ -119,17 +107,14 @@ TEST_F(TsReport, LostAnswerDuringTheSecondInputSavesTheFirstAndTheNextRunIsWhole
         {"in the capture read", 500}, {"in the PID read", 1024 + 100}, {"at the counter page", kAnswersPerInput}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The status query, then input 1's answers.
         device.dropAnswerAt(device.answerCount() + 1 + kAnswersPerInput + c.answerOfInput2);
         const MemStream partial = report({1, 2}, dir.file("partial.srp"));
         expectBodies(partial, {1});
         EXPECT_TRUE(status().startsWith("TS Report stopped at input 2: ")) << status().toStdString();
         EXPECT_EQ(w->TabSheet6->ReadTSdataButton4Tag, 0);
-
         // Tags left from before (a one-channel hand-over, a stop pressed with no run) do not steer the next run.
         w->TabSheet6->TsReportTag = 1;
         QTest::mouseClick(w->TabSheet16->StopReportButton, Qt::LeftButton);
-
         expectBodies(report({1, 2}, dir.file("whole.srp")), {1, 2});
     }
 }

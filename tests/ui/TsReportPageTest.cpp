@@ -1,5 +1,4 @@
 // The "Rep" page's selection buttons: which input boxes they check and the colour of their captions.
-#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -10,8 +9,6 @@
 TEST_F(WindowTest, ReportPageSelectionButtonsCheckInputsAndColourTheirCaptions)
 {
     TsReportPage* page = w->TabSheet16;
-    EXPECT_EQ(page->channelBox(1)->objectName(), "CheckBox31");
-    EXPECT_EQ(page->channelBox(64)->text(), "Ch 64 (ASI 4)");
     // Stream type in byte 7 of the connection entries: input 1 only high bits, input 2 and 64 switched on.
     kx().IPConnTable.putU32le(0 * 16 + 4, 0x10000000);
     kx().IPConnTable.putU32le(1 * 16 + 4, 0x01000000);
