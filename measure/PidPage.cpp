@@ -103,6 +103,7 @@ bool PidPage::takeRead(bool first)
     rd_.setStatus("PID data of input " + std::to_string(k.PidChannel) + " not completely received !   " +
                   std::to_string(pages) + " of 256 pages read.");
     k.PidChannel = 0;
+    failReportRead();
     return false;
 }
 
@@ -160,8 +161,7 @@ void PidPage::counterAnswer()
     if (!added.ok) {
         // The report cannot take the PID records: the run ends here.
         rd_.setStatus("PID records not added to the TS report:   " + added.error);
-        ReadTSdataButton4Tag = 0;
-        TsReportTag = 0;
+        failReportRead();
         return;
     }
     handOverToReport();
@@ -179,6 +179,15 @@ void PidPage::handOverToReport()
     k.datasize = next;
     k.WaitCode = next;
     rd_.AnswerTimerTimer();
+}
+
+void PidPage::failReportRead()
+{
+    const bool forReport = ReadTSdataButton4Tag == 1;
+    ReadTSdataButton4Tag = 0;
+    TsReportTag = 0;
+    if (forReport && reportReadFailed)
+        reportReadFailed(rd_.ComLab ? rd_.ComLab->text().toStdString() : std::string());
 }
 
 void PidPage::ReadTSdataButton4Click()

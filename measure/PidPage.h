@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -24,6 +25,9 @@ public:
     int ReadTSdataButton4Tag = 0;
     // 1: the TS report being built is a single input's (hand-over to 460), 0 the multi-input report's (474).
     int TsReportTag = 0;
+    // Told, with the status text, when a PID read for a TS report ends
+    // without adding the input's PID records, so that the report can end.
+    std::function<void(const std::string& why)> reportReadFailed;
 
     // The buttons name the input they act on.
     void showChannel(int channel);
@@ -54,6 +58,8 @@ private:
     bool takeRead(bool first);
     void sendErase(int half, int waitCode);
     void handOverToReport();
+    // The PID read of a TS report failed: the status line says why.
+    void failReportRead();
     void addMemoLines(const std::string& text);
 
     TFormRd& rd_;

@@ -226,6 +226,7 @@ void TFormR::buildWindow()
     connect(menuEntry("Save Device Diagnostic as ... (*.txt)"), &QAction::triggered, TabSheet4,
             &DiagnosticsPage::SaveDeviceDiagnosticastxt1Click);
     connectPsiDatabase();
+    connectTsReport();
     connectPsiConfiguration();
     connectMeasurementControl();
     connectDeviceSettings();

@@ -244,6 +244,8 @@ private:
     void presetTrafficChart();
     void setHelpCaptions();
     void connectPsiDatabase();
+    // The one-channel and multi-channel TS reports (ui/TsReport.cpp).
+    void connectTsReport();
     void connectMeasurementControl();
     void connectIpConnections();
     // The input data rate page: its marker timer, the traffic page it shares
