@@ -6,7 +6,7 @@
 #include "analysis/ChannelDb.h"
 #include "analysis/DatabaseDump.h"
 #include "analysis/PsiConfigPage.h"
-#include "platform/FileBytes.h"
+#include "analysis/TsReportFile.h"
 #include "ui/StartPage.h"
 
 void TFormR::connectReportViewer()
@@ -64,13 +64,11 @@ void TFormR::MintasrpButtonClick()
     TKXnet& kx = FormRd->KXnet;
     const std::string file = kx.ProgramDir + "/Sources/mintaSRP.srp";
     MemStream report;
-    std::vector<uint8_t> bytes;
-    if (readFileBytes(file, bytes) != FileRead::Read) {
-        FormRd->setStatus("Cannot open  " + file);
+    // A damaged report is named and shown nowhere: the tree reads only sound offsets.
+    if (const std::string error = LoadTsReportFile(file, report); !error.empty()) {
+        FormRd->setStatus(error);
         return;
     }
-    report.write(bytes);
     showDump(DumpFullHeader(report, "mintaSRP.srp file"));
-    if (tsReportHook)
-        tsReportHook(report, TabSheet12->TreeView1);
+    TsReport(report, TabSheet12->TreeView1, kx.Channel);
 }

@@ -4,7 +4,10 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "widgets/Palette.h"
+#include "analysis/PsiConfigPage.h"
 #include "ui/StartPage.h"
+#include <filesystem>
 #include "widgets/ByteGrid.h"
 
 TEST_F(WindowTest, DeveloperViewsNeedDevelopingModeAndLeaveTheStreams)
@@ -27,4 +30,20 @@ TEST_F(WindowTest, DeveloperViewsNeedDevelopingModeAndLeaveTheStreams)
     QTest::mouseClick(w->findChild<QPushButton*>("MintasrpButton"), Qt::LeftButton);
     EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), "Cannot open  " + dir.path().string() + "/Sources/mintaSRP.srp");
     EXPECT_EQ(grid->cells()->text(1, 1), "00020000") << "a failed load dumps nothing";
+
+    // The shipped sample report: two bodies; cut short it is named, not shown.
+    const std::string sample = std::string(RQ_SOURCE_DIR) + "/data/Sources/mintaSRP.srp";
+    const std::string copy = dir.path().string() + "/Sources/mintaSRP.srp";
+    std::filesystem::create_directories(dir.path() / "Sources");
+    std::filesystem::copy_file(sample, copy);
+    QTest::mouseClick(w->findChild<QPushButton*>("MintasrpButton"), Qt::LeftButton);
+    EXPECT_EQ(grid->cells()->text(1, 1), "00033000");
+    EXPECT_EQ(grid->cells()->background(204, 1), tColor(0x2060FF)) << "the end of data lies on row 204";
+    EXPECT_GT(w->TabSheet12->TreeView1->topLevelItemCount(), 3);
+
+    std::filesystem::resize_file(copy, 100000);
+    w->TabSheet12->TreeView1->clear();
+    QTest::mouseClick(w->findChild<QPushButton*>("MintasrpButton"), Qt::LeftButton);
+    EXPECT_NE(w->FormRd->ComLab->text().indexOf("damaged"), -1) << w->FormRd->ComLab->text().toStdString();
+    EXPECT_EQ(w->TabSheet12->TreeView1->topLevelItemCount(), 0);
 }
