@@ -129,6 +129,7 @@ TEST(DatabaseDump, AreaColoursFollowThePointerCells)
     DatabaseDump body = grid(false);
     body.cells[1][6] = "00000800";  // PAT: base row 2
     body.cells[1][10] = "00002800"; // CAT: base row 10
+    body.cells[1][14] = "00003800"; // EIT: base row 14
 
     struct Case {
         const char* name;
@@ -152,6 +153,7 @@ TEST(DatabaseDump, AreaColoursFollowThePointerCells)
         {"no PMT range in a body", body, 1, 5, kNoAreaColour},
         {"CAT of a body: two rows", body, 1, 12, 0xE0A0E0},
         {"CAT of a body ends at b + 2", body, 1, 13, kNoAreaColour},
+        {"EIT of a body ends at b + 2", body, 1, 17, kNoAreaColour},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
