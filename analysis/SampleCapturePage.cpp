@@ -482,21 +482,7 @@ void SampleCapturePage::ShowTsSamplePackets(const MemStream& stream, int first, 
     const int position = ESScrollBar9->value();
     ByteGridModel* cells = EGrid->cells();
     const int last = bytes + 2;
-    if (cells->columnCount() != bytes + 3) {
-        cells->resize(kGridRows, bytes + 3);
-        const QFontMetrics metrics(EGrid->font());
-        auto fit = [&metrics](int least, const char* heading) {
-            return std::max(least, metrics.horizontalAdvance(QLatin1String(heading)) + 8);
-        };
-        EGrid->setColumnWidthOf(0, fit(40, "Packet"));
-        EGrid->setColumnWidthOf(1, fit(60, " Time (ms)"));
-        for (int c = kFirstByteColumn; c < last; ++c)
-            EGrid->setColumnWidthOf(c, fit(26, "  FF"));
-        EGrid->setColumnWidthOf(last, fit(100, "  Arrival Time (ns)"));
-    }
-    cells->setText(0, 0, "Packet");
-    for (int c = kFirstByteColumn; c < last; ++c)
-        cells->setText(0, c, QString::number(c - 1));
+    EGrid->shapeAsPacketGrid(kGridRows, bytes, 60);
     cells->setText(0, 1, " Time (ms)");
     cells->setText(0, last, "  Arrival Time (ns)");
 

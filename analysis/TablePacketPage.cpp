@@ -258,23 +258,7 @@ void TablePacketPage::ShowSlotPackets(const MemStream& stream, int first, uint32
     const int position = DgridSBar7->value();
     ByteGridModel* cells = DGrid7->cells();
     const int last = bytes + 2;
-    if (cells->columnCount() != bytes + 3) {
-        cells->resize(kGridRows, bytes + 3);
-        // The widths of the fixed columns and of the arrival time, or what their headings need.
-        const QFontMetrics metrics(DGrid7->font());
-        auto fit = [&metrics](int least, const char* heading) {
-            return std::max(least, metrics.horizontalAdvance(QLatin1String(heading)) + 8);
-        };
-        DGrid7->setColumnWidthOf(0, fit(40, "Packet"));
-        DGrid7->setColumnWidthOf(1, fit(54, " Time (ms)"));
-        for (int c = kFirstByteColumn; c < last; ++c)
-            DGrid7->setColumnWidthOf(c, fit(26, "  FF"));
-        DGrid7->setColumnWidthOf(last, fit(100, "  Arrival Time (ns)"));
-    }
-
-    cells->setText(0, 0, "Packet");
-    for (int c = kFirstByteColumn; c < last; ++c)
-        cells->setText(0, c, QString::number(c - 1));
+    DGrid7->shapeAsPacketGrid(kGridRows, bytes, 54);
 
     if (isActivePage()) {
         std::string when;

@@ -1,5 +1,8 @@
 #include "ByteGrid.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 #include <QScrollBar>
@@ -150,4 +153,25 @@ void ByteGrid::placeFrozen()
     for (int c = 0; c < fixedCols_ && c < model_->columnCount(); ++c)
         width += columnWidth(c);
     frozen_->setGeometry(frameWidth(), frameWidth(), width, viewport()->height());
+}
+
+void ByteGrid::shapeAsPacketGrid(int rows, int bytes, int timeWidth)
+{
+    const int last = bytes + 2;
+    if (model_->columnCount() != bytes + 3 || model_->rowCount() != rows) {
+        model_->resize(rows, bytes + 3);
+        // The widths of the fixed columns and of the arrival time, or what their headings need.
+        const QFontMetrics metrics(font());
+        auto fit = [&metrics](int least, const char* heading) {
+            return std::max(least, metrics.horizontalAdvance(QLatin1String(heading)) + 8);
+        };
+        setColumnWidthOf(0, fit(40, "Packet"));
+        setColumnWidthOf(1, fit(timeWidth, " Time (ms)"));
+        for (int c = 2; c < last; ++c)
+            setColumnWidthOf(c, fit(26, "  FF"));
+        setColumnWidthOf(last, fit(100, "  Arrival Time (ns)"));
+    }
+    model_->setText(0, 0, "Packet");
+    for (int c = 2; c < last; ++c)
+        model_->setText(0, c, QString::number(c - 1));
 }

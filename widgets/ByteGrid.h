@@ -47,6 +47,11 @@ public:
     void setFixedColumns(int n);
     void setGridColour(const QColor& c);
     void setColumnWidthOf(int col, int width);
+    // A packet grid: `rows` rows for packets of `bytes` bytes in the columns
+    // from 2 on, the packet number and time columns before them (the time at
+    // least timeWidth wide) and the arrival time behind; its headings are the
+    // packet column's and the byte numbers 1..bytes.
+    void shapeAsPacketGrid(int rows, int bytes, int timeWidth);
 
 signals:
     // A cell was clicked, fixed or not.
