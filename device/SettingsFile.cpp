@@ -91,7 +91,9 @@ SettingsRead ReadSettings(const IniFile& ini)
     SettingsValues& s = out.values;
     const Reader r(ini, out.unusable);
 
-    s.projectName = lineSafe(r.text(kProject, "Project Name", s.projectName));
+    // Read as the file will hold it once written: control characters blank,
+    // no blanks at the ends.
+    s.projectName = IniFile::storedValue(lineSafe(r.text(kProject, "Project Name", s.projectName)));
     r.date(kProject, "Date", s.savedAt);
     s.hungarianHelp = r.integer(kProject, "Help", 0) != 0;
 

@@ -34,6 +34,13 @@ bool sectionName(const std::string& line, std::string& name)
     return true;
 }
 
+std::string unquoted(const std::string& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // "key=value" lines; comment lines (";") and lines without "=" are no keys.
 bool keyValue(const std::string& line, std::string& key, std::string& value)
 {
@@ -44,9 +51,7 @@ bool keyValue(const std::string& line, std::string& key, std::string& value)
     if (eq == std::string::npos)
         return false;
     key = trim(t.substr(0, eq));
-    value = trim(t.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
+    value = unquoted(trim(t.substr(eq + 1)));
     return true;
 }
 
@@ -232,6 +237,8 @@ std::vector<std::string> IniFile::readSection(const std::string& section) const
     auto s = sections_.find(foldName(section));
     return s == sections_.end() ? std::vector<std::string>{} : s->second.keyOrder;
 }
+
+std::string IniFile::storedValue(const std::string& value) { return unquoted(trim(lineSafe(value))); }
 
 bool IniFile::writeString(const std::string& section, const std::string& key, const std::string& value)
 {

@@ -57,6 +57,9 @@ public:
     // Parses an integer as Windows profile files hold them: optional sign,
     // decimal digits, or hexadecimal after "$" or "0x"; nothing else.
     static bool parseInteger(const std::string& text, int& value);
+    // What readString gives back for a value written with writeString: the
+    // value as one line, without blanks at its ends or one pair of quotes.
+    static std::string storedValue(const std::string& value);
     // The form in which section and key names are compared: blanks trimmed,
     // ASCII letters lower-cased.
     static std::string foldName(const std::string& name);
