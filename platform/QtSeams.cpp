@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -78,12 +80,30 @@ public:
 
 } // namespace
 
+bool isProgramFile(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile f(info.absoluteFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(4);
+    return head == "\x7f" "ELF" || head.startsWith("#!");
+}
+
 void installQtSeams()
 {
     installDialogs(std::make_shared<QtDialogs>());
     installShellOpen([](const std::string& target) {
-        QString t = QString::fromStdString(target);
-        QUrl url = t.contains("://") ? QUrl(t) : QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath());
-        return QDesktopServices::openUrl(url);
+        const QString t = QString::fromStdString(target);
+        if (t.contains("://"))
+            return QDesktopServices::openUrl(QUrl(t));
+        // A program starts in its own folder; a document opens in the desktop's
+        // viewer, which would only report a missing file after the fact.
+        const QFileInfo file(t);
+        if (isProgramFile(target))
+            return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+        return file.isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
     });
 }

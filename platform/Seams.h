@@ -34,7 +34,8 @@ void installClock(std::shared_ptr<Clock> clock);
 Dialogs& theDialogs();
 void installDialogs(std::shared_ptr<Dialogs> dialogs);
 
-// Opens a document, a web page or a program the way the desktop does.
+// Opens a document, a web page or a program the way the desktop does; false
+// when it cannot (no such file, nothing to open it with, the program does not start).
 using ShellOpenFn = std::function<bool(const std::string& target)>;
 bool shellOpen(const std::string& target);
 void installShellOpen(ShellOpenFn fn);
@@ -55,6 +56,9 @@ public:
 private:
     DateParts t_;
 };
+
+// A file the system can run as a program (executable, machine code or a script).
+bool isProgramFile(const std::string& path);
 
 // Qt's dialogs and desktop services, installed by the program's main().
 void installQtSeams();

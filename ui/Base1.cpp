@@ -126,7 +126,7 @@ TFormR::TFormR(QWidget* parent)
     buildWindow();
 }
 
-TFormR::~TFormR() = default;
+TFormR::~TFormR() { delete AboutBox; }
 
 void TFormR::buildWindow()
 {
@@ -234,6 +234,7 @@ void TFormR::buildWindow()
     connectOneTouch();
     connectInputDataRate();
     connectReportViewer();
+    connectHelpAndTools();
     connectSampleCapture();
     connectSettings();
     DisableMenuItems();
@@ -320,6 +321,7 @@ void TFormR::FormCreate()
 
     FormRd->FormCreate();
     AboutBox = new TAboutBox(this);
+    connect(AboutBox, &TAboutBox::developingModeOn, this, &TFormR::enterDevelopingMode);
 }
 
 void TFormR::paintBackdrops()

@@ -189,6 +189,19 @@ public:
 
     TAboutBox* AboutBox = nullptr;
 
+    // Help: the language of the help document and the document itself.
+    void English1Click();
+    void Hungarian1Click();
+    void RQ6xxx1Click();
+    // About: the About box (the window waits for it) and the maker's web page.
+    void RQ6203_RealTimeTSanalyzer1Click();
+    void NorvatelixLtd1Click();
+    // Tools: the outside programs, found on the PATH.
+    void RQ6418BTransportStreamAnalyzer1Click();
+    void WiresharkEthernetAnalyzer1Click();
+    void VLCMediaPlayer1Click();
+    void TSReaderLite1Click();
+
     bool DevelopingMode = false;
     // Developing mode, one way: the start page's tab and its developer panel
     // with the data base views below come up.
@@ -257,6 +270,7 @@ private:
     // settings, IP connection list, alarm limits, then the automatic query.
     void connectSettings();
     void connectReportViewer();
+    void connectHelpAndTools();
     // Shows a dump in the developer grid; nothing outside developing mode.
     void showDump(const DatabaseDump& d);
     // Acknowledgement steps of the measurement commands.

@@ -435,6 +435,8 @@ QImage imageList3(int index)
     return drawn(kStateSize, index == 1 ? running : stopped);
 }
 
+QImage programIcon() { return drawn(kStateSize, measuringPlatform); }
+
 QIcon nodeIcon(int image, int selectedImage)
 {
     QIcon icon;

@@ -25,6 +25,9 @@ QImage imageList3(int index);
 inline QPixmap ImageList2(int index) { return QPixmap::fromImage(imageList2(index)); }
 inline QPixmap ImageList3(int index) { return QPixmap::fromImage(imageList3(index)); }
 
+// The program's own icon, 32 x 32, as the About box shows it.
+QImage programIcon();
+
 // A tree node's icon: its picture, and the selected picture while the node is chosen.
 QIcon nodeIcon(int image, int selectedImage);
 

@@ -18,6 +18,7 @@
 #include "device/ConfigPage.h"
 #include "device/StatusAnswer.h"
 #include "measure/AlarmSettingsPage.h"
+#include "ui/AboutBox.h"
 #include "ui/Base1.h"
 
 namespace {
@@ -107,4 +108,10 @@ TEST(WindowScreenshots, EveryTreeNodeShowsAPageWithItsTextsWholeAndIsSaved)
         EXPECT_GT(distinctColours(reread), 20) << "blank picture " << path.toStdString();
     }
     EXPECT_EQ(index, 23);
+
+    // The About box with its texts whole.
+    window.menuEntry("RQ-6203 Real-Time TS Analyzer")->trigger();
+    for (QLabel* l : window.AboutBox->findChildren<QLabel*>())
+        EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+    EXPECT_TRUE(window.AboutBox->grab().save(QDir(folder).filePath("about.png"), "PNG"));
 }
