@@ -67,6 +67,11 @@ TEST_F(WindowTest, HelpOpensTheDocumentOfTheCheckedLanguage)
         EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), c.status);
         EXPECT_FALSE(w->menuEntry("English")->isChecked() && w->menuEntry("Hungarian")->isChecked());
     }
+    ShellRecorder shell;
+    w->menuEntry("Norvatelix Ltd.")->trigger();
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].rfind("https://", 0), 0u) << "the maker's web page";
+    EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), "Cannot open: 6203Help_ .pdf !") << "no status message";
 }
 
 TEST_F(WindowTest, ToolsStartTheProgramFoundOnThePathOrSayItIsMissing)
