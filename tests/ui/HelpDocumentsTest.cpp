@@ -1,6 +1,4 @@
-// Help documents: the build puts both PDFs into the program folder skeleton,
-// each a real multi-page PDF, and each source describes every page of the
-// navigation tree and the simulator the operator runs.
+// Help documents: the build makes both PDFs, and each source covers every node of the tree.
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -12,25 +10,17 @@
 
 TEST(HelpDocuments, BothLanguagesAreMadeAndCoverEveryPage)
 {
-    struct Case {
-        const char* name;
-        const char* pdf;
-        const char* html;
-    };
-    const Case cases[] = {
-        {"English", "/data/Help/6203Help_a.pdf", "/help/6203Help_a.html"},
-        {"Hungarian", "/data/Help/6203Help_m.pdf", "/help/6203Help_m.html"},
-    };
+    struct Case { const char* name; const char* pdf; const char* html; };
+    const Case cases[] = {{"English", "/data/Help/6203Help_a.pdf", "/help/6203Help_a.html"},
+                          {"Hungarian", "/data/Help/6203Help_m.pdf", "/help/6203Help_m.html"}};
     QTreeWidget tree;
     BuildPageTree(&tree);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string pdf = testutil::readFile(std::string(RQ_SOURCE_DIR) + c.pdf);
         EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-        // Each page is one object of type /Page; the page tree is /Pages.
-        const std::regex pageObject(R"(/Type\s*/Page[^s])");
-        const auto pages = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), pageObject), std::sregex_iterator());
-        EXPECT_GE(pages, 4);
+        const std::regex pageObject(R"(/Type\s*/Page[^s])"); // a page, not the page tree /Pages
+        EXPECT_GE(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), pageObject), std::sregex_iterator()), 4);
         const QString html = QString::fromStdString(testutil::readFile(std::string(RQ_SOURCE_DIR) + c.html));
         int captions = 0;
         for (QTreeWidgetItemIterator it(&tree); *it; ++it, ++captions)
