@@ -46,23 +46,25 @@ void Tour::start()
 }
 
 // The query waits for the link to be free (the query at start, a poll), so the
-// next status answer shown is the answer to this click.
+// next status answer shown is the answer to this click. An answer that did not
+// come within the device's time (a busy machine) is asked for again.
 void Tour::clickQueryWhenLinkFree()
 {
     if (!queryLimit_.isActive())
         return;
-    if (w_.FormRd->busy() || w_.FormRd->commandWaiting()) {
-        QTimer::singleShot(100, this, &Tour::clickQueryWhenLinkFree);
-        return;
+    if (!w_.FormRd->busy() && !w_.FormRd->commandWaiting()) {
+        if (!answerShown_)
+            answerShown_ = connect(w_.TabSheet1, &ConfigPage::statusAnswerShown, this, &Tour::queryAnswered);
+        w_.TabSheet1->QueryButton->click();
     }
-    connect(w_.TabSheet1, &ConfigPage::statusAnswerShown, this, &Tour::queryAnswered, Qt::SingleShotConnection);
-    w_.TabSheet1->QueryButton->click();
+    QTimer::singleShot(100, this, &Tour::clickQueryWhenLinkFree);
 }
 
 void Tour::queryAnswered()
 {
     if (!queryLimit_.isActive())
         return;
+    disconnect(answerShown_);
     queryLimit_.stop();
     writeLine({"QueryButton", w_.FormRd->Panel71->text(), w_.FormRd->ComLab->text()});
     for (QTreeWidgetItemIterator it(w_.TreeView2); *it; ++it)

@@ -37,6 +37,7 @@ private:
     QDir folder_;
     QFile log_;
     QTimer queryLimit_;
+    QMetaObject::Connection answerShown_;
     std::vector<QTreeWidgetItem*> nodes_;
     size_t next_ = 0;
 };
