@@ -1,5 +1,8 @@
 #include "TestUtil.h"
 
+#include <QImage>
+#include <set>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <fstream>
@@ -10,6 +13,15 @@
 #include <unistd.h>
 
 namespace testutil {
+
+int distinctColours(const QImage& img)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3)
+            colours.insert(img.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
 
 static bool udpPortFree(const char* addr, uint16_t port)
 {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 namespace testutil {
 
 // A UDP port that is free on 127.0.0.1 and 127.0.0.2 right now.
@@ -26,6 +28,8 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 std::vector<uint8_t> bytesOf(const std::string& s);
+// Colours of a picture, sampled every third pixel: a blank picture has a handful.
+int distinctColours(const QImage& img);
 
 // Settings of a program folder for tests: the device at the simulator's
 // loopback address and no query at start, so no test reaches a real device.

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
 
 #include "TestUtil.h"
 #include "platform/IniFile.h"
@@ -51,14 +50,10 @@ TEST(SeparateProcesses, ProgramQueriesTheSimulatorShowsEveryPageAndBothEnd)
         SCOPED_TRACE(pictures[i].toStdString());
         EXPECT_TRUE(pictures[i].startsWith(QString::asprintf("%02d_", i)));
         const QImage shot(shots + "/" + pictures[i]);
-        std::set<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int x = 0; x < shot.width(); x += 3)
-                colours.insert(shot.pixel(x, y));
         // The window: 1000 wide, its client area of 610 under the menu bar.
         EXPECT_EQ(shot.width(), 1000);
         EXPECT_TRUE(shot.height() > 610 && shot.height() < 700) << shot.height();
-        EXPECT_GT(colours.size(), 20u);
+        EXPECT_GT(testutil::distinctColours(shot), 20);
     }
 
     simulator.terminate();

@@ -30,15 +30,6 @@ QString fileNameFor(int index, const QString& nodeText)
     return QString("%1_%2.png").arg(index, 2, 10, QChar('0')).arg(name);
 }
 
-int distinctColours(const QImage& img)
-{
-    std::set<QRgb> colours;
-    for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3)
-            colours.insert(img.pixel(x, y));
-    return static_cast<int>(colours.size());
-}
-
 // The labels, tree nodes, memos and alarm grid cells of the page shown that cut their text.
 std::vector<std::string> cutTexts(TFormR& w)
 {
@@ -105,7 +96,7 @@ TEST(WindowScreenshots, EveryTreeNodeShowsAPageWithItsTextsWholeAndIsSaved)
         const QImage reread(path);
         ASSERT_FALSE(reread.isNull()) << path.toStdString();
         EXPECT_GE(reread.width(), 1000);
-        EXPECT_GT(distinctColours(reread), 20) << "blank picture " << path.toStdString();
+        EXPECT_GT(testutil::distinctColours(reread), 20) << "blank picture " << path.toStdString();
     }
     EXPECT_EQ(index, 23);
 

@@ -49,10 +49,9 @@ TEST_F(WindowTest, HelpOpensTheDocumentOfTheCheckedLanguage)
         EXPECT_EQ(status(*w), c.status);
         EXPECT_FALSE(w->menuEntry("English")->isChecked() && w->menuEntry("Hungarian")->isChecked());
     }
-    ShellRecorder shell(true);
+    ShellRecorder web(true);
     w->menuEntry("Norvatelix Ltd.")->trigger();
-    ASSERT_EQ(shell.opened.size(), 1u);
-    EXPECT_EQ(shell.opened[0].rfind("https://", 0), 0u) << "the maker's web page";
+    EXPECT_TRUE(web.opened.size() == 1 && web.opened[0].rfind("https://", 0) == 0) << "the maker's web page";
     EXPECT_EQ(status(*w), "Cannot open: 6203Help_ .pdf !") << "no status message";
 }
 
