@@ -113,22 +113,10 @@ Bytes bytesIn(Bytes rec, int64_t at, int64_t n)
     return rec.subspan(static_cast<size_t>(at), static_cast<size_t>(std::min<int64_t>(n, rec.size() - at)));
 }
 
-// Appends blanks until the text measures at least px; the count comes from the
-// blank's width, settled by measuring around it.
+// Appends blanks until the text measures at least px.
 std::string padTo(const std::string& text, int px, const tstree::TextWidth& width)
 {
-    const int have = width(text);
-    const int blank = width(" ");
-    if (have >= px || blank <= 0)
-        return text;
-    size_t n = static_cast<size_t>((int64_t{px} - have + blank - 1) / blank);
-    const size_t limit = n + 8;
-    auto padded = [&text](size_t blanks) { return text + std::string(blanks, ' '); };
-    while (n > 0 && width(padded(n - 1)) >= px)
-        --n;
-    while (n < limit && width(padded(n)) < px)
-        ++n;
-    return padded(n);
+    return text + std::string(blanksForWidth(px, [&](size_t n) { return width(text + std::string(n, ' ')); }, 400), ' ');
 }
 
 std::string descriptorName(int tag)

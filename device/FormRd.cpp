@@ -113,8 +113,14 @@ void TFormRd::setStatus(const std::string& text, StatusSource source)
 void TFormRd::StepActivityGauge()
 {
     gaugeStep_ = gaugeStep_ + 1 >= 11 ? 1 : gaugeStep_ + 1;
-    if (Gauge4)
-        Gauge4->setValue(gaugeStep_);
+    if (!Gauge4)
+        return;
+    // The bar would repaint the window at once, inside the step that moves it,
+    // and again when the window is next painted: with updates held off it is
+    // painted once, with the rest of the window.
+    Gauge4->setUpdatesEnabled(false);
+    Gauge4->setValue(gaugeStep_);
+    Gauge4->setUpdatesEnabled(true);
 }
 
 bool TFormRd::runCommand(std::function<void()> command)

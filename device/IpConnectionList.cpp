@@ -8,6 +8,7 @@
 #include "device/Routines.h"
 #include "platform/FileBytes.h"
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 
 using namespace ipconn;
 
@@ -18,7 +19,7 @@ constexpr const char* kListSection = "IP Connection List";
 constexpr size_t kCommentSize = 8;
 constexpr size_t kCommentOffset = 8;
 // A font whose blank has no width would pad for ever.
-constexpr int kMaxPadding = 64;
+constexpr size_t kMaxPadding = 64;
 // The compile reads a row's address from this character on.
 constexpr size_t kAddressColumn = 4;
 // Characters of corrections that the status line shows whole.
@@ -84,11 +85,12 @@ std::string numbered(const char* key, int input) { return std::string(key) + std
 
 // Pads text at its end with blanks until the editor's font shows it at least
 // px wide and it holds at least minChars characters.
-std::string padded(std::string text, int px, const TextWidth& width, size_t minChars = 0)
+std::string padded(const std::string& text, int px, const TextWidth& width, size_t minChars = 0)
 {
-    for (int added = 0; added < kMaxPadding && (text.size() < minChars || width(text) < px); ++added)
-        text += ' ';
-    return text;
+    const size_t forChars = minChars > text.size() ? minChars - text.size() : 0;
+    const size_t forWidth = blanksForWidth(px, [&](size_t blanks) { return width(text + std::string(blanks, ' ')); },
+                                           kMaxPadding);
+    return text + std::string(std::min<size_t>(kMaxPadding, std::max(forChars, forWidth)), ' ');
 }
 
 std::string typeText(int type, int input)

@@ -585,14 +585,13 @@ void InputDataRatePage::InputTrafficReport(int mode)
     TrafficPage& tp = *traffic_;
     tp.ClearButton1Click();
     tp.Chart2->chart()->setBackgroundBrush(tColor(0xE8A6A6));
-    tp.clearBars();
     tp.Label90->setText(text("Stored Data Analyzer  -  Marker position:  " + std::to_string(t.marker)));
-    for (size_t b = 0; b + 1 < t.bars.size(); ++b)
-        tp.addBar(QString::fromLatin1(t.bars[b].label), rrggbb(t.bars[b].colour), static_cast<double>(t.bars[b].rate));
+    std::vector<TrafficPage::Bar> bars;
+    for (const datarate::TrafficReport::Bar& b : t.bars)
+        bars.push_back({QString::fromLatin1(b.label), rrggbb(b.colour), static_cast<double>(b.rate)});
+    tp.setBars(bars);
     const int64_t r = t.inputPacketsRate;
     setRangeWithRoundTicks(tp.ValueAxis2, 0, std::max<double>(10, static_cast<double>(r + r / 10)));
-    const datarate::TrafficReport::Bar& most = t.bars.back();
-    tp.addBar(QString::fromLatin1(most.label), rrggbb(most.colour), static_cast<double>(most.rate));
     tp.Label53->setText(text("Number of RX Errors: " + FormatThousands(static_cast<int64_t>(t.rxErrors))));
     tp.Label54->setText(text("Number of CRC Errors: " + FormatThousands(static_cast<int64_t>(t.crcErrors))));
     tp.Label52->setText(text("IP Input Data Rate: " + FormatThousands(t.ipBitRate) + " bit/s"));

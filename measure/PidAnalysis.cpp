@@ -39,13 +39,12 @@ std::string pidColumns(int pid)
 }
 
 // Blanks in front until the main window's font shows the text at least px wide.
-std::string padFront(std::string text, int px, const TextWidth& width)
+std::string padFront(const std::string& text, int px, const TextWidth& width)
 {
     if (!width)
         return text;
-    for (int i = 0; i < 400 && width(text) < px; ++i)
-        text.insert(text.begin(), ' ');
-    return text;
+    const size_t n = blanksForWidth(px, [&](size_t blanks) { return width(std::string(blanks, ' ') + text); }, 400);
+    return std::string(n, ' ') + text;
 }
 
 std::string dateTimeOf(uint64_t ticks)

@@ -147,11 +147,10 @@ void PidPage::counterAnswer()
         };
         const size_t size = static_cast<size_t>(std::clamp<int64_t>(k.AnswerSize, 0, k.AnswerStream.size()));
         k.ReportLines = pidmem::PidAnalyzerReport(reads, in, {k.AnswerStream.data(), size}, width);
-        QStringList lines;
-        for (const std::string& line : k.ReportLines)
-            lines << QString::fromStdString(line);
-        Memo5->setPlainText(lines.join('\n'));
-        ReloadMemoLines(Memo5, k.MemoScratch);
+        std::string text;
+        for (size_t i = 0; i < k.ReportLines.size(); ++i)
+            text += (i > 0 ? "\n" : "") + k.ReportLines[i];
+        SetMemoLines(Memo5, text, k.MemoScratch);
         rd_.StepActivityGauge();
         return;
     }

@@ -111,17 +111,32 @@ void TrafficPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void TrafficPage::clearBars() { Series2->clear(); }
-
-QBarSet* TrafficPage::addBar(const QString& label, uint32_t colour, double value)
+void TrafficPage::setBars(const std::vector<Bar>& bars)
 {
-    auto* set = new QBarSet(label);
-    set->setColor(rgb(colour));
-    set->setBorderColor(rgb(colour).darker(130));
-    set->setLabelColor(Qt::black);
-    set->append(value);
-    Series2->append(set);
-    return set;
+    QList<QBarSet*> sets = Series2->barSets();
+    for (qsizetype i = sets.size(); i > static_cast<qsizetype>(bars.size()); --i)
+        Series2->remove(sets[i - 1]);
+    QList<QBarSet*> added;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const Bar& b = bars[i];
+        const bool kept = static_cast<qsizetype>(i) < sets.size();
+        QBarSet* set = kept ? sets[static_cast<qsizetype>(i)] : new QBarSet(b.label);
+        if (set->label() != b.label)
+            set->setLabel(b.label);
+        if (set->color() != rgb(b.colour)) {
+            set->setColor(rgb(b.colour));
+            set->setBorderColor(rgb(b.colour).darker(130));
+        }
+        if (!kept) {
+            set->setLabelColor(Qt::black);
+            set->append(b.value);
+            added.append(set);
+        } else if (set->at(0) != b.value) {
+            set->replace(0, b.value);
+        }
+    }
+    if (!added.isEmpty())
+        Series2->append(added);
 }
 
 int TrafficPage::barCount() const { return static_cast<int>(Series2->count()); }
@@ -141,9 +156,10 @@ void TrafficPage::ClearButton1Click()
 {
     ValueAxis2->setRange(0, 100);
     Series2Tag = 0;
-    clearBars();
+    std::vector<Bar> bars;
     for (const counters::TrafficBar& b : counters::kTrafficBars)
-        addBar(QString::fromLatin1(b.label), b.colour, 0);
+        bars.push_back({QString::fromLatin1(b.label), b.colour, 0});
+    setBars(bars);
     Label53->setText(kRxErrors);
     Label52->setText(kIpRate);
     Label54->setText(kCrcErrors);
@@ -191,11 +207,11 @@ void TrafficPage::trafficAnswer()
     if (t.newBase)
         return;
     Series2Tag = t.packetsMax;
-    clearBars();
-    for (size_t b = 0; b < counters::kTrafficBars.size(); ++b) {
-        const counters::TrafficBar& bar = counters::kTrafficBars[b];
-        addBar(QString::fromLatin1(bar.label), bar.colour, t.bars[b]);
-    }
+    std::vector<Bar> bars;
+    for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
+        bars.push_back({QString::fromLatin1(counters::kTrafficBars[b].label), counters::kTrafficBars[b].colour,
+                        static_cast<double>(t.bars[b])});
+    setBars(bars);
     setAxisMax(static_cast<double>(t.axisMax));
     Label52->setText(QString::fromStdString(kIpRate + FormatThousands(t.ipBitRate) + " bit/s"));
     Label55->setText(QString::fromStdString(kAsiRate + FormatThousands(t.asiBitRate) + " bit/s"));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QBarSet;
 class QChartView;
@@ -41,9 +42,15 @@ public:
     QPushButton* ClearButton1;
     QPushButton* ResetCountersButton1;
 
-    void clearBars();
-    // Adds a bar above the others; colour is 0xRRGGBB.
-    QBarSet* addBar(const QString& label, uint32_t colour, double value);
+    struct Bar {
+        QString label;
+        uint32_t colour; // 0xRRGGBB
+        double value;
+    };
+    // Shows these bars, the first at the bottom. The bar sets stay and take
+    // the new labels, colours and values: only a change in their number adds
+    // or removes sets, which lays out the legend and the bars anew.
+    void setBars(const std::vector<Bar>& bars);
     int barCount() const;
     QBarSet* bar(int index) const;
 

@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 void appendUtf8(std::string& out, uint32_t cp)
@@ -115,4 +116,20 @@ std::string reportTextToUtf8(const std::string& bytes)
         appendUtf8(out, cp);
     }
     return out;
+}
+
+size_t blanksForWidth(int px, const std::function<int(size_t)>& measured, size_t maxBlanks)
+{
+    const int have = measured(0);
+    if (have >= px || maxBlanks == 0)
+        return 0;
+    const int blank = measured(1) - have;
+    if (blank <= 0)
+        return 0;
+    size_t n = std::min<size_t>(maxBlanks, static_cast<size_t>((int64_t{px} - have + blank - 1) / blank));
+    while (n > 1 && measured(n - 1) >= px)
+        --n;
+    while (n < maxBlanks && measured(n) < px)
+        ++n;
+    return n;
 }

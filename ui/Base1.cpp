@@ -337,10 +337,11 @@ void TFormR::presetTrafficChart()
     TrafficPage* traffic = TabSheet10;
     traffic->Chart2->chart()->setTitle("Data Traffic on the IP Input (Packet/sec)");
     setRangeWithRoundTicks(traffic->ValueAxis2, 0, 2000);
-    traffic->clearBars();
+    std::vector<TrafficPage::Bar> bars;
     for (size_t b = 0; b < counters::kTrafficBars.size(); ++b)
-        traffic->addBar(QString::fromLatin1(counters::kTrafficBars[b].label), counters::kTrafficBars[b].colour,
-                        kPresetBars[b]);
+        bars.push_back({QString::fromLatin1(counters::kTrafficBars[b].label), counters::kTrafficBars[b].colour,
+                        kPresetBars[b]});
+    traffic->setBars(bars);
 }
 
 void TFormR::setHelpCaptions()

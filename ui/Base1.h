@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "device/FormRd.h"
 #include "device/IpConnectionList.h"
@@ -289,6 +290,8 @@ private:
 
     void syncTreeToPage();
     void applyPageView(int32_t code);
+    // Hides the visible tabs whose index is not marked shown.
+    void hideTabsExcept(const std::vector<bool>& shown);
     void runStartActions(int32_t code);
     void runConfigurationActions(int32_t code);
     void runAlarmPageActions();

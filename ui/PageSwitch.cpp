@@ -75,8 +75,6 @@ void TFormR::ShowPage()
     const int32_t code = FormRd->KXnet.PageIndex;
     TreeView2Tag = code;
     syncTreeToPage();
-    for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabVisible(i, false);
     applyPageView(code);
     runStartActions(code);
     DisableMenuItems();
@@ -85,15 +83,31 @@ void TFormR::ShowPage()
 void TFormR::applyPageView(int32_t code)
 {
     const PageView view = pageView(code);
+    // The new page's tabs are shown and made current before the old ones are
+    // hidden: hiding the current tab first would make the tab widget show and
+    // lay out the tabs in between, one after the other.
+    std::vector<bool> shown(static_cast<size_t>(PageControl1->count()), false);
+    if (!view.active)
+        hideTabsExcept(shown);
     for (const SheetTitle& s : view.sheets) {
         const int index = PageControl1->indexOf(sheet(s.sheet));
         PageControl1->setTabText(index, QString::fromLatin1(s.title));
         PageControl1->setTabVisible(index, true);
+        if (index >= 0)
+            shown[static_cast<size_t>(index)] = true;
     }
     if (view.active)
         PageControl1->setCurrentWidget(sheet(view.active));
+    hideTabsExcept(shown);
     if (view.selector != SelectorView::Unchanged)
         Panel60->setVisible(view.selector == SelectorView::Shown);
+}
+
+void TFormR::hideTabsExcept(const std::vector<bool>& shown)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (!shown[static_cast<size_t>(i)] && PageControl1->isTabVisible(i))
+            PageControl1->setTabVisible(i, false);
 }
 
 bool TFormR::forcedMeasurements() const { return TabSheet1->CheckBox96->isChecked(); }

@@ -86,14 +86,15 @@ std::string saveMemoAsText(const QPlainTextEdit* memo, const std::string& title,
     return file;
 }
 
-void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)
+namespace {
+
+std::string throughScratch(std::string text, MemStream& s)
 {
     s.setSize(1152);
     s.rewind();
     const std::vector<uint8_t> zeros(32768 * 4, 0);
     s.write(zeros);
     s.rewind();
-    std::string text = memo->toPlainText().toStdString();
     if (!text.empty())
         text += '\n';
     s.write(text.data(), static_cast<int64_t>(text.size()));
@@ -102,6 +103,19 @@ void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)
     back.resize(back.find('\0') == std::string::npos ? back.size() : back.find('\0'));
     if (!back.empty() && back.back() == '\n')
         back.pop_back();
+    return back;
+}
+
+} // namespace
+
+void ReloadMemoLines(QPlainTextEdit* memo, MemStream& s)
+{
+    const std::string back = throughScratch(memo->toPlainText().toStdString(), s);
     QSignalBlocker block(memo);
     memo->setPlainText(QString::fromStdString(back));
+}
+
+void SetMemoLines(QPlainTextEdit* memo, const std::string& text, MemStream& scratch)
+{
+    memo->setPlainText(QString::fromStdString(throughScratch(text, scratch)));
 }

@@ -170,6 +170,9 @@ void letTextsBeCut(QWidget* root);
 // is zeroed over 128 KB, the lines are written into it and read back up to
 // the first zero byte.
 void ReloadMemoLines(QPlainTextEdit* memo, MemStream& scratch);
+// Shows a new text in a memo as it comes back through that scratch buffer,
+// setting the memo once.
+void SetMemoLines(QPlainTextEdit* memo, const std::string& text, MemStream& scratch);
 // Writes the memo's lines to a text file; false when it could not be written.
 bool saveMemoLines(const QPlainTextEdit* memo, const std::string& file);
 constexpr const char* kTextFileFilter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
