@@ -1,15 +1,51 @@
 #include "GridFit.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
+#include <map>
 
 namespace {
+
+// The widths a grid's texts need. Its cells differ only in their texts, so one
+// measure serves every cell that shows the same text: a 64-input grid
+// repeats most of its texts down the columns.
+class TextWidths {
+public:
+    int of(const QTableWidget* grid, const QModelIndex& cell, const QString& text)
+    {
+        if (grid->font() != font_ || widths_.size() > 8192) {
+            widths_.clear();
+            font_ = grid->font();
+        }
+        const auto known = widths_.constFind(text);
+        if (known != widths_.constEnd())
+            return *known;
+        const int width = grid->sizeHintForIndex(cell).width();
+        widths_.insert(text, width);
+        return width;
+    }
+
+private:
+    QFont font_;
+    QHash<QString, int> widths_;
+};
+
+TextWidths& widthsOf(const QTableWidget* grid)
+{
+    static std::map<const QTableWidget*, TextWidths> grids;
+    const auto [at, added] = grids.try_emplace(grid);
+    if (added)
+        QObject::connect(grid, &QObject::destroyed, [grid] { grids.erase(grid); });
+    return at->second;
+}
 
 int widthForText(const QTableWidget* grid, int row, int column)
 {
     const QModelIndex cell = grid->model()->index(row, column);
-    return cell.data().toString().isEmpty() ? 0 : grid->sizeHintForIndex(cell).width();
+    const QString text = cell.data().toString();
+    return text.isEmpty() ? 0 : widthsOf(grid).of(grid, cell, text);
 }
 
 void showRowHeaders(QTableWidget* grid, int firstRow, int lastRow)

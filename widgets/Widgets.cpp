@@ -25,7 +25,11 @@ void BackdropFit::repaint()
 {
     const QSize panel = image_->parentWidget()->size();
     const QSize size(fixedWidth_ > 0 ? fixedWidth_ : panel.width() - lessWidth_, panel.height() - lessHeight_);
-    image_->setGeometry(2, 2, std::max(1, size.width()), std::max(1, size.height()));
+    const QRect area(2, 2, std::max(1, size.width()), std::max(1, size.height()));
+    // A page shown again at its old size keeps its picture.
+    if (area == image_->geometry() && !image_->pixmap().isNull())
+        return;
+    image_->setGeometry(area);
     image_->setPixmap(QPixmap::fromImage(gradientImage(image_->size(), top_, bottom_)));
     image_->lower();
 }

@@ -2,6 +2,7 @@
 // counter page reads become bars, rates and error counts on the page.
 
 #include <QBarSet>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -111,6 +112,33 @@ TEST_F(TrafficWithDevice, TwoCounterAnswersBecomeBarsRatesAndCounts)
     ASSERT_TRUE(FormatCounterDateTime(-1, 34, deviceTime, s));
     EXPECT_EQ(rd->Panel20->text().toStdString(), " Device Time:  " + deviceTime);
     EXPECT_EQ(lampColor(rd->Panel20), rgb(0x60D040));
+}
+
+TEST_F(TrafficWithDevice, AnswersChangeTheBarsInTheirOwnSets)
+{
+    tick();
+    const QList<QBarSet*> sets = page->Series2->barSets();
+    tick();
+    EXPECT_EQ(page->Series2->barSets(), sets);
+
+    using Bars = std::vector<TrafficPage::Bar>;
+    for (const Bars& bars : {Bars{{"B", 0x405060, 5}, {"A", 0x102030, 0}},
+                             Bars{{"D", 0xFF0000, 7}, {"E", 0x00FF00, 8}, {"F", 0x0000FF, 9}}}) {
+        const QList<QBarSet*> before = page->Series2->barSets();
+        page->setBars(bars);
+        ASSERT_EQ(page->barCount(), static_cast<int>(bars.size()));
+        for (size_t i = 0; i < bars.size(); ++i) {
+            QBarSet* set = page->bar(static_cast<int>(i));
+            EXPECT_EQ(set->label(), bars[i].label);
+            EXPECT_EQ(set->color(), rgb(bars[i].colour));
+            EXPECT_EQ(set->borderColor(), rgb(bars[i].colour).darker(130));
+            EXPECT_EQ(set->count(), 1);
+            EXPECT_EQ(barValue(static_cast<int>(i)), bars[i].value);
+            if (static_cast<qsizetype>(i) < before.size()) {
+                EXPECT_EQ(set, before[static_cast<qsizetype>(i)]);
+            }
+        }
+    }
 }
 
 TEST_F(TrafficWithDevice, FlatHistoryKeepsTheAxisTenWide)

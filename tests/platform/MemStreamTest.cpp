@@ -202,3 +202,35 @@ TEST(Text, Latin1AndReportTexts)
     EXPECT_FALSE(isValidUtf8("\xC0\x80"));                           // overlong
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));                           // cut short
 }
+
+TEST(Text, BlanksForWidthAreTheFewestThatReachIt)
+{
+    struct Case {
+        const char* what;
+        int have, blank, px;
+        size_t maxBlanks;
+        int firstExtra; // the first blank is this much wider (kerning)
+        size_t blanks;
+    };
+    const Case cases[] = {
+        {"wide already", 70, 6, 70, 400, 0, 0},
+        {"exact", 40, 6, 70, 400, 0, 5},
+        {"one pixel more", 40, 6, 71, 400, 0, 6},
+        {"one blank", 69, 6, 70, 400, 0, 1},
+        {"limit", 10, 3, 2000, 400, 0, 400},
+        {"limit of one", 10, 3, 70, 1, 0, 1},
+        {"no room", 10, 3, 70, 0, 0, 0},
+        {"blank of no width", 10, 0, 70, 400, 0, 0},
+        {"wider first blank", 40, 6, 70, 400, 2, 5},
+        {"wider first blank, one less", 40, 6, 68, 400, 4, 4},
+    };
+    for (const Case& c : cases) {
+        int measures = 0;
+        const auto measured = [&](size_t n) {
+            ++measures;
+            return c.have + static_cast<int>(n) * c.blank + (n > 0 ? c.firstExtra : 0);
+        };
+        EXPECT_EQ(blanksForWidth(c.px, measured, c.maxBlanks), c.blanks) << c.what;
+        EXPECT_LE(measures, 5) << c.what;
+    }
+}

@@ -460,6 +460,46 @@ TEST_F(WindowTest, StartPageRestartsThePollAtOneSecond)
     EXPECT_EQ(poll().ReadTimer->interval(), 1000);
 }
 
+TEST_F(WindowTest, PageSwitchGoesStraightToTheNewSheet)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->selectPage(2);
+    std::vector<int> passed;
+    QObject::connect(w->PageControl1, &QTabWidget::currentChanged, [&passed](int index) { passed.push_back(index); });
+    for (int32_t code : {8, 10, 11, 5, 0x20006, 0x10001, 16, 3, 2}) {
+        passed.clear();
+        w->selectPage(code);
+        if (const int active = pageView(code).active) {
+            EXPECT_EQ(passed, std::vector<int>{w->PageControl1->indexOf(w->sheet(active))}) << code;
+        }
+    }
+}
+
+TEST_F(WindowTest, ActivityGaugePaintsWithTheWindowNotInsideTheStep)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QProgressBar* gauge = w->FormRd->Gauge4;
+    QCoreApplication::processEvents();
+    gauge->installEventFilter(&count);
+    const int before = gauge->value();
+    w->FormRd->StepActivityGauge();
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(gauge->value(), before % 10 + 1);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 1);
+}
+
 // A UDP socket standing in for the device at 127.0.0.2.
 class FakeDevice {
 public:

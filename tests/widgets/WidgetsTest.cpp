@@ -3,6 +3,7 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QValueAxis>
@@ -11,6 +12,7 @@
 #include "device/FormRd.h"
 #include "device/Routines.h"
 #include "widgets/DialogFolders.h"
+#include "widgets/GridFit.h"
 #include "widgets/Widgets.h"
 
 TEST(ReloadMemoLines, TextComesBackWholeThroughTheScratchBuffer)
@@ -134,4 +136,24 @@ TEST(ValueAxisTicks, FallOnRoundStepsFromZero)
         EXPECT_EQ(axis.tickAnchor(), 0.0);
         EXPECT_DOUBLE_EQ(axis.tickInterval(), c.step);
     }
+}
+
+TEST(GridFit, ColumnsFollowTheTextsAndTheFont)
+{
+    QTableWidget grid(3, 2);
+    for (int row = 0; row < 3; ++row)
+        grid.setItem(row, 0, new QTableWidgetItem("same text"));
+    grid.setItem(1, 1, new QTableWidgetItem("x"));
+    const int least[] = {5, 5};
+    fitColumnsToTexts(&grid, least);
+    const int narrow = grid.columnWidth(0);
+    EXPECT_EQ(narrow, grid.sizeHintForIndex(grid.model()->index(2, 0)).width());
+    EXPECT_LT(grid.columnWidth(1), narrow);
+
+    QFont big = grid.font();
+    big.setPointSize(big.pointSize() * 3);
+    grid.setFont(big);
+    fitColumnsToTexts(&grid, least);
+    EXPECT_GT(grid.columnWidth(0), narrow);
+    EXPECT_EQ(grid.columnWidth(0), grid.sizeHintForIndex(grid.model()->index(0, 0)).width());
 }

@@ -1,0 +1,266 @@
+// Time of the main thread's steps that the operator waits on, each up to the
+// window drawn, with all 64 inputs of the simulated device carrying streams:
+//
+//   traffic     the traffic page's answer step of one poll tick
+//   pid report  the PID analyzer's report step after the second PID read
+//   pcr switch  the switch to the PCR page, its 8192-point chart of a full ring shown
+//   alarm grid  the switch back from the alarm report to the 64-input settings grid
+//   alarm restart  "Restart" of the alarm cycle on that grid
+//
+//   frame_bench [RUNS]       (default 40; offscreen unless a display is set)
+//
+// The goal is one frame: under 16 ms each. The median decides; the maximum
+// shows what a busy machine adds now and then.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QChartView>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "device/FormRd.h"
+#include "device/WaitCodes.h"
+#include "measure/AlarmSettingsPage.h"
+#include "measure/PcrAnalysis.h"
+#include "measure/PcrPage.h"
+#include "measure/PidPage.h"
+#include "device/ConfigPage.h"
+#include "sim/PsiCaptureModel.h"
+#include "sim/Simulator.h"
+#include "ui/Base1.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kGoalMs = 16.0;
+constexpr int kPcrInput = 7;
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Delivers what the step posted (layouts, the window's paint) so the time
+// taken runs up to the window drawn.
+void drawn()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+bool runUntil(const std::function<bool()>& done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Runs the exchanges in flight to their end, processing each answer as the
+// answer timer would; the time of each answer step up to the window drawn,
+// by its wait code.
+bool runExchanges(TFormRd& rd, std::map<int, std::vector<double>>& steps)
+{
+    while (rd.busy()) {
+        if (!runUntil([&] { return !rd.busy() || (rd.AnswerTimer->isActive() && !rd.link.busy()); }))
+            return false;
+        if (!rd.AnswerTimer->isActive())
+            break;
+        rd.AnswerTimer->stop();
+        const int code = rd.KXnet.WaitCode;
+        const auto t0 = Clock::now();
+        rd.AnswerTimerTimer();
+        drawn();
+        steps[code].push_back(msSince(t0));
+    }
+    return true;
+}
+
+// Times a page switch up to the window drawn; the poll loop it starts is held.
+double switchTo(TFormR& w, int32_t code)
+{
+    const auto t0 = Clock::now();
+    w.selectPage(code);
+    drawn();
+    const double ms = msSince(t0);
+    w.FormRd->poll.ReadTimer->stop();
+    return ms;
+}
+
+// A full ring of two programs' PCRs, one every 20 ms each.
+std::vector<uint8_t> fullPcrDataBase()
+{
+    std::vector<uint8_t> image(pcr::kRingImageSize, 0);
+    auto put64 = [&image](size_t at, uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (56 - 8 * i));
+    };
+    const size_t index = 258 + 2 * static_cast<size_t>(kPcrInput);
+    image[index] = 0x10;
+    image[pcr::kStatusPageSize + pcr::kDataBaseSize + index] = 0x10;
+    for (uint64_t i = 0; i < 8192; ++i) {
+        const uint64_t ticks = i * 2'000'000;
+        const uint64_t pcr27 = ticks * 27 / 200 + (i % 7) * 40;
+        const size_t at = pcr::kStatusPageSize + 16 * ((i + 4096) % 8192);
+        put64(at, (i * 2000 & 0xFFFFFF) << 40 | ticks);
+        put64(at + 8, (0x100 + i % 2) << 48 | (pcr27 / 300) << 9 | pcr27 % 300);
+    }
+    const auto db = pcr::copyPcrRing(image, kPcrInput);
+    return db ? *db : std::vector<uint8_t>{};
+}
+
+struct Result {
+    const char* name;
+    std::vector<double> ms;
+};
+
+bool report(const Result& r)
+{
+    if (r.ms.empty()) {
+        std::printf("%-13s  not measured\n", r.name);
+        return false;
+    }
+    std::vector<double> v = r.ms;
+    std::sort(v.begin(), v.end());
+    const double median = v[v.size() / 2];
+    const double max = v.back();
+    const bool met = median < kGoalMs;
+    std::printf("%-13s  median %6.2f ms (goal < %.0f ms: %s)  max %6.2f ms (%s)  %zu runs\n", r.name, median, kGoalMs,
+                met ? "met" : "missed", max, max < kGoalMs ? "inside" : "over", v.size());
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+
+    // A fresh program folder, as the run command makes it.
+    const fs::path folder = fs::temp_directory_path() / ("rq6203-frame-bench-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::copy(fs::path(RQ_SOURCE_DIR) / "data", folder, fs::copy_options::recursive, ec);
+    if (ec || !fs::exists(folder)) {
+        std::fprintf(stderr, "cannot make the program folder %s\n", folder.c_str());
+        return 2;
+    }
+    fs::current_path(folder);
+
+    QApplication app(argc, argv);
+    sim::Options options;
+    options.port = 0;
+    options.restartMs = 100;
+    sim::Simulator device(options);
+    std::string error;
+    device.setStreamModel(sim::makeTsStreamModel({}, {}, &error));
+    if (!device.start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return 2;
+    }
+
+    int status = 0;
+    {
+        TFormR w;
+        w.FormCreate();
+        w.show();
+        TFormRd& rd = *w.FormRd;
+        rd.poll.ReadTimer->stop();
+        TKXnet& k = rd.KXnet;
+        k.portCom = device.port();
+        k.IPaddress = k.AnalyzerIP = "127.0.0.2";
+        runUntil([] { return false; }, 300); // the window shown and idle
+        k.MeasRunning = true;
+        w.TabSheet1->CheckBox96->setChecked(true);
+
+        std::map<int, std::vector<double>> steps;
+        bool ok = true;
+        // Traffic: one poll tick after the other, as the one-second timer makes them.
+        switchTo(w, page::code(2));
+        for (int i = 0; i <= runs && ok; ++i) {
+            rd.poll.state = 2;
+            rd.poll.ReadTimerTimer();
+            rd.poll.ReadTimer->stop();
+            ok = runExchanges(rd, steps);
+        }
+        std::vector<double> traffic = steps[wcTraffic];
+        if (!traffic.empty())
+            traffic.erase(traffic.begin()); // the first answer only sets the base of the rates
+
+        // PID report: two reads of the input's PID memory, then the report.
+        k.Channel = 1;
+        switchTo(w, page::code(5));
+        for (int i = 0; i < runs && ok; ++i) {
+            w.TabSheet6->StartPidRead(1);
+            ok = runExchanges(rd, steps);
+        }
+
+        // PCR: the chart of a full ring shown, then back to the page from another one.
+        PcrPage& pcrPage = *w.TabSheet5;
+        const std::vector<uint8_t> db = fullPcrDataBase();
+        k.PcrRecords.zeroFill();
+        k.PcrRecords.write(db);
+        k.PcrRecords.rewind();
+        pcrPage.dataChannel = kPcrInput;
+        pcrPage.ComboBox2Tag = 0x100;
+        switchTo(w, page::code(8));
+        pcrPage.PcrReport();
+        if (getenv("CACHE")) for (QGraphicsItem* it : pcrPage.Chart3->scene()->items()) it->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        if (getenv("VCACHE")) pcrPage.Chart3->setCacheMode(QGraphicsView::CacheBackground);
+        drawn();
+        std::vector<double> pcrSwitch;
+        for (int i = 0; i < runs && ok; ++i) {
+            switchTo(w, page::code(2));
+            ok = runExchanges(rd, steps);
+            pcrSwitch.push_back(switchTo(w, page::code(8)));
+            ok = ok && runExchanges(rd, steps);
+        }
+
+        // Alarm settings grid, back from the report page.
+        std::vector<double> alarmGrid;
+        for (int i = 0; i < runs && ok; ++i) {
+            switchTo(w, page::code(11));
+            alarmGrid.push_back(switchTo(w, page::code(10)));
+        }
+        std::vector<double> alarmRestart;
+        for (int i = 0; i < runs && ok; ++i) {
+            const auto t0 = Clock::now();
+            w.TabSheet15->Restart290_ButtonClick();
+            drawn();
+            alarmRestart.push_back(msSince(t0));
+            rd.poll.ReadTimer->stop();
+        }
+        if (!ok) {
+            std::fprintf(stderr, "the device did not answer\n");
+            status = 2;
+        }
+
+        std::printf("frame_bench: %d runs each, all 64 inputs carrying streams, platform %s\n", runs,
+                    qPrintable(QGuiApplication::platformName()));
+        bool met = true;
+        for (const Result& r : {Result{"traffic", traffic}, Result{"pid report", steps[wcPidReport]},
+                                Result{"pcr switch", pcrSwitch}, Result{"alarm grid", alarmGrid},
+                                Result{"alarm restart", alarmRestart}})
+            met = report(r) && met;
+        if (status == 0 && !met)
+            status = 1;
+    }
+    device.stop();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(folder, ec);
+    return status;
+}
