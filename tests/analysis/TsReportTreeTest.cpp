@@ -81,6 +81,10 @@ TEST(TsReportTreeTest, IdentityLinesShowTsIdNameAndIpPortOrAsiInput)
         EXPECT_EQ(top.at(0).image, 21);
         EXPECT_EQ(top.at(2).selectedImage, 22);
     }
+    // Eight pixels a character: both columns are full before their padding.
+    const auto wide = [](const std::string& s) { return 8 * static_cast<int>(s.size()); };
+    EXPECT_EQ(BuildTsReportTree(Db(capture(1, 1)).k.mFR, kInput, wide).at(0).text,
+              "Transport Stream  Identifier:   515 0x0203 Channel 3");
 }
 
 TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
