@@ -81,8 +81,7 @@ TEST(TsReportTreeTest, IdentityLinesShowTsIdNameAndIpPortOrAsiInput)
         EXPECT_EQ(top.at(0).image, 21);
         EXPECT_EQ(top.at(2).selectedImage, 22);
     }
-    // Eight pixels a character: both columns are full before their padding.
-    const auto wide = [](const std::string& s) { return 8 * static_cast<int>(s.size()); };
+    const auto wide = [](const std::string& s) { return 8 * static_cast<int>(s.size()); }; // columns full already
     EXPECT_EQ(BuildTsReportTree(Db(capture(1, 1)).k.mFR, kInput, wide).at(0).text,
               "Transport Stream  Identifier:   515 0x0203 Channel 3");
 }
@@ -117,7 +116,6 @@ TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
 TEST(TsReportTreeTest, MissingPmtIsALeafThatNamesTheConfiguration)
 {
     const TreeNode services = Db(capture(2, 1)).tree().at(3);
-    // Programs 0x100 and 0x101 besides the network entry; only the first PMT was captured.
     const TreeNode& missing = services.children.at(1);
     EXPECT_EQ(missing.text, "Service Id: 257   Section not found !    Check the PSI Analyzer Channel Configuration !");
     EXPECT_TRUE(missing.children.empty());

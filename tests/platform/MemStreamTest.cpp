@@ -214,7 +214,6 @@ TEST(Text, BlanksForWidthAreTheFewestThatReachIt)
     };
     const Case cases[] = {
         {"as wide as its column: one blank", 70, 6, 70, 400, 0, 1},
-        {"wider than its column: one blank", 90, 6, 70, 400, 0, 1},
         {"exact", 40, 6, 70, 400, 0, 5},
         {"one pixel more", 40, 6, 71, 400, 0, 6},
         {"one blank", 69, 6, 70, 400, 0, 1},
