@@ -174,7 +174,7 @@ void TableSectionPage::ViewPMTButton8Click()
 
 void TableSectionPage::ViewSDTButton8Click()
 {
-    showReport(3, "Data Error found in the CDT Sample !", {{SdtReport, kSdtSlot, false}});
+    showReport(3, "Data Error found in the SDT Sample !", {{SdtReport, kSdtSlot, false}});
 }
 
 void TableSectionPage::ViewNITButton8Click()

@@ -11,6 +11,7 @@
 #include "analysis/DvbText.h"
 #include "analysis/MjdUtc.h"
 #include "analysis/Names.h"
+#include "analysis/Pat.h"
 #include "analysis/PsiCapture.h"
 #include "analysis/SectionReader.h"
 #include "device/Routines.h"
@@ -27,8 +28,6 @@ constexpr int64_t kBodyAt = kFullHeaderSize;
 constexpr int kFirstColumn = 200;
 constexpr int kSecondColumn = 320;
 constexpr uint32_t kLowestIpPort = 9; // below it the port word numbers an ASI input
-// The identity lines of the NIT and the BAT show this word of the data base image.
-constexpr int64_t kNetworkIdAt = 3100;
 constexpr uint8_t kLanguageTag = 0x0A;
 
 // Pictures of the tree's nodes.
@@ -190,6 +189,19 @@ void addIdentity(std::vector<TreeNode>& top, const MemStream& db, int channel, c
 
 // ---- services ------------------------------------------------------------------
 
+// The program entries the PAT record keeps, in PAT order.
+std::vector<PatEntry> patEntries(Bytes pat)
+{
+    const int64_t count = std::min<int64_t>(wordIn(pat, dbrec::kEntryCountAt), dbrec::kMaxPatEntries);
+    SectionReader r(bytesIn(pat, dbrec::kTableBytesAt, 4 * count));
+    std::vector<PatEntry> entries;
+    while (r.canRead(4)) {
+        const uint16_t program = r.u16();
+        entries.push_back({program, static_cast<uint16_t>(r.u16() & 0x1FFFu)});
+    }
+    return entries;
+}
+
 // PMT record i (0-based) of the PMT block; empty past the block.
 Bytes pmtRecord(Bytes block, int i)
 {
@@ -243,15 +255,18 @@ void addProgramMap(TreeNode& service, Bytes rec)
         addStream(service, r);
 }
 
-void addService(TreeNode& parent, Bytes rec)
+// The service of a PAT program: its PMT record (empty when none was found).
+// A record not found is all zero, so its program is named from the PAT.
+void addService(TreeNode& parent, Bytes rec, uint32_t program)
 {
-    const uint32_t id = serviceIdOf(rec);
     if (wordIn(rec, dbrec::kStateAt) != static_cast<uint32_t>(dbrec::kFoundState)) {
         add(parent,
-            "Service Id: " + dec(id) + "   Section not found !" + "    Check the PSI Analyzer Channel Configuration !",
+            "Service Id: " + dec(program) + "   Section not found !" +
+                "    Check the PSI Analyzer Channel Configuration !",
             kSectionError, kErrorSelected);
         return;
     }
+    const uint32_t id = serviceIdOf(rec);
     const uint32_t type = wordIn(rec, dbrec::kServiceTypeAt);
     int image = 0;
     std::string typeName;
@@ -272,19 +287,15 @@ void addService(TreeNode& parent, Bytes rec)
 
 // ---- tables --------------------------------------------------------------------
 
-void addPat(TreeNode& parent, Bytes pat, int services)
+void addPat(TreeNode& parent, const std::vector<PatEntry>& entries, int services)
 {
     TreeNode& table = add(parent, "PAT  -  Program Association Table    PID:  0     Table Id: 0x00",
                           services > 0 ? kPatPicture : kMissingTable);
-    const int64_t count = std::min<int64_t>(wordIn(pat, dbrec::kEntryCountAt), dbrec::kMaxPatEntries);
-    SectionReader r(bytesIn(pat, dbrec::kTableBytesAt, 4 * count));
-    while (r.canRead(4)) {
-        const uint32_t program = r.u16();
-        const uint32_t pid = r.u16() & 0x1FFFu;
-        add(table, "Service Identifier: " + dec(program) + "   0x" + hex4(program) + "           PMT PID: " + dec(pid) +
-                       "   0x" + hex4(pid),
+    for (const PatEntry& e : entries)
+        add(table,
+            "Service Identifier: " + dec(e.programNumber) + "   0x" + hex4(e.programNumber) +
+                "           PMT PID: " + dec(e.pid) + "   0x" + hex4(e.pid),
             kPatProgram);
-    }
 }
 
 void addPmt(TreeNode& parent, Bytes block, int services)
@@ -404,8 +415,12 @@ void addSiTable(TreeNode& parent, const MemStream& db, SiTable kind, uint32_t ts
                        dec(onId) + "   0x" + hex4(onId),
             kPlain);
     } else {
+        // network_id or bouquet_id: the table id extension of the record's first section.
+        const AssembledSection section0 = TableRecordSection(db, k.slot, 0);
+        SectionReader first(section0.bytes);
+        first.skip(3);
         const std::string label = kind == SiTable::Nit ? "Network Identifier:  " : "Bouquet Identifier:  ";
-        add(table, label + dec(db.u32le(kNetworkIdAt)), kPlain);
+        add(table, label + dec(first.u16()), kPlain);
     }
     for (int s = 0; s <= state.lastSection; ++s) {
         const AssembledSection a = TableRecordSection(db, k.slot, s);
@@ -519,17 +534,25 @@ std::vector<TreeNode> BuildTsReportTree(const MemStream& db, int channel, const 
     }
     addIdentity(top, db, channel, width);
 
-    const Bytes pat = RecordOf(db, kPatSlot);
+    const std::vector<PatEntry> entries = patEntries(RecordOf(db, kPatSlot));
     const Bytes block = RecordOf(db, kPmtSlot);
-    const int services = static_cast<int>(std::min<uint32_t>(wordIn(pat, dbrec::kEntryCountAt), tstree::kMaxServices));
+    // Program 0 names the network PID: it is no service.
+    std::vector<uint32_t> programs;
+    for (const PatEntry& e : entries)
+        if (e.programNumber != 0 && programs.size() < static_cast<size_t>(tstree::kMaxServices))
+            programs.push_back(e.programNumber);
+    const int services = static_cast<int>(programs.size());
     TreeNode& root = top.emplace_back(node("   Number of Services: " + dec(services), kServices));
-    for (int i = 0; i < services; ++i)
-        addService(root, pmtRecord(block, i));
+    for (uint32_t program : programs) {
+        int64_t pmtStart = 0;
+        const int record = FindDatabaseRecord(db, static_cast<int>(program), pmtStart);
+        addService(root, record < 0 ? Bytes{} : pmtRecord(block, record), program);
+    }
     if (services == 0)
         add(root, "Service Id: none", kNoService);
 
     add(root, "Tables", kPlain);
-    addPat(root, pat, services);
+    addPat(root, entries, services);
     addPmt(root, block, services);
     const uint32_t tsId = db.u32le(kBodyAt + kTsIdAt);
     addSiTable(root, db, SiTable::Sdt, tsId);

@@ -81,6 +81,9 @@ TEST(TsReportTreeTest, IdentityLinesShowTsIdNameAndIpPortOrAsiInput)
         EXPECT_EQ(top.at(0).image, 21);
         EXPECT_EQ(top.at(2).selectedImage, 22);
     }
+    const auto wide = [](const std::string& s) { return 8 * static_cast<int>(s.size()); }; // columns full already
+    EXPECT_EQ(BuildTsReportTree(Db(capture(1, 1)).k.mFR, kInput, wide).at(0).text,
+              "Transport Stream  Identifier:   515 0x0203 Channel 3");
 }
 
 TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
@@ -92,8 +95,9 @@ TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
         const char* name; Capture capture; int shown; bool expanded; int firstChildImage; int patImage;
     } cases[] = {
         {"no PAT", Capture(kInput), 0, false, 0, 42},
-        {"network entry only", capture(0, 0), 1, false, 43, 1},
-        {"one program", capture(1, 1), 2, true, 16, 1},
+        {"network entry only", capture(0, 0), 0, false, 0, 42},
+        {"one program", capture(1, 1), 1, false, 16, 1},
+        {"two programs", capture(2, 2), 2, true, 16, 1},
         {"300 programs show 250", many, 250, true, 43, 1},
     };
     for (const Case& c : cases) {
@@ -112,14 +116,13 @@ TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
 TEST(TsReportTreeTest, MissingPmtIsALeafThatNamesTheConfiguration)
 {
     const TreeNode services = Db(capture(2, 1)).tree().at(3);
-    // Records: program 0x100, then the two empty ones (no PMT captured, and the closing record).
     const TreeNode& missing = services.children.at(1);
-    EXPECT_EQ(missing.text, "Service Id: 0   Section not found !    Check the PSI Analyzer Channel Configuration !");
+    EXPECT_EQ(missing.text, "Service Id: 257   Section not found !    Check the PSI Analyzer Channel Configuration !");
     EXPECT_TRUE(missing.children.empty());
     EXPECT_EQ(missing.image, 43);
     EXPECT_EQ(missing.selectedImage, 34);
     const TreeNode* pmt = childStartingWith(services, "PMT -  Program Map Tables              PID: ...");
-    ASSERT_TRUE(pmt && pmt->children.size() == 3u);
+    ASSERT_TRUE(pmt && pmt->children.size() == 2u);
     EXPECT_EQ(pmt->children[0].text, " Service Id: 256   0x0100     PMT PID: 4352   0x1100");
     EXPECT_EQ(pmt->children[0].image, 2);
     EXPECT_EQ(pmt->children[1].image, 44);
@@ -156,10 +159,12 @@ TEST(TsReportTreeTest, SiTableNodesShowTheirSectionState)
 {
     const Bytes sdt0 = LongSection{0x42, 0x0203, 1, true, 0, 1, sdtBody(0x0001, {})}.bytes();
     const Bytes sdt1 = LongSection{0x42, 0x0203, 1, true, 1, 1, sdtBody(0x0001, {})}.bytes();
-    const Bytes nit = LongSection{0x40, 0x0001, 1, true, 0, 0, nitBody({}, {nitStream(0x0203, 1, {})})}.bytes();
+    const Bytes nit = LongSection{0x40, 0x1234, 1, true, 0, 0, nitBody({}, {nitStream(0x0203, 1, {})})}.bytes();
+    const Bytes bat = LongSection{0x4A, 0x5678, 1, true, 0, 0, nitBody({}, {})}.bytes();
     Capture all = capture(1, 1);
     all.setSlot(3, repeated(0x0011, {sdt0, sdt1}));
     all.setSlot(2, repeated(0x0010, {nit}));
+    all.setSlot(4, repeated(0x0011, {bat}));
     Capture half = capture(1, 1);
     half.setSlot(2, repeated(0x0010, {LongSection{0x40, 0x0001, 1, true, 0, 1, nitBody({}, {})}.bytes()}));
     struct Case {
@@ -169,7 +174,8 @@ TEST(TsReportTreeTest, SiTableNodesShowTheirSectionState)
         {"SDT of two sections", all, "SDT", "Number of Sections: 2", 3,
          "Transport Stream Identifier: 515   0x0203     Original Network Id: 1   0x0001", 16},
         {"no SDT", half, "SDT", "Number of Sections: 1", 42, "Section Error: some Section not found !", 43},
-        {"NIT", all, "NIT", "Number of Sections: 1", 4, "Network Identifier:  0", 16},
+        {"NIT", all, "NIT", "Number of Sections: 1", 4, "Network Identifier:  4660", 16},
+        {"BAT", all, "BAT", "Number of Sections: 1", 8, "Bouquet Identifier:  22136", 16},
         {"NIT section 1 missing", half, "NIT", "Number of Sections: 2", 42, "Section Error: some Section not found !",
          43},
     };
