@@ -424,8 +424,10 @@ bool Device::listCarries(int input) const
 {
     if (input >= kFirstAsiInput)
         return true;
-    const int type = st_.ipConnList[static_cast<size_t>(input - 1)][7] & 0x0F;
-    return type == 1 || type == 2;
+    const auto& e = st_.ipConnList[static_cast<size_t>(input - 1)];
+    const int type = e[7] & 0x0F;
+    // An entry without an address receives nothing, as the status answer counts it.
+    return (type == 1 || type == 2) && getBE(e.data(), 4) != 0;
 }
 
 std::vector<Device::Part> Device::streamParts(int input, int64_t since, int64_t until) const

@@ -180,7 +180,7 @@ private:
         int64_t until;
     };
     // Whether the IP connection list lets the input's stream in: every ASI
-    // input, an IP input as a multicast or unicast stream.
+    // input, an IP input as a multicast or unicast stream from an address.
     bool listCarries(int input) const;
     // The parts of [since, until), or of the measured time since `since`,
     // in which the input carried its stream.

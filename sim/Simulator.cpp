@@ -80,7 +80,7 @@ bool Simulator::start(std::string* error)
     const DeviceConfig config = deviceConfig(options_, ntohl(sa.sin_addr.s_addr), port_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        device_ = std::make_unique<Device>(config, monotonicTicks(), pcClockTicks());
+        device_ = std::make_unique<Device>(config, deviceNow(), pcClockTicks());
         if (pendingModel_)
             device_->setStreamModel(std::move(pendingModel_));
         for (const auto& [input, d] : damage_)
@@ -143,7 +143,7 @@ void Simulator::serve(const uint8_t* data, size_t size, const void* from, unsign
         if (frames_.size() > kKeptFrames)
             frames_.pop_front();
         ++frameCount_;
-        answer = device_->handle(data, size, monotonicTicks());
+        answer = device_->handle(data, size, deviceNow());
         if (!answer)
             return;
         n = ++answerCount_;
@@ -244,6 +244,22 @@ void Simulator::setDamage(int input, Damage d)
         device_->setDamage(input, d);
 }
 
+void Simulator::holdTime()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!heldTime_)
+        heldTime_ = monotonicTicks();
+}
+
+void Simulator::stepTime(int ms)
+{
+    holdTime();
+    std::lock_guard<std::mutex> lock(mutex_);
+    *heldTime_ += int64_t{ms} * kTicksPerMs;
+}
+
+int64_t Simulator::deviceNow() const { return heldTime_ ? *heldTime_ : monotonicTicks(); }
+
 std::vector<Bytes> Simulator::receivedFrames() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -271,7 +287,7 @@ DeviceState Simulator::state() const
 uint64_t Simulator::deviceClock() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return device_ ? device_->deviceClock(monotonicTicks()) : 0;
+    return device_ ? device_->deviceClock(deviceNow()) : 0;
 }
 
 void Simulator::dropAnswerAt(int n)

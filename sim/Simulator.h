@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -79,6 +80,12 @@ public:
     void setArrivalTiming(int jitterNs, int gapMs);
     // The damage of input 1..64's packets (see StreamModel::setDamage); kept over a restart.
     void setDamage(int input, Damage d);
+    // The device's time for tests: from holdTime() on it stands still but for
+    // the steps of stepTime(), so what the device measured between two frames,
+    // or how much of its restart has passed, does not depend on how fast the
+    // machine runs. A step holds the time first when it was not held.
+    void holdTime();
+    void stepTime(int ms);
 
     // Views for tests; each may be called from any thread.
     std::vector<Bytes> receivedFrames() const; // the last kKeptFrames datagrams, oldest first
@@ -112,6 +119,8 @@ private:
     // Sends the held answers that are due; the milliseconds to the next one, or -1.
     int sendDueAnswers();
     void logFault(const std::string& line);
+    // The device's monotonic time, held or the machine's; under the mutex.
+    int64_t deviceNow() const;
 
     Options options_;
     uint16_t port_ = 0;
@@ -123,6 +132,7 @@ private:
     std::unique_ptr<Device> device_;
     std::unique_ptr<StreamModel> pendingModel_;
     std::map<int, Damage> damage_; // switched at run time
+    std::optional<int64_t> heldTime_;
     std::deque<Bytes> frames_;
     int frameCount_ = 0;
     int answerCount_ = 0;

@@ -452,7 +452,13 @@ int payloadOffset(const uint8_t* packet)
     return std::min(off, kTsPacketSize);
 }
 
-bool packetDiscontinuity(const uint8_t* p) { return packetHasAdaptation(p) && p[4] > 0 && (p[5] & 0x80) != 0; }
+bool packetDiscontinuity(const uint8_t* p)
+{
+    // adaptation_field_length is 183 without payload, at most 182 with it (ISO/IEC 13818-1).
+    const int length = p[4];
+    const bool fits = packetHasPayload(p) ? length <= kTsPacketSize - 6 : length == kTsPacketSize - 5;
+    return packetHasAdaptation(p) && length > 0 && fits && (p[5] & 0x80) != 0;
+}
 
 std::optional<uint64_t> packetPcr(const uint8_t* p)
 {

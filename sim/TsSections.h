@@ -233,6 +233,8 @@ void setPacketCc(uint8_t* packet, uint8_t cc);
 // Offset of the payload in the packet (4 + adaptation field), 188 when none.
 int payloadOffset(const uint8_t* packet);
 // Whether the packet's adaptation field carries discontinuity_indicator 1.
+// Only a field whose length fits the packet counts: a damaged length makes
+// its flags byte meaningless, so it excuses no continuity error.
 bool packetDiscontinuity(const uint8_t* packet);
 // The PCR of the packet's adaptation field in 27 MHz periods (base x 300 + extension), if it carries one.
 std::optional<uint64_t> packetPcr(const uint8_t* packet);

@@ -56,6 +56,7 @@ struct ArrivalWithDevice : WindowAndDevice {
 
 TEST_F(ArrivalWithDevice, RingReadsGrowTheBaseAtTheInputsPacketRate)
 {
+    device.holdTime(); // moved on by the step below alone: the ring is never overrun between two reads
     page->RealTimeSButton7->click();
     EXPECT_EQ(rd->poll.state, 7u);
     page->CheckBox10->click();
@@ -77,6 +78,7 @@ TEST_F(ArrivalWithDevice, RingReadsGrowTheBaseAtTheInputsPacketRate)
     EXPECT_TRUE(page->Memo2->isVisible() || !page->isVisible());
     EXPECT_TRUE(page->Memo2->toPlainText().contains("  Packet 2\t"));
 
+    device.stepTime(100);
     tick();
     EXPECT_GT(end(), first);
     EXPECT_EQ(rd->KXnet.ArrivalTimeData.u32le(first - 4), lastBefore);

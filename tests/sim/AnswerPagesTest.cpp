@@ -245,10 +245,11 @@ TEST_F(DeviceTest, InputTheListDisablesCarriesNothing)
         const char* name;
         int input;
         bool carried[2]; // in each second after the commit that disables it; a second commit enables it again
+        uint8_t type = 0; // of the disabling entry, whose address is 0.0.0.0
     };
     const Case cases[] = {{"first IP input", 1, {false, false}}, {"middle IP input", 30, {false, false}},
                           {"last IP input", 60, {false, false}}, {"enabled again", 30, {false, true}},
-                          {"ASI input", 62, {true, true}}};
+                          {"ASI input", 62, {true, true}}, {"multicast from 0.0.0.0", 30, {false, false}, 1}};
     // Whether a 128-page time ring holds a record stamped (40 bits) in second s after a device clock value.
     auto stampedIn = [&](uint32_t first, uint64_t clock, int s) {
         for (uint32_t p = 0; p < 128; ++p) {
@@ -269,7 +270,7 @@ TEST_F(DeviceTest, InputTheListDisablesCarriesNothing)
         advanceMs(1000);
         const auto index = static_cast<uint8_t>(c.input - 1);
         const auto psiPage = static_cast<uint32_t>(0x4000 + 1024 * index);
-        send(frame({connEntry(0, index, 0, 0, "        "), {0x0330, {0, 0}}, memoryErase(psiPage)}));
+        send(frame({connEntry(c.type, index, 0, 5000, "        "), {0x0330, {0, 0}}, memoryErase(psiPage)}));
         const Bytes before = page(0x10);
         advanceMs(1000);
         if (c.carried[1])

@@ -80,7 +80,8 @@ std::map<uint16_t, sim::TsSource::PidTally> walkTallies(const sim::TsSource& src
         const auto pid = static_cast<uint16_t>((p[1] & 0x1F) << 8 | p[2]);
         const unsigned cc = p[3] & 0x0F;
         const bool payload = p[3] & 0x10;
-        const bool ccError = pid != 0x1FFF && lastCc.count(pid) && !((p[3] & 0x20) && p[4] > 0 && (p[5] & 0x80)) &&
+        const bool sound = (p[3] & 0x20) && p[4] > 0 && (payload ? p[4] <= 182 : p[4] == 183);
+        const bool ccError = pid != 0x1FFF && lastCc.count(pid) && !(sound && (p[5] & 0x80)) &&
                              cc != ((lastCc[pid] + (payload ? 1 : 0)) & 0x0F);
         lastCc[pid] = cc;
         if (k < first)
@@ -394,7 +395,7 @@ TEST_F(DeviceTest, AlarmCountersRunOnPast32Bits)
 
 // A file with faults of its own: PID 0x100 repeats a counter once and
 // skips three twice, the second time signalled, as is a discontinuity where
-// its counter follows; 0x101 has packets without payload, 0x102 carries
+// its counter follows (twice more in unsound fields); 0x101 has packets without payload, 0x102 carries
 // transport errors, scrambled and priority packets, and null packets.
 std::vector<uint8_t> faultyFile()
 {
@@ -413,15 +414,17 @@ std::vector<uint8_t> faultyFile()
             p[3] = static_cast<uint8_t>(p[3] | (pos % 26 == 5 ? 0x80 : 0));
             packets.push_back(p);
         } else {
-            if (pos == 400 || pos == 700)
+            if (pos == 400 || pos == 700 || pos == 950 || pos == 960)
                 next100 += 3;
             const unsigned cc = pos == 202 ? next100 - 1 : next100++;
             std::optional<uint64_t> pcr;
             if (pos % 100 == 0)
                 pcr = uint64_t{pos} * 2700;
-            packets.push_back(makePacket(0x100, static_cast<uint8_t>(cc & 0x0F), true, pcr));
+            packets.push_back(makePacket(0x100, static_cast<uint8_t>(cc & 0x0F), pos != 960, pcr));
             if (pos == 700 || pos == 800)
                 packets.back()[5] |= 0x80;
+            if (pos == 950 || pos == 960) // flagged, in a field one byte too long with payload or too short without
+                packets.back()[3] |= 0x20, packets.back()[4] = pos == 950 ? 183 : 182, packets.back()[5] = 0x80;
         }
     }
     return join(packets);
@@ -435,7 +438,7 @@ TEST(PidTally, AgreesWithTheHandedOutPacketsOfAFaultyFile)
     auto src = sim::TsFileSource::fromBytes(faultyFile(), &error);
     ASSERT_TRUE(src) << error;
     const uint64_t pass = src->passPackets();
-    EXPECT_EQ(src->tallyPid(0x100, 0, pass).ccErrors, 2u) << "the repeat and the unsignalled skip";
+    EXPECT_EQ(src->tallyPid(0x100, 0, pass).ccErrors, 4u) << "the repeat and the skips not soundly signalled";
     struct Span {
         uint64_t first, end;
     };

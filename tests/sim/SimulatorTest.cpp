@@ -231,16 +231,16 @@ TEST_F(SimulatorTest, SilentAfterAResetForItsRestartTime)
     sim::Options o;
     o.restartMs = 80;
     start(o);
+    sim->holdTime(); // the test steps the restart time, each frame taken in before the next step
     peer.send(simtest::frame({{0x0010, {0x00, 0x01, 0x00, 0x00}}}), sim->port());
-    EXPECT_FALSE(peer.receive(30)) << "a reset has no answer";
-    EXPECT_FALSE(ask(kStatusRequest, 10));
-    // Asked again until it answers: not before the restart time, and soon after it.
-    QElapsedTimer t;
-    t.start();
-    std::optional<simtest::Bytes> a;
-    while (!a && t.elapsed() < 2000)
-        a = ask(kStatusRequest, 10);
-    ASSERT_TRUE(a);
+    ASSERT_TRUE(testutil::waitUntil([&] { return sim->frameCount() == 1; }, 20000));
+    EXPECT_EQ(sim->answerCount(), 0) << "a reset has no answer";
+    sim->stepTime(79);
+    peer.send(kStatusRequest, sim->port());
+    ASSERT_TRUE(testutil::waitUntil([&] { return sim->frameCount() == 2; }, 20000));
+    EXPECT_EQ(sim->answerCount(), 0) << "silent until the restart time is over";
+    sim->stepTime(1);
+    ASSERT_TRUE(ask(kStatusRequest, 20000));
     EXPECT_EQ(sim->answerCount(), 1);
     EXPECT_EQ(sim->frameCount(), static_cast<int>(sim->receivedFrames().size()));
 }
