@@ -44,11 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (db.size() != static_cast<int64_t>(size) || size < 32)
         __builtin_trap();
+    // Any device time, from the file's own bytes.
+    const uint64_t start =
+        arrival::firstPacketTime(static_cast<uint64_t>(db.u32le(12)) << 32 | db.u32le(8), db.u32le(16));
     for (int span = 0; span < 6; ++span) {
         const int64_t pages = arrival::arrivalWindow(db, arrival::spanOfItem(span), 0).pages;
         const bool viewList = span < 2;
         checkDiagram(arrival::drawArrivalTimeDiagram(db, pages / 2 + span, arrival::stepOfItem(span % 5),
-                                                     arrival::spanOfItem(span), viewList),
+                                                     arrival::spanOfItem(span), viewList, start),
                      viewList);
     }
     // Continuing after the load: records from the file's first bytes.

@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QLineSeries>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "common/ScriptedDialogs.h"
 #include "device/Frames.h"
 #include "measure/ArrivalTimePage.h"
+#include "device/Routines.h"
 #include "platform/Seams.h"
 #include "sim/InputProfile.h"
 #include "widgets/Palette.h"
@@ -135,4 +138,32 @@ TEST_F(ArrivalWithDevice, EraseSendsTheInputsRingPages)
     EXPECT_EQ(requestedPage(f), 0);
     EXPECT_EQ(status(), "TS Packet Arrival Time Channel 62 Data Base erased");
     EXPECT_EQ(lampColor(page->Panel76), rgb(0x40A020));
+}
+
+TEST_F(ArrivalWithDevice, StartTimeIsTheDeviceDateOfTheFirstPacket)
+{
+    page->RealTimeSButton7->click();
+    tick();
+    // The device time after the read, moved back to the first stamp over its low 40 bits.
+    const uint64_t now = device.deviceClock();
+    const uint64_t stamp = ReadCounter64BE(2, 0, rd->KXnet.ArrivalTimeData);
+    std::string date;
+    ASSERT_TRUE(FormatTicksDateTime(date, static_cast<int64_t>(now - ((now - stamp) & ((uint64_t{1} << 40) - 1)))));
+    const std::string file = folder.path().string() + "/AT.dat";
+    struct Case {
+        const char* name;
+        bool loaded;
+        std::string line;
+    } cases[] = {{"read from the device", false, " Start Time: " + date}, {"loaded: no date", true, " Start Time: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->files = {file, file};
+        if (c.loaded) {
+            page->SavePacketArrivalTimeDataBaseasdat1Click();
+            page->LoadPacketArrivalTimefromATxxxdat1Click();
+        }
+        page->ShowArrivalTimeDiagram();
+        ASSERT_GT(rd->KXnet.ReportLines2.size(), 2u);
+        EXPECT_EQ(rd->KXnet.ReportLines2[2], c.line);
+    }
 }
