@@ -250,8 +250,11 @@ void ArrivalTimePage::CheckBox8Click()
         QSignalBlocker block(ScrollBar3);
         ScrollBar3->setMinimum(CheckBox8->isChecked() ? -4 : 1);
     }
-    if (!CheckBox8->isChecked())
+    if (!CheckBox8->isChecked()) {
+        // Back to whole seconds: the bar, its text and the poll interval.
+        ScrollBar3Change();
         return;
+    }
     writingNote_ = true;
     paintDiagram();
 }

@@ -167,3 +167,21 @@ TEST_F(ArrivalWithDevice, StartTimeIsTheDeviceDateOfTheFirstPacket)
         EXPECT_EQ(rd->KXnet.ReportLines2[2], c.line);
     }
 }
+
+TEST_F(ArrivalWithDevice, UntickingSaveToFileTakesSamplingBackToWholeSeconds)
+{
+    struct Case {
+        int position, after;
+        const char* text;
+    } cases[] = {{-4, 1, "Sampling Time: 1 s"}, {0, 1, "Sampling Time: 1 s"}, {3, 3, "Sampling Time: 3 s"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        page->CheckBox8->click();
+        page->ScrollBar3->setValue(c.position);
+        page->ScrollBar3Change();
+        page->CheckBox8->click();
+        EXPECT_EQ(page->ScrollBar3->value(), c.after);
+        EXPECT_EQ(page->Label67->text().toStdString(), c.text);
+        EXPECT_EQ(rd->poll.ReadTimer->interval(), 1000 * c.after);
+    }
+}
