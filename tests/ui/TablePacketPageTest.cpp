@@ -146,3 +146,25 @@ TEST_F(TablePacketPageTest, SelectionIsSavedAsATransportStreamFile)
     w->menuEntry("Save TS Sample as ... (*.ts)")->trigger();
     EXPECT_EQ(w->FormRd->ComLab->text(), QString::fromStdString("Cannot write   " + dir.file("no/such/folder/cat.ts")));
 }
+
+TEST_F(TablePacketPageTest, NoPidIsMarkedBeforeTheOperatorSelectsOne)
+{
+    struct Case {
+        const char* name;
+        bool written;
+        uint8_t flags;
+        uint32_t colour;
+    } cases[] = {{"PAT packet", true, 0x40, 0x39FD79},
+                 {"empty record", false, 0, packetgrid::kGridColour},
+                 {"PAT packet with the transport error indicator", true, 0x80, packetgrid::kErrorColour}};
+    kx().PsiSampleCopy.setSize(4096 * 188);
+    for (int n = 0; n < 3; ++n)
+        if (cases[n].written)
+            putPacket(n, 0x0000, cases[n].flags, 0);
+    page()->SpeedButton14->click(); // PID view
+    page()->ViewPATButton7->click();
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(cases[n].name);
+        EXPECT_EQ(page()->SlotRowColours[static_cast<size_t>(n)] & packetgrid::kColourBits, cases[n].colour);
+    }
+}
