@@ -3,6 +3,8 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -11,6 +13,7 @@
 
 #include "device/FormRd.h"
 #include "device/Routines.h"
+#include "widgets/ByteGrid.h"
 #include "widgets/DialogFolders.h"
 #include "widgets/GridFit.h"
 #include "widgets/Widgets.h"
@@ -156,4 +159,44 @@ TEST(GridFit, ColumnsFollowTheTextsAndTheFont)
     fitColumnsToTexts(&grid, least);
     EXPECT_GT(grid.columnWidth(0), narrow);
     EXPECT_EQ(grid.columnWidth(0), grid.sizeHintForIndex(grid.model()->index(0, 0)).width());
+}
+
+TEST(ByteGrid, ColumnsHoldTheirWidestTextAndScrollBesideTheFixedColumns)
+{
+    struct Case {
+        const char *name, *byte, *time, *arrival;
+        int scroll; // -1: to the far right
+    } cases[] = {{"hexadecimal", "  FF", "0", "0", 45},
+                 {"decimal", " 176", "1 234", "1 234 000 005", -1},
+                 {"characters", "   W", "123 456 789", "9 223 372 036 854 775 807", 45}};
+    ByteGrid grid;
+    grid.setFixedColumns(2);
+    grid.resize(600, 300);
+    grid.show();
+    // A cell paints its text between two margins, left of the grid line.
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) + 1;
+    const QFontMetrics metrics(grid.font());
+    const auto* fixed = grid.findChild<QTableView*>("FixedColumns");
+    auto width = [&](int col) { return col < 2 ? fixed->columnWidth(col) : grid.columnWidth(col); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.shapeAsPacketGrid(23, 188, 54);
+        ByteGridModel* cells = grid.cells();
+        for (int r = 1; r < 23; ++r)
+            for (int col = 0; col < 191; ++col)
+                cells->setText(r, col, col == 1 ? c.time : col == 190 ? c.arrival : col == 0 ? " 4096" : c.byte);
+        cells->publish();
+        for (int col = 0; col < 191; ++col) {
+            int widest = 0;
+            for (int r = 0; r < 23; ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(cells->text(r, col)));
+            EXPECT_GE(width(col), widest + margins) << col;
+        }
+        // Scrolled sideways, the first byte column shown starts whole, right of the fixed columns.
+        grid.horizontalScrollBar()->setValue(c.scroll < 0 ? grid.horizontalScrollBar()->maximum() : c.scroll);
+        EXPECT_GE(grid.columnAt(0), 2);
+        EXPECT_EQ(grid.columnViewportPosition(grid.columnAt(0)), 0);
+        EXPECT_EQ(fixed->width(), width(0) + width(1));
+        EXPECT_GT(grid.viewport()->x(), fixed->geometry().right());
+    }
 }
