@@ -109,6 +109,9 @@ TEST_F(SampleWithDevice, StartStopAndReadSaveTheCollectedPacketsOfOnePid)
         EXPECT_EQ(std::filesystem::file_size(sampleFile(c.item + 1) + "t"), 256u * 1024);
         EXPECT_EQ(rd->KXnet.CollectorTable[static_cast<size_t>(c.item)].Mode, 2);
         EXPECT_EQ(status(), "TS Sample saved as  " + sampleFile(c.item + 1));
+        std::string tref; // the sample's first stamp as date and time
+        FormatTicksDateTime(tref, rd->KXnet.TsSampleTimes.u32le(0) | int64_t{rd->KXnet.TsSampleTimes.u32le(4)} << 32);
+        EXPECT_EQ(page->Label74->text().toStdString(), "Tref: " + tref);
     }
 }
 
@@ -184,39 +187,18 @@ TEST_F(SampleWithDevice, LoadedFileAbove8MegabytesIsCutAndItsWholeSizeShown)
         for (int n = 0; n < 44700; ++n)
             out << packet;
     }
+    page->RGroup9Click();
+    EXPECT_EQ(page->Label74->text().toStdString(), "Tref:"); // no sample yet, no date
+    std::ofstream(sampleFile(5) + "t") << "stamps of another file";
     dialogs->files = {file};
     page->LoadCollectedPacketsfromts1Click();
     EXPECT_EQ(status(), "Collected TS Packets from  " + file + "      File Size: 8 403 600 Bytes");
+    // The file has no stamp file: no stamps, no date.
+    EXPECT_EQ(testutil::readFile(sampleFile(5) + "t").substr(0, 22), std::string(22, '\0'));
+    EXPECT_EQ(page->Label74->text().toStdString(), "Tref:");
     EXPECT_EQ(std::filesystem::file_size(sampleFile(5)), 8388608u);
     EXPECT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 44620);
     EXPECT_EQ(page->RGroup9ItemIndex(), 4);
     EXPECT_FALSE(page->ReadSampleButton9->isEnabled());
     EXPECT_EQ(page->Edit15->text(), " TS from File");
-}
-
-TEST_F(SampleWithDevice, TrefAndStampsBelongToTheSampleShown)
-{
-    // Day 40617 from 30 Dec 1899 is 15 March 2011; 10:30 is second 37800 of it.
-    const uint64_t ticks = (40617ull * 86400 + 37800) * 200000000;
-    const std::string stamped = (folder.path() / "a.ts").string(), alone = (folder.path() / "b.ts").string();
-    for (const std::string& f : {stamped, alone})
-        std::ofstream(f, std::ios::binary) << std::string("\x47\x01\x00\x10", 4) + std::string(184, '\xFF');
-    std::ofstream(stamped + "t", std::ios::binary).write(reinterpret_cast<const char*>(&ticks), 8);
-    struct Case {
-        const char* name;
-        std::string file;
-        const char* tref;
-        uint64_t firstStamp;
-    } cases[] = {{"no sample yet", "", "Tref:", 0},
-                 {"loaded with its stamps", stamped, "Tref: 2011-03-15  10:30:00", ticks},
-                 {"loaded alone: the last file's stamps are cleared", alone, "Tref:", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs->files = {c.file};
-        c.file.empty() ? page->RGroup9Click() : page->LoadCollectedPacketsfromts1Click();
-        EXPECT_EQ(page->Label74->text().toStdString(), c.tref);
-        EXPECT_EQ(rd->KXnet.TsSampleTimes.u32le(0) | uint64_t{rd->KXnet.TsSampleTimes.u32le(4)} << 32, c.firstStamp);
-        const std::string kept = c.file.empty() ? "" : testutil::readFile(sampleFile(5) + "t").substr(0, 8);
-        EXPECT_EQ(kept, c.file.empty() ? "" : std::string(reinterpret_cast<const char*>(&c.firstStamp), 8));
-    }
 }

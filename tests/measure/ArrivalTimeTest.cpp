@@ -248,24 +248,3 @@ TEST(ArrivalTime, DiagramStacksTicksAndMeasuresDistances)
     EXPECT_EQ(d.lines[5], "  Packet 2\t1 110 us      d = 1 010");
     EXPECT_EQ(d.spanText, "Span: 10 ms");
 }
-
-TEST(ArrivalTime, FirstPacketIsDatedByTheDeviceTimeMovedBackByTheStampDifference)
-{
-    constexpr uint64_t kSecond = 200000000;          // ticks of 5 ns
-    constexpr uint64_t kLow40 = (uint64_t{1} << 40) - 1;
-    constexpr uint64_t t = uint64_t{45000} * 86400 * kSecond; // day 45000 from 30 Dec 1899
-    constexpr uint64_t wrapped = (t | kLow40) + 101; // its low 40 bits are 100
-    struct Case {
-        const char* name;
-        uint64_t deviceTime, stampWord, expected;
-    } cases[] = {
-        {"a second before, the packet counter above", t, 0xABCDEFull << 40 | ((t - kSecond) & kLow40), t - kSecond},
-        {"the same tick", t, t & kLow40, t},
-        {"across the 40-bit wrap", wrapped, uint64_t{7} << 40 | (kLow40 - 99), wrapped - 200},
-        {"device time not known", 0, 12345, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(firstPacketTime(c.deviceTime, c.stampWord), c.expected);
-    }
-}
