@@ -351,6 +351,7 @@ void ArrivalTimePage::arrivalTimeAnswer()
         if (CheckBox8->isChecked())
             saveFullDataBase();
         StreamZeroFill(k.ArrivalTimeData);
+        k.ArrivalStartTicks = 0; // the next read starts a data base and dates it
     }
     if (size && !CheckBox8->isChecked())
         ShowArrivalTimeDiagram();

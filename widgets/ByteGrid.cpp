@@ -200,7 +200,7 @@ int ByteGrid::textWidth(int row, int col)
     const QString text = model_->text(row, col);
     if (text.isEmpty())
         return 0;
-    if (font() != measuredFont_) {
+    if (font() != measuredFont_ || textWidths_.size() > 8192) {
         textWidths_.clear();
         measuredFont_ = font();
     }
