@@ -111,9 +111,8 @@ std::optional<std::vector<uint8_t>> takeRing(std::span<const uint8_t> image, int
 
 uint64_t firstPacketTime(uint64_t deviceTime, uint64_t stampWord)
 {
-    if (deviceTime == 0)
-        return 0;
-    return deviceTime - wrap::forward(deviceTime, stampWord, wrap::kStampModulus);
+    const uint64_t back = wrap::forward(deviceTime, stampWord, wrap::kStampModulus);
+    return back < deviceTime ? deviceTime - back : 0;
 }
 
 int64_t endPosition(const MemStream& dataBase)

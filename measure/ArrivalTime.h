@@ -68,7 +68,7 @@ Accumulation accumulate(std::span<const uint8_t> records, MemStream& dataBase);
 // The device time of the packet of a stamp word, from a device time read
 // after the packet arrived: moved back by the stamp difference, modulo 2^40
 // ticks (the stamp keeps only the low 40 bits of the device time). 0 when
-// the device time is not known (0).
+// the device time is not known (0) or lies too near its origin.
 uint64_t firstPacketTime(uint64_t deviceTime, uint64_t stampWord);
 
 // The end position of a data base; 0 (empty) when it lies outside the stream
