@@ -487,9 +487,11 @@ void SampleCapturePage::ShowTsSamplePackets(const MemStream& stream, int first, 
     cells->setText(0, last, "  Arrival Time (ns)");
 
     const uint64_t firstStamp = stampAt(k.TsSampleTimes, 0);
+    // No date before a sample with its stamps is there.
     std::string when;
-    FormatTicksDateTime(when, static_cast<int64_t>(firstStamp & INT64_MAX));
-    Label74->setText(QString::fromStdString("Tref: " + when));
+    const bool dated = stream.size() >= kPacketSize && firstStamp != 0 &&
+                       FormatTicksDateTime(when, static_cast<int64_t>(firstStamp & INT64_MAX));
+    Label74->setText(dated ? QString::fromStdString("Tref: " + when) : QStringLiteral("Tref:"));
 
     for (int r = 1; r <= kRows; ++r) {
         const int64_t packet = static_cast<int64_t>(first) + position + r - 1;
@@ -591,8 +593,12 @@ void SampleCapturePage::LoadCollectedPacketsfromts1Click()
     e.Mode = 0;
     const std::string text =
         "Collected TS Packets from  " + file + "      File Size: " + FormatThousands(l.fileSize) + " Bytes";
-    if (loadTsFile(file + "t", k.TsSampleTimes, kStampStreamBytes).ok)
-        k.TsSampleTimes.saveToFile(fileEntry + "t");
+    // Without its companion the file has no stamps: another file's never stay beside its packets.
+    if (!loadTsFile(file + "t", k.TsSampleTimes, kStampStreamBytes).ok) {
+        k.TsSampleTimes.setSize(kStampStreamBytes);
+        k.TsSampleTimes.zeroFill();
+    }
+    k.TsSampleTimes.saveToFile(fileEntry + "t");
     setRGroup9ItemIndex(kFileEntry);
     showSelectedEntry();
     ESScrollBar9Change();

@@ -69,7 +69,7 @@ public:
     int selectionFirst = 0;
     int selectionCount = 0;
     int bytesPerRowTag = 188; // DgridSBar7.Tag
-    int selectedPid = 0;
+    int selectedPid = -1; // none until the operator clicks a row
     int selectedPmt = 1;
     uint32_t formatTag = 0;
     // Row colours of the rows shown: colour, and bit 24 for a payload unit start.

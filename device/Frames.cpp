@@ -241,6 +241,16 @@ uint32_t answeredMemoryPage(const uint8_t* answer, size_t size)
     return be32(answer + kPageHeaderOffset);
 }
 
+uint64_t answeredPageTime(const uint8_t* answer, size_t size)
+{
+    if (size < kPageDataOffset)
+        return 0;
+    uint64_t ticks = 0;
+    for (size_t i = kPageHeaderOffset + 8; i < kPageDataOffset; ++i)
+        ticks = ticks << 8 | answer[i];
+    return ticks;
+}
+
 bool isPageAnswerFor(const uint8_t* answer, size_t size, uint32_t page)
 {
     return isPageAnswer(answer, size) && answeredMemoryPage(answer, size) == page;

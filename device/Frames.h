@@ -130,6 +130,9 @@ bool isFullStatusAnswer(const uint8_t* answer, size_t size);
 bool isPageAnswer(const uint8_t* answer, size_t size);
 // The page number a memory page answer carries at bytes 22..25, the start of its page header.
 uint32_t answeredMemoryPage(const uint8_t* answer, size_t size);
+// The device time at bytes 30..37 of a memory page answer (bytes 8..15 of its
+// page header, big-endian ticks); 0 when the answer is shorter.
+uint64_t answeredPageTime(const uint8_t* answer, size_t size);
 // A whole memory page answer that carries the number of the page asked for.
 bool isPageAnswerFor(const uint8_t* answer, size_t size, uint32_t page);
 // The ring index page: "RUDiRE", frame type 0x02, answer page 4, and the

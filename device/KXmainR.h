@@ -93,6 +93,9 @@ struct TKXnet {
     int32_t PcrReportLine = 0;
     int32_t ConfigChannel = 0;
     bool ArrivalBusy = false;
+    // The device time of the arrival time data base's first packet; 0 when it
+    // is not known (a data base loaded from a file).
+    uint64_t ArrivalStartTicks = 0;
     bool MeasRunning = false;
     // "Extended PSI Analyzer Mode" (on by default): capture slots 118..127 keep
     // the extra tables, so the PMTs of an input get slots 8..117 only.
@@ -111,6 +114,9 @@ struct TKXnet {
     std::atomic<int32_t> SdramCount{0};
     std::atomic<int32_t> SdramIndex{0};
     std::atomic<uint32_t> SdramStart{0};
+    // The device time in the header of the last page answer of the page read
+    // open or last ended (5 ns ticks); 0 until a page arrived.
+    std::atomic<uint64_t> PageDeviceTime{0};
     std::vector<std::string> ReportLines;
     std::vector<std::string> ReportLines2;
     std::string FrameAddress;

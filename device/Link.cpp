@@ -140,6 +140,7 @@ bool Link::startPageRead(Kind kind, MemStream& image, uint32_t startBlock, int32
     kx_.SdramCount = blockCount;
     kx_.SdramIndex = 0;
     kx_.SdramStart = startBlock;
+    kx_.PageDeviceTime = 0;
     kx_.IPaddress = ip;
     // The image keeps its size; the read appends from position 0.
     image.zeroFill();
@@ -375,6 +376,7 @@ bool Link::readPages(MemStream& image, size_t offset, size_t count)
         }
         ++kx_.SdramIndex;
         appendAnswer(image, offset, count);
+        kx_.PageDeviceTime = answeredPageTime(kx_.AnswerStream.data(), static_cast<size_t>(size));
     }
     if (cancel_)
         kx_.SdramIndex = TKXnet::kReadFailed;

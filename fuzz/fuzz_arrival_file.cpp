@@ -44,11 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (db.size() != static_cast<int64_t>(size) || size < 32)
         __builtin_trap();
+    // Any device time and stamp, from the file's own bytes: the first packet lies
+    // on the stamp's low 40 bits, less than one stamp wrap before the device time.
+    const uint64_t now = static_cast<uint64_t>(db.u32le(12)) << 32 | db.u32le(8), stamp = db.u32le(16);
+    const uint64_t start = arrival::firstPacketTime(now, stamp), low40 = (uint64_t{1} << 40) - 1;
+    if (start != 0 && (start > now || now - start > low40 || ((start ^ stamp) & low40) != 0))
+        __builtin_trap();
     for (int span = 0; span < 6; ++span) {
         const int64_t pages = arrival::arrivalWindow(db, arrival::spanOfItem(span), 0).pages;
         const bool viewList = span < 2;
         checkDiagram(arrival::drawArrivalTimeDiagram(db, pages / 2 + span, arrival::stepOfItem(span % 5),
-                                                     arrival::spanOfItem(span), viewList),
+                                                     arrival::spanOfItem(span), viewList, start),
                      viewList);
     }
     // Continuing after the load: records from the file's first bytes.

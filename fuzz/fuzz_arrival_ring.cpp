@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkAppended(db, end, arrival::endPosition(db), last);
     if (again.size != -1 && again.size != arrival::endPosition(db))
         __builtin_trap();
-    const arrival::Diagram d = arrival::drawArrivalTimeDiagram(db, data[0], 4, 10000, true);
+    const arrival::Diagram d = arrival::drawArrivalTimeDiagram(db, data[0], 4, 10000, true, 0);
     if (d.count != static_cast<int64_t>(d.ticks.size()))
         __builtin_trap();
     return 0;

@@ -109,6 +109,12 @@ std::optional<std::vector<uint8_t>> takeRing(std::span<const uint8_t> image, int
     return taken;
 }
 
+uint64_t firstPacketTime(uint64_t deviceTime, uint64_t stampWord)
+{
+    const uint64_t back = wrap::forward(deviceTime, stampWord, wrap::kStampModulus);
+    return back < deviceTime ? deviceTime - back : 0;
+}
+
 int64_t endPosition(const MemStream& dataBase)
 {
     const uint64_t end = littleEndian64(dataBase, 0);
@@ -209,14 +215,17 @@ Window arrivalWindow(const MemStream& dataBase, int64_t spanUs, int64_t position
 }
 
 Diagram drawArrivalTimeDiagram(const MemStream& dataBase, int64_t position, int64_t stepBytes, int64_t spanUs,
-                               bool viewList)
+                               bool viewList, uint64_t startTicks)
 {
     Diagram d;
     const Window w = arrivalWindow(dataBase, spanUs, position);
     d.window = w;
-    std::string stamp;
-    FormatCounterDateTime(2, 0, stamp, dataBase);
-    d.startTime = "Start Time: " + stamp;
+    // The stamp word is no date: a packet counter over 40 bits of the device
+    // time. No date is shown rather than a false one.
+    std::string date;
+    if (startTicks == 0 || !FormatTicksDateTime(date, static_cast<int64_t>(startTicks & INT64_MAX)))
+        date.clear();
+    d.startTime = "Start Time: " + date;
     const bool inMs = w.half >= 500;
     d.spanText = inMs ? "Span: " + FormatThousands(w.half / 500) + " ms" : "Span: " + std::to_string(2 * w.half) + " us";
     d.startText = timeText(w.start, inMs);

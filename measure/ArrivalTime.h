@@ -65,6 +65,12 @@ struct Accumulation {
 // appended and makes the data base full.
 Accumulation accumulate(std::span<const uint8_t> records, MemStream& dataBase);
 
+// The device time of the packet of a stamp word, from a device time read
+// after the packet arrived: moved back by the stamp difference, modulo 2^40
+// ticks (the stamp keeps only the low 40 bits of the device time). 0 when
+// the device time is not known (0) or lies too near its origin.
+uint64_t firstPacketTime(uint64_t deviceTime, uint64_t stampWord);
+
 // The end position of a data base; 0 (empty) when it lies outside the stream
 // or off the entry grid.
 int64_t endPosition(const MemStream& dataBase);
@@ -97,7 +103,7 @@ struct Tick {
 
 struct Diagram {
     Window window;
-    std::string startTime; // "Start Time: " + date and time of the reference
+    std::string startTime; // "Start Time: " + the device date and time of the first packet, if known
     std::string spanText;  // "Span: 10 ms"
     std::string startText; // window start and end under the time line
     std::string endText;
@@ -107,9 +113,10 @@ struct Diagram {
     std::vector<std::string> lines; // the list: its head, and a line per packet when asked for
 };
 
-// stepBytes: the distance of the entries drawn (4 every packet).
+// stepBytes: the distance of the entries drawn (4 every packet); startTicks:
+// the device time of the first packet (firstPacketTime), 0 when not known.
 Diagram drawArrivalTimeDiagram(const MemStream& dataBase, int64_t position, int64_t stepBytes, int64_t spanUs,
-                               bool viewList);
+                               bool viewList, uint64_t startTicks);
 
 // The span of a ComboBox1 item and the entry step of a ComboBox3 item; no selection is the first.
 int64_t spanOfItem(int index);

@@ -22,6 +22,7 @@
 
 #include "device/FormRd.h"
 #include "device/Frames.h"
+#include "device/Routines.h"
 #include "device/WaitCodes.h"
 #include "platform/DateTime.h"
 #include "platform/Seams.h"
@@ -249,8 +250,11 @@ void ArrivalTimePage::CheckBox8Click()
         QSignalBlocker block(ScrollBar3);
         ScrollBar3->setMinimum(CheckBox8->isChecked() ? -4 : 1);
     }
-    if (!CheckBox8->isChecked())
+    if (!CheckBox8->isChecked()) {
+        // Back to whole seconds: the bar, its text and the poll interval.
+        ScrollBar3Change();
         return;
+    }
     writingNote_ = true;
     paintDiagram();
 }
@@ -312,7 +316,12 @@ std::optional<int64_t> ArrivalTimePage::AccumulateArrivalTimes()
     StreamZeroFill(k.ArrivalRing);
     k.ArrivalRing.write(*records);
     k.ArrivalRing.rewind();
-    return arrival::accumulate(*records, k.ArrivalTimeData).size;
+    const bool empty = arrival::endPosition(k.ArrivalTimeData) == 0;
+    const int64_t size = arrival::accumulate(*records, k.ArrivalTimeData).size;
+    // A new data base dates its first packet by the device time of this read.
+    if (empty && !records->empty())
+        k.ArrivalStartTicks = arrival::firstPacketTime(k.PageDeviceTime, ReadCounter64BE(2, 0, k.ArrivalTimeData));
+    return size;
 }
 
 void ArrivalTimePage::saveFullDataBase()
@@ -342,6 +351,7 @@ void ArrivalTimePage::arrivalTimeAnswer()
         if (CheckBox8->isChecked())
             saveFullDataBase();
         StreamZeroFill(k.ArrivalTimeData);
+        k.ArrivalStartTicks = 0; // the next read starts a data base and dates it
     }
     if (size && !CheckBox8->isChecked())
         ShowArrivalTimeDiagram();
@@ -357,7 +367,8 @@ void ArrivalTimePage::ShowArrivalTimeDiagram()
     arrival::Diagram d =
         arrival::drawArrivalTimeDiagram(rd_.KXnet.ArrivalTimeData, ScrollBar2->value(),
                                         arrival::stepOfItem(ComboBox3->currentIndex()),
-                                        arrival::spanOfItem(ComboBox1->currentIndex()), viewList);
+                                        arrival::spanOfItem(ComboBox1->currentIndex()), viewList,
+                                        rd_.KXnet.ArrivalStartTicks);
     {
         QSignalBlocker block(ScrollBar2);
         ScrollBar2->setMaximum(static_cast<int>(std::min<int64_t>(d.window.pages, INT32_MAX)));
@@ -478,6 +489,8 @@ void ArrivalTimePage::LoadPacketArrivalTimefromATxxxdat1Click()
     case arrival::Load::Loaded:
         break;
     }
+    // The file keeps the stamps only, not the device's date of its first packet.
+    rd_.KXnet.ArrivalStartTicks = 0;
     ShowArrivalTimeDiagram();
     rd_.setStatus("Data Source: " + file);
 }

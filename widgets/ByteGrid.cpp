@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 #include <QScrollBar>
@@ -93,6 +92,8 @@ void setUpView(QTableView* view)
 ByteGrid::ByteGrid(QWidget* parent) : QTableView(parent), model_(new ByteGridModel(this)), frozen_(new QTableView(this))
 {
     setUpView(this);
+    // A sideways scroll moves by whole columns: the first one shown is never cut.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setModel(model_);
     setUpView(frozen_);
     frozen_->setObjectName("FixedColumns");
@@ -105,6 +106,10 @@ ByteGrid::ByteGrid(QWidget* parent) : QTableView(parent), model_(new ByteGridMod
     connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(), &QScrollBar::setValue);
     connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { setFixedColumns(fixedCols_); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!leastWidths_.empty())
+            fitColumnsToTexts();
+    });
     for (QTableView* v : {static_cast<QTableView*>(this), frozen_})
         connect(v, &QTableView::clicked, this, [this](const QModelIndex& i) { emit cellClicked(i.column(), i.row()); });
 }
@@ -113,9 +118,14 @@ void ByteGrid::setFixedColumns(int n)
 {
     fixedCols_ = n;
     model_->setFixed(1, n);
-    for (int c = 0; c < model_->columnCount(); ++c)
+    for (int c = 0; c < model_->columnCount(); ++c) {
         frozen_->setColumnHidden(c, c >= n);
+        // The scrolling columns begin behind the fixed ones, never under them.
+        setColumnHidden(c, c < n);
+    }
     frozen_->setVisible(n > 0);
+    verticalHeader()->setVisible(n > 0);
+    frozen_->raise();
     placeFrozen();
 }
 
@@ -147,30 +157,100 @@ void ByteGrid::updateGeometries()
     placeFrozen();
 }
 
-void ByteGrid::placeFrozen()
+void ByteGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        alignFirstColumn();
+}
+
+// The first column shown starts whole at the viewport's left edge, at the far
+// right as well (where the view would cut it to end with the last column).
+void ByteGrid::alignFirstColumn()
+{
+    horizontalHeader()->setOffsetToSectionPosition(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+int ByteGrid::widthOf(int col) const { return col < fixedCols_ ? frozen_->columnWidth(col) : columnWidth(col); }
+
+int ByteGrid::fixedWidth() const
 {
     int width = 0;
     for (int c = 0; c < fixedCols_ && c < model_->columnCount(); ++c)
-        width += columnWidth(c);
+        width += frozen_->columnWidth(c);
+    return width;
+}
+
+void ByteGrid::placeFrozen()
+{
+    const int width = fixedWidth();
+    QHeaderView* side = verticalHeader();
+    if (side->minimumWidth() != width || side->maximumWidth() != width) {
+        // The side header keeps the room of the fixed columns left of the viewport.
+        side->setFixedWidth(width);
+        updateGeometries();
+        return;
+    }
     frozen_->setGeometry(frameWidth(), frameWidth(), width, viewport()->height());
+}
+
+int ByteGrid::textWidth(int row, int col)
+{
+    const QString text = model_->text(row, col);
+    if (text.isEmpty())
+        return 0;
+    if (font() != measuredFont_ || textWidths_.size() > 8192) {
+        textWidths_.clear();
+        measuredFont_ = font();
+    }
+    const auto known = textWidths_.constFind(text);
+    if (known != textWidths_.constEnd())
+        return *known;
+    // What the cell needs: the text with the margins the view paints it in, and the grid line.
+    const int width = sizeHintForIndex(model_->index(row, col)).width() + (showGrid() ? 1 : 0);
+    textWidths_.insert(text, width);
+    return width;
+}
+
+void ByteGrid::fitColumnsToTexts()
+{
+    const int cols = model_->columnCount();
+    if (static_cast<int>(leastWidths_.size()) != cols)
+        return;
+    std::vector<int> widths = leastWidths_;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < model_->rowCount(); ++r)
+            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], textWidth(r, c));
+    if (sharedFirst_ < sharedEnd_ && sharedEnd_ <= cols) {
+        const auto first = widths.begin() + sharedFirst_, end = widths.begin() + sharedEnd_;
+        std::fill(first, end, *std::max_element(first, end));
+    }
+    bool changed = false;
+    for (int c = 0; c < cols; ++c)
+        if (widthOf(c) != widths[static_cast<size_t>(c)]) {
+            setColumnWidth(c, widths[static_cast<size_t>(c)]);
+            frozen_->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+            changed = true;
+        }
+    if (!changed)
+        return;
+    placeFrozen();
+    updateGeometries();
+    alignFirstColumn();
 }
 
 void ByteGrid::shapeAsPacketGrid(int rows, int bytes, int timeWidth)
 {
     const int last = bytes + 2;
-    if (model_->columnCount() != bytes + 3 || model_->rowCount() != rows) {
+    if (model_->columnCount() != bytes + 3 || model_->rowCount() != rows)
         model_->resize(rows, bytes + 3);
-        // The widths of the fixed columns and of the arrival time, or what their headings need.
-        const QFontMetrics metrics(font());
-        auto fit = [&metrics](int least, const char* heading) {
-            return std::max(least, metrics.horizontalAdvance(QLatin1String(heading)) + 8);
-        };
-        setColumnWidthOf(0, fit(40, "Packet"));
-        setColumnWidthOf(1, fit(timeWidth, " Time (ms)"));
-        for (int c = 2; c < last; ++c)
-            setColumnWidthOf(c, fit(26, "  FF"));
-        setColumnWidthOf(last, fit(100, "  Arrival Time (ns)"));
-    }
+    leastWidths_.assign(static_cast<size_t>(bytes + 3), 26);
+    leastWidths_.front() = 40;
+    leastWidths_[1] = timeWidth;
+    leastWidths_.back() = 100;
+    sharedFirst_ = 2;
+    sharedEnd_ = last;
     model_->setText(0, 0, "Packet");
     for (int c = 2; c < last; ++c)
         model_->setText(0, c, QString::number(c - 1));

@@ -3,10 +3,13 @@
 // are all rewritten at once: the texts and backgrounds live in flat arrays,
 // and the view reads only the cells it paints. The first row and the first
 // columns are fixed: they are painted like headings, and the fixed columns stay
-// at the left edge while the other columns scroll sideways.
+// at the left edge while the other columns scroll sideways beside them, by
+// whole columns.
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QTableView>
 #include <QString>
 #include <vector>
@@ -50,7 +53,10 @@ public:
     // A packet grid: `rows` rows for packets of `bytes` bytes in the columns
     // from 2 on, the packet number and time columns before them (the time at
     // least timeWidth wide) and the arrival time behind; its headings are the
-    // packet column's and the byte numbers 1..bytes.
+    // packet column's and the byte numbers 1..bytes. Whenever its cells are
+    // published, each column becomes as wide as the widest text it shows (the
+    // byte columns all as wide as the widest of them), never narrower than
+    // its least width.
     void shapeAsPacketGrid(int rows, int bytes, int timeWidth);
 
 signals:
@@ -60,10 +66,20 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void placeFrozen();
+    void alignFirstColumn();
+    int widthOf(int col) const; // fixed or not
+    int fixedWidth() const;
+    int textWidth(int row, int col);
+    void fitColumnsToTexts();
     ByteGridModel* model_;
-    QTableView* frozen_; // the fixed columns, laid over the left edge
+    QTableView* frozen_; // the fixed columns, laid over the side header that keeps their room
     int fixedCols_ = 0;
+    std::vector<int> leastWidths_;        // per column; empty: widths only as set
+    int sharedFirst_ = 0, sharedEnd_ = 0; // the columns that share one width
+    QHash<QString, int> textWidths_;      // measured once per text in measuredFont_
+    QFont measuredFont_;
 };

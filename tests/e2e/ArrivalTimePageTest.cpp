@@ -138,3 +138,22 @@ TEST_F(ArrivalWithDevice, EraseSendsTheInputsRingPages)
     EXPECT_EQ(status(), "TS Packet Arrival Time Channel 62 Data Base erased");
     EXPECT_EQ(lampColor(page->Panel76), rgb(0x40A020));
 }
+
+TEST_F(ArrivalWithDevice, StartTimeIsTheDeviceDateOfTheFirstPacket)
+{
+    page->RealTimeSButton7->click();
+    tick();
+    // The device time after the read, moved back to the first stamp over its low 40 bits.
+    const uint64_t now = device.deviceClock(), stamp = ReadCounter64BE(2, 0, rd->KXnet.ArrivalTimeData);
+    std::string date;
+    FormatTicksDateTime(date, static_cast<int64_t>(now - ((now - stamp) & ((uint64_t{1} << 40) - 1))));
+    dialogs->files = {folder.path().string() + "/AT.dat"};
+    rd->KXnet.ArrivalTimeData.saveToFile(dialogs->files[0]);
+    struct Case { const char* name; bool loaded; std::string line; } cases[] = {
+        {"read from the device", false, " Start Time: " + date}, {"loaded: no date", true, " Start Time: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.loaded ? page->LoadPacketArrivalTimefromATxxxdat1Click() : page->ShowArrivalTimeDiagram();
+        EXPECT_EQ(rd->KXnet.ReportLines2.at(2), c.line);
+    }
+}

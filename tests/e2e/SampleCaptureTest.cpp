@@ -109,6 +109,9 @@ TEST_F(SampleWithDevice, StartStopAndReadSaveTheCollectedPacketsOfOnePid)
         EXPECT_EQ(std::filesystem::file_size(sampleFile(c.item + 1) + "t"), 256u * 1024);
         EXPECT_EQ(rd->KXnet.CollectorTable[static_cast<size_t>(c.item)].Mode, 2);
         EXPECT_EQ(status(), "TS Sample saved as  " + sampleFile(c.item + 1));
+        std::string tref; // the sample's first stamp as date and time
+        FormatTicksDateTime(tref, rd->KXnet.TsSampleTimes.u32le(0) | int64_t{rd->KXnet.TsSampleTimes.u32le(4)} << 32);
+        EXPECT_EQ(page->Label74->text().toStdString(), "Tref: " + tref);
     }
 }
 
@@ -184,9 +187,15 @@ TEST_F(SampleWithDevice, LoadedFileAbove8MegabytesIsCutAndItsWholeSizeShown)
         for (int n = 0; n < 44700; ++n)
             out << packet;
     }
+    page->RGroup9Click();
+    EXPECT_EQ(page->Label74->text().toStdString(), "Tref:"); // no sample yet, no date
+    std::ofstream(sampleFile(5) + "t") << "stamps of another file";
     dialogs->files = {file};
     page->LoadCollectedPacketsfromts1Click();
     EXPECT_EQ(status(), "Collected TS Packets from  " + file + "      File Size: 8 403 600 Bytes");
+    // The file has no stamp file: no stamps, no date.
+    EXPECT_EQ(testutil::readFile(sampleFile(5) + "t").substr(0, 22), std::string(22, '\0'));
+    EXPECT_EQ(page->Label74->text().toStdString(), "Tref:");
     EXPECT_EQ(std::filesystem::file_size(sampleFile(5)), 8388608u);
     EXPECT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 44620);
     EXPECT_EQ(page->RGroup9ItemIndex(), 4);

@@ -233,7 +233,7 @@ TEST(ArrivalTime, DiagramStacksTicksAndMeasuresDistances)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Diagram d = drawArrivalTimeDiagram(baseOf(c.entries), c.position, c.step, 10000, true);
+        const Diagram d = drawArrivalTimeDiagram(baseOf(c.entries), c.position, c.step, 10000, true, 0);
         std::vector<int> columns, levels;
         for (const Tick& t : d.ticks) {
             columns.push_back(t.x);
@@ -244,7 +244,7 @@ TEST(ArrivalTime, DiagramStacksTicksAndMeasuresDistances)
         EXPECT_EQ(d.distances, c.distances);
         EXPECT_EQ(d.lines.size(), 4 + c.columns.size());
     }
-    const Diagram d = drawArrivalTimeDiagram(baseOf({100, 1110}), 0, 4, 10000, true);
+    const Diagram d = drawArrivalTimeDiagram(baseOf({100, 1110}), 0, 4, 10000, true, 0);
     EXPECT_EQ(d.lines[5], "  Packet 2\t1 110 us      d = 1 010");
     EXPECT_EQ(d.spanText, "Span: 10 ms");
 }

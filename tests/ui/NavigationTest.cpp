@@ -417,6 +417,10 @@ TEST_F(WindowTest, ArrivalPageTakesThePollIntervalFromTheSamplingTime)
         choose("Arrival Time Analyzer");
         EXPECT_EQ(poll().ReadTimer->interval(), ms) << position;
     }
+    for (int click = 0; click < 2; ++click) // "Save to file" ticked and unticked: 100 ms is no more
+        w->TabSheet2->CheckBox8->click();
+    EXPECT_EQ(w->TabSheet2->Label67->text(), "Sampling Time: 1 s");
+    EXPECT_EQ(poll().ReadTimer->interval(), 1000);
     choose("PCR Analyzer");
     EXPECT_EQ(poll().ReadTimer->interval(), 1000);
 }

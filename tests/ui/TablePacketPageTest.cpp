@@ -91,7 +91,7 @@ TEST_F(TablePacketPageTest, GridShowsThePacketsTimesLabelsAndColoursOfTheSlot)
     kx().PsiArrivalTimes.setSize(4096 * 8);
     putPacket(0, 0x0000, 0x40, 0);
     putPacket(1, 0x0100, 0x40, 200000 * 1234 + 1);
-    putPacket(2, 0x0100, 0x80, -7);
+    putPacket(2, 0x0000, 0x80, -7);
     w->selectPage(0x20006);
     page()->ViewPATButton7->click();
 
@@ -110,6 +110,9 @@ TEST_F(TablePacketPageTest, GridShowsThePacketsTimesLabelsAndColoursOfTheSlot)
     EXPECT_EQ(cell(1, 4), " ");
     EXPECT_EQ(colour(2, 2), tColor(packetgrid::kSectionColour));
     EXPECT_EQ(colour(20, 2), tColor(0xFDDFE0));
+    // No PID is selected yet: the PAT, an error and an empty record keep their colours.
+    for (const auto& [row, expected] : {std::pair{1, 0x39FD79u}, {3, packetgrid::kErrorColour}, {4, packetgrid::kGridColour}})
+        EXPECT_EQ(colour(20, row), tColor(expected)) << row;
 
     // A click on a row selects its PID, which the table view marks.
     page()->DGrid7->resize(800, 500);

@@ -3,6 +3,7 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 
 #include "device/FormRd.h"
 #include "device/Routines.h"
+#include "widgets/ByteGrid.h"
 #include "widgets/DialogFolders.h"
 #include "widgets/GridFit.h"
 #include "widgets/Widgets.h"
@@ -156,4 +158,28 @@ TEST(GridFit, ColumnsFollowTheTextsAndTheFont)
     fitColumnsToTexts(&grid, least);
     EXPECT_GT(grid.columnWidth(0), narrow);
     EXPECT_EQ(grid.columnWidth(0), grid.sizeHintForIndex(grid.model()->index(0, 0)).width());
+}
+
+TEST(ByteGrid, ColumnsHoldTheirWidestTextAndScrollBesideTheFixedColumns)
+{
+    struct Case { const char *name, *byte, *arrival; int scroll; } cases[] = {
+        {"decimal, scrolled", " 176", "1 234 000 005", 45}, {"characters, far right", "   W", "9 223 372 036 854 775 807", 999}};
+    ByteGrid grid;
+    grid.setFixedColumns(2);
+    grid.show();
+    // A cell paints its text between two margins, left of the grid line.
+    const int margins = 2 * grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 3;
+    const QTableView* fixed = grid.findChild<QTableView*>("FixedColumns");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.shapeAsPacketGrid(23, 188, 54);
+        for (int col = 0; col < 191; ++col)
+            grid.cells()->setText(1, col, col == 190 ? c.arrival : col > 1 ? c.byte : "123 456 789");
+        grid.cells()->publish();
+        for (int col = 0; col < 191; ++col)
+            EXPECT_GE((col < 2 ? fixed : &grid)->columnWidth(col), margins + grid.fontMetrics().horizontalAdvance(grid.cells()->text(1, col))) << col;
+        grid.horizontalScrollBar()->setValue(c.scroll); // the first byte column shown is whole, beside the fixed ones
+        EXPECT_EQ(grid.columnViewportPosition(grid.columnAt(0)), 0);
+        EXPECT_GT(grid.viewport()->x(), fixed->geometry().right());
+    }
 }
