@@ -55,7 +55,7 @@ void TFormR::connectPsiDatabase()
     connect(menuEntry("Save PSI Analyzer Data Base as ... (*.dat)"), &QAction::triggered, this,
             &TFormR::SavePSIAnalyzerDataBaseasdat1Click);
     FormRd->processor.registerStep(wcPsiDatabase, [this] { psiDatabaseAnswer(); });
-    tsReportHook = [this](const MemStream& db, QTreeWidget* tree) { TsReport(db, tree, FormRd->KXnet.Channel); };
+    tsReportHook = [this](const MemStream& db, QTreeWidget* tree) { TsReport(db, tree, CaptureInput(FormRd->KXnet)); };
     connect(TabSheet13->ExPSI1_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI1_CheckBox8Click);
     connect(TabSheet14->ExPSI2_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI2_CheckBox8Click);
     connect(menuEntry("Save TS Sample as ... (*.ts)"), &QAction::triggered, TabSheet13,
@@ -116,6 +116,7 @@ void TFormR::psiDatabaseAnswer()
         // A capture loaded from a file selects the input it was read from.
         colourLamps(kLampFromFile);
         const int input = InputOfPsiCapture(kx.PsiCapture);
+        kx.PsiCaptureInput = input;
         Image10Tag = input;
         kx.Channel = input;
         kx.ChannelMask = inputBit(input);
@@ -125,7 +126,8 @@ void TFormR::psiDatabaseAnswer()
         TabSheet12->TreeView1->clear();
     }
 
-    const int channel = kx.Channel;
+    // The input the capture was read from, whichever input was chosen meanwhile.
+    const int channel = CaptureInput(kx);
     BuildChannelDatabase(kx, channel, "Channel " + std::to_string(channel),
                          utf8ToLatin1(TabSheet1->Edit2->text().toStdString()));
     if (tsReportHook) {

@@ -50,6 +50,15 @@ struct PsiDatabase : WindowAndDevice {
         w->Image10Tag = input;
         w->Image10Click();
     }
+    // The input's PSI analyzer configured from its PAT, so the program knows its PMT slots.
+    void configureInput()
+    {
+        rd->KXnet.MeasRunning = true;
+        chooseInput(kInput);
+        dialogs->answers = {Dialogs::Answer::Yes};
+        w->TabSheet12->ConfigChButton6->click();
+        ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+    }
     // Presses the page's refresh button and waits until the answer was processed.
     void refresh(QPushButton* button)
     {
@@ -66,6 +75,7 @@ struct PsiDatabase : WindowAndDevice {
 
 TEST_F(PsiDatabase, RefreshReadsTheCaptureOfTheChosenInputAndShowsItsTables)
 {
+    configureInput();
     w->selectPage(0x30006);
     chooseInput(kInput);
     EXPECT_EQ(memo(), " \n Refresh the Data Base !");
@@ -116,6 +126,26 @@ TEST_F(PsiDatabase, RefreshReadsTheCaptureOfTheChosenInputAndShowsItsTables)
     }
 }
 
+TEST_F(PsiDatabase, InputChosenDuringTheReadLeavesTheCaptureItsInput)
+{
+    configureInput();
+    w->selectPage(0x30006);
+    QTest::mouseClick(w->TabSheet14->ViewPATButton8, Qt::LeftButton);
+    QTest::mouseClick(w->TabSheet14->RefreshPSIButton8, Qt::LeftButton);
+    chooseInput(7); // the operator clicks the strip before the answer is processed
+    ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+    EXPECT_EQ(rd->KXnet.Channel, 7);
+    EXPECT_EQ(rd->KXnet.mFR.u32le(chdb::kFullHeaderSize + chdb::kRepIdAt), static_cast<uint32_t>(kInput));
+    const QString top = w->TabSheet12->TreeView1->topLevelItem(0)->text(0);
+    EXPECT_TRUE(top.startsWith(QString("Transport Stream  Identifier:   %1 ").arg(kInput))) << top.toStdString();
+    EXPECT_TRUE(top.endsWith(QString("Channel %1").arg(kInput))) << top.toStdString();
+    // The table shown again and the PMTs name the input read, with its PMT slots.
+    EXPECT_TRUE(memo().contains(QString("Channel   %1 ").arg(kInput))) << memo().toStdString();
+    QTest::mouseClick(w->TabSheet14->ViewPMTButton8, Qt::LeftButton);
+    EXPECT_TRUE(memo().contains(QString("Channel   %1 ").arg(kInput))) << memo().toStdString();
+    EXPECT_TRUE(memo().contains("<<<<< PMT - 1 >>>>>")) << memo().toStdString();
+}
+
 TEST_F(PsiDatabase, CaptureSavedAndLoadedAgainBuildsTheSameDataBase)
 {
     w->selectPage(0x20006);
@@ -139,6 +169,7 @@ TEST_F(PsiDatabase, CaptureSavedAndLoadedAgainBuildsTheSameDataBase)
 
 TEST_F(PsiDatabase, AnswerLostInTheMiddleOfTheReadBuildsNothing)
 {
+    configureInput();
     w->selectPage(0x10006);
     chooseInput(kInput);
     const Bytes before = database();
