@@ -159,7 +159,7 @@ void TableSectionPage::ViewPMTButton8Click()
 {
     showReportWith(2, false, [this](TKXnet& k) {
         try {
-            const int n = PmtSlotCount(k.PsiSample, k.ExtendedPsiMode);
+            const int n = PmtSlotCount(PsiConfRowOf(k, CaptureInput(k)));
             PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
                 // The status line shows the report's progress while it runs.
                 rd_.setStatus(text);

@@ -3,11 +3,14 @@
 // tests, written from the MPEG-2 systems and DVB SI layouts with a CRC of
 // their own, so no byte of them comes from the program's code.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "analysis/PsiConfig.h"
 #include "device/KXmainR.h"
 
 namespace build {
@@ -184,6 +187,12 @@ public:
     }
 
     const Bytes& image() const { return image_; }
+
+    // The input's capture words as the configuration download derives them from this PAT.
+    void configure(TKXnet& k, bool extended) const
+    {
+        BuildPmtPidList(PsiConfRowOf(k, input_), std::span(image_).first(std::min<size_t>(image_.size(), 8192)), extended);
+    }
 
 private:
     void ensure(int slot)
