@@ -155,14 +155,22 @@ TEST_F(PsiDatabase, CaptureSavedAndLoadedAgainBuildsTheSameDataBase)
     const Bytes built = database();
     ASSERT_GT(built.size(), 4096u);
 
+    // Both files are chosen while a poll exchange is open: each waits for the link, then is used.
     const std::string file = dir.file("input3.dat");
-    dialogs->files = {file};
-    w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();
+    auto chooseWhilePolling = [&](const char* entry) {
+        rd->KXnet.PageIndex = rd->poll.state = 2;
+        rd->poll.ReadTimerTimer();
+        dialogs->files = {file};
+        w->menuEntry(entry)->trigger();
+        EXPECT_TRUE(rd->ComLab->text().endsWith(TFormRd::kWaitText)) << entry;
+        ASSERT_TRUE(waitForAnswerRun(*rd, 30000));
+    };
+    rd->KXnet.MeasRunning = true;
+    chooseWhilePolling("Save PSI Analyzer Data Base as ... (*.dat)");
     ASSERT_EQ(testutil::readFile(file).size(), 1048576u);
 
     chooseInput(5);
-    dialogs->files = {file};
-    w->menuEntry("Load PSI Analyzer Data Base from ... (*.dat)")->trigger();
+    chooseWhilePolling("Load PSI Analyzer Data Base from ... (*.dat)");
     EXPECT_EQ(rd->KXnet.Channel, kInput);
     EXPECT_TRUE(database() == built);
 }
