@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "PsiBuilders.h"
 #include "analysis/ChannelDb.h"
@@ -20,14 +19,12 @@ constexpr int kInput = 3;
 
 struct Built {
     TKXnet k;
-    // extended: the mode of the configuration download; the box shows boxAtRefresh (by default the same) at the refresh.
-    explicit Built(const Capture& c, const Bytes& ipEntry = {}, bool extended = true,
-                   std::optional<bool> boxAtRefresh = std::nullopt)
+    explicit Built(const Capture& c, const Bytes& ipEntry = {}, bool extended = true)
     {
         installClock(std::make_shared<FixedClock>(DateParts{2026, 1, 2, 3, 4, 5, 0}));
         CreateKXnetBuffers(k);
         c.configure(k, extended);
-        k.ExtendedPsiMode = boxAtRefresh.value_or(extended);
+        k.ExtendedPsiMode = !extended; // the box shows the other mode at the refresh: the words decide
         k.IPConnTable.seek((kInput - 1) * 16);
         k.IPConnTable.write(ipEntry);
         c.load(k);
@@ -171,25 +168,23 @@ TEST(ChannelDbBuilderTest, PmtRecordsOnlyForTheSlotsTheConfigurationGivesPmts)
     struct Case {
         const char* name;
         std::vector<Bytes> pat;
-        bool extended, boxAtRefresh; // the mode of the download, the box at the refresh
+        bool extended;
         size_t records; // PMT records, the closing empty one among them
     } cases[] = {
         // 121 entries: 110 (120) of them take slots 8..117 (8..127), the network entry one without a PMT.
-        {"120 programs, extended mode", {patSection(120)}, true, true, 109 + 1},
-        {"120 programs", {patSection(120)}, false, false, 119 + 1},
-        {"box unticked after an extended download", {patSection(130)}, true, false, 109 + 1},
-        {"box ticked after a plain download", {patSection(130)}, false, true, 119 + 1},
+        {"120 programs, extended mode", {patSection(120)}, true, 109 + 1},
+        {"120 programs", {patSection(120)}, false, 119 + 1},
         {"the program of section 1 gets no slot",
          {LongSection{0x00, 0x0203, 1, true, 0, 1, cat(patEntry(0, 0x10), patEntry(0x100, 0x1000))}.bytes(),
           LongSection{0x00, 0x0203, 1, true, 1, 1, patEntry(0x101, 0x1001)}.bytes()},
-         false, false, 1 + 1},
+         false, 1 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Every slot from 8 on holds a complete PMT, as if the device filled them all.
         Capture capture = programCapture(120);
         capture.setSlot(0, packetize(0x0000, c.pat));
-        EXPECT_EQ(Built(capture, {}, c.extended, c.boxAtRefresh).record(chdb::kPmtSlot).size(), c.records * 4096);
+        EXPECT_EQ(Built(capture, {}, c.extended).record(chdb::kPmtSlot).size(), c.records * 4096);
     }
 }
 

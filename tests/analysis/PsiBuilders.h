@@ -3,10 +3,8 @@
 // tests, written from the MPEG-2 systems and DVB SI layouts with a CRC of
 // their own, so no byte of them comes from the program's code.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -187,7 +185,6 @@ public:
     }
 
     const Bytes& image() const { return image_; }
-
     // The input's capture words as the configuration download derives them from this PAT.
     void configure(TKXnet& k, bool extended) const
     {

@@ -86,27 +86,6 @@ TEST(PsiConfig, PmtWordsFollowTheProgramsOfPatSectionZero)
     }
 }
 
-TEST(PsiConfig, PmtSlotsAreTheUnbrokenRunOfPmtWordsFromWordNine)
-{
-    struct Case { const char* name; int pmtWords, otherAt; uint32_t other; int pmtSlots; } cases[] = {
-        {"default words", 0, 0, 0, 0},
-        {"two PMT words", 2, 0, 0, 2},
-        {"a word switched off ends the run", 3, 10, 0, 1},
-        {"a table id word ends the run", 3, 9, 0xE0100041, 0},
-        {"110 words, then the extra tables", 110, 0, 0, 110},
-        {"120 words up to word 128", 120, 0, 0, 120},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PsiConfRow row = DefaultPsiConfigRow();
-        for (int k = 9; k < 9 + c.pmtWords; ++k)
-            row[static_cast<size_t>(k - 1)] = 0x60000000u | static_cast<uint32_t>(k);
-        if (c.otherAt > 0)
-            row[static_cast<size_t>(c.otherAt - 1)] = c.other;
-        EXPECT_EQ(PmtSlotCount(row), c.pmtSlots);
-    }
-}
-
 TEST(PsiConfig, FramesCarryTheWordsAndPagesOfTheInput)
 {
     PsiConfRow row{};

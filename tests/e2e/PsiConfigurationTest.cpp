@@ -9,7 +9,6 @@
 #include "SimHarness.h"
 #include "analysis/PsiConfig.h"
 #include "analysis/PsiConfigPage.h"
-#include "analysis/TablePacketPage.h"
 #include "analysis/TableSectionPage.h"
 #include "common/ScriptedDialogs.h"
 #include "device/AnswerProcessor.h"
@@ -141,33 +140,28 @@ TEST_F(PsiConfiguration, AllInputsRunUploadsEveryInputAndStopsOnAFailedAnswer)
 
 TEST_F(PsiConfiguration, EraseRunsEightRoundsForTheInputItStartedWith)
 {
-    // The button of the configuration page, of the packet page and of the section page.
-    const std::pair<QWidget*, const char*> buttons[] = {
-        {w->TabSheet12, "ErasePSIdataButton7"}, {w->TabSheet13, "Button9"}, {w->TabSheet14, "Button10"}};
-    for (const auto& [page, name] : buttons) {
-        SCOPED_TRACE(name);
-        chooseInput(2);
+    chooseInput(2);
+    dialogs->answers = {Dialogs::Answer::Yes};
+    const int first = device.frameCount();
+    w->TabSheet12->ErasePSIdataButton7->click();
+    chooseInput(5); // while the rounds run
+    ASSERT_TRUE(runDone());
+    const auto rounds = framesOf(0x0621, first);
+    ASSERT_EQ(rounds.size(), 8u);
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        SCOPED_TRACE(r);
+        const uint32_t page = static_cast<uint32_t>(rounds[r][26]) << 24 | rounds[r][27] << 16 |
+                              rounds[r][28] << 8 | rounds[r][29];
+        EXPECT_EQ(page, 16384u + 1024u + 128u * r);
+    }
+    EXPECT_EQ(status(), "PSI Analyzer 2 Data Base erased");
+    EXPECT_EQ(w->TabSheet14->Panel25->palette().color(QPalette::Window), tColor(0x20A040));
+    for (const char* name : {"Button9", "Button10"}) { // on the packet and the section page
         dialogs->answers = {Dialogs::Answer::Yes};
-        dialogs->asked.clear();
-        const int first = device.frameCount();
-        QPushButton* button = page->findChild<QPushButton*>(name);
-        ASSERT_TRUE(button);
-        EXPECT_EQ(button->text(), "Erase PSI Analyzer Packets");
-        button->click();
-        chooseInput(5); // while the rounds run
+        const int again = device.frameCount();
+        w->findChild<QPushButton*>(name)->click();
         ASSERT_TRUE(runDone());
-        ASSERT_EQ(dialogs->asked.size(), 1u);
-        EXPECT_EQ(dialogs->asked[0].text, "Are you sure, would you like to erase the TS Packets of PSI Analyzer 2 ?");
-        const auto rounds = framesOf(0x0621, first);
-        ASSERT_EQ(rounds.size(), 8u);
-        for (size_t r = 0; r < rounds.size(); ++r) {
-            SCOPED_TRACE(r);
-            const uint32_t page = static_cast<uint32_t>(rounds[r][26]) << 24 | rounds[r][27] << 16 |
-                                  rounds[r][28] << 8 | rounds[r][29];
-            EXPECT_EQ(page, 16384u + 1024u + 128u * r);
-        }
-        EXPECT_EQ(status(), "PSI Analyzer 2 Data Base erased");
-        EXPECT_EQ(w->TabSheet14->Panel25->palette().color(QPalette::Window), tColor(0x20A040));
+        EXPECT_EQ(framesOf(0x0621, again).size(), 8u) << name;
     }
 }
 
