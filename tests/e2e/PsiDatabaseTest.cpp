@@ -142,6 +142,7 @@ TEST_F(PsiDatabase, CaptureSavedAndLoadedAgainBuildsTheSameDataBase)
     ASSERT_EQ(testutil::readFile(file).size(), 1048576u);
 
     chooseInput(5);
+    refresh(w->TabSheet13->RefreshPSIButton7); // the loaded file names its input, not this read's
     dialogs->files = {file};
     rd->poll.ReadTimerTimer();
     w->menuEntry("Load PSI Analyzer Data Base from ... (*.dat)")->trigger();
