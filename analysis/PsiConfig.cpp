@@ -56,8 +56,9 @@ std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool 
 
 int PmtSlotCount(const PsiConfRow& row)
 {
+    const int pmtCode = psiWordCode(psiconf::kPmtCode);
     int count = 0;
-    for (size_t k = psiconf::kFirstPmtSlot; k < row.size() && psiWordCode(row[k]) == psiWordCode(psiconf::kPmtCode); ++k)
+    for (size_t k = psiconf::kFirstPmtSlot; k < row.size() && psiWordCode(row[k]) == pmtCode; ++k)
         ++count;
     return count;
 }

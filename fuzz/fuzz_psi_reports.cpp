@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // from this PAT, in either mode: the PMT slots lie inside the capture,
     // after the table slots, and the PMT button and the data base read as many.
     PsiConfRow& row = PsiConfRowOf(*k, input);
-    const std::span<const uint8_t> patSlot(std::as_const(k->PsiCapture).data(), static_cast<size_t>(psi::kSlotRecordBytes));
+    const std::span<const uint8_t> patSlot(std::as_const(k->PsiCapture).data(),
+                                           static_cast<size_t>(psi::kSlotRecordBytes));
     const int extended = std::max(0, BuildPmtPidList(row, patSlot, true));
     const int plain = std::max(0, BuildPmtPidList(row, patSlot, false));
     BuildPmtPidList(row, patSlot, k->ExtendedPsiMode);

@@ -188,7 +188,8 @@ Bytes channelDataBase(const Bytes& capture)
     k.PsiCapture.seek(0);
     k.PsiCapture.write(capture.data(), static_cast<int64_t>(capture.size()));
     // Input 1's capture words as the configuration download derives them from this PAT.
-    BuildPmtPidList(PsiConfRowOf(k, 1), std::span(capture).first(std::min<size_t>(capture.size(), 8192)), k.ExtendedPsiMode);
+    BuildPmtPidList(PsiConfRowOf(k, 1), std::span(capture.data(), std::min<size_t>(capture.size(), 8192)),
+                    k.ExtendedPsiMode);
     UnpackPsiSample(k);
     BuildChannelDatabase(k, 1, "Channel 1", "Seeds");
     return bytesOf(k.mFR, k.mFR.size());

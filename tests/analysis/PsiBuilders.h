@@ -188,7 +188,8 @@ public:
     // The input's capture words as the configuration download derives them from this PAT.
     void configure(TKXnet& k, bool extended) const
     {
-        BuildPmtPidList(PsiConfRowOf(k, input_), std::span(image_).first(std::min<size_t>(image_.size(), 8192)), extended);
+        BuildPmtPidList(PsiConfRowOf(k, input_), std::span(image_.data(), std::min<size_t>(image_.size(), 8192)),
+                        extended);
     }
 
 private:
