@@ -37,7 +37,7 @@ void CatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tCAT - Conditional Access Table Analyzer", "\t\t\t---------------------- ",
-                  " ----------------------", k.Channel);
+                  " ----------------------", CaptureInput(k));
     AddSectionReports(k, lines, startPos, endPos, [&](int s) {
         CatSectionReport(SectionOfImage(k.SectionImage, s), s, lines);
         lines.emplace_back(" ");

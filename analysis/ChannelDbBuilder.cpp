@@ -444,8 +444,8 @@ void BuildChannelDatabase(TKXnet& k, int input, const std::string& name, const s
     guarded([&] { patComplete = BuildPatRecord(src, db, slotStart(1), slotStart(0)); });
     if (patComplete)
         guarded([&] {
-            // Only the slots the configuration gives to PMTs: the others hold other tables.
-            const int programs = PmtSlotCount(k.PsiSample, k.ExtendedPsiMode);
+            // Only the slots the input's configuration gives to PMTs: the others hold other tables.
+            const int programs = PmtSlotCount(PsiConfRowOf(k, input));
             BuildPmtRecords(src, db, slotStart(psiconf::kFirstPmtSlot + programs), slotStart(psiconf::kFirstPmtSlot));
         });
     build(BuildSdtRecord, 3);

@@ -249,10 +249,10 @@ void EitSectionListOfSlot(std::span<const uint8_t> slot, int channel, ReportLine
 
 void EitReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    EitReportOfSlot(SampleRangeBytes(k.PsiSample, startPos, endPos), k.Channel, lines);
+    EitReportOfSlot(SampleRangeBytes(k.PsiSample, startPos, endPos), CaptureInput(k), lines);
 }
 
 void EitSectionList(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    EitSectionListOfSlot(SampleRangeBytes(k.PsiSample, startPos, endPos), k.Channel, lines);
+    EitSectionListOfSlot(SampleRangeBytes(k.PsiSample, startPos, endPos), CaptureInput(k), lines);
 }

@@ -255,5 +255,5 @@ void MipReportOfPackets(std::span<const uint8_t> packets, int channel, ReportLin
 
 void MipReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    MipReportOfPackets(SampleRangeBytes(k.PsiSample, startPos, endPos), k.Channel, lines);
+    MipReportOfPackets(SampleRangeBytes(k.PsiSample, startPos, endPos), CaptureInput(k), lines);
 }

@@ -113,7 +113,7 @@ void BatSectionReport(const AssembledSection& section, int s, ReportLineList& li
 void SiTableReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos, const SiReportForm& form)
 {
     lines.clear();
-    AddTitleBlock(lines, form.title, "\t\t\t----------------------- ", form.rightDashes, k.Channel);
+    AddTitleBlock(lines, form.title, "\t\t\t----------------------- ", form.rightDashes, CaptureInput(k));
     bool found = false;
     AddSectionReports(k, lines, startPos, endPos, [&](int s) {
         form.sectionReport(SectionOfImage(k.SectionImage, s), s, lines);

@@ -51,7 +51,7 @@ void PatReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
 {
     lines.clear();
     AddTitleBlock(lines, "\t\t\tPAT - Program Association Table Analyzer", "\t\t\t----------------------- ",
-                  " -----------------------", k.Channel);
+                  " -----------------------", CaptureInput(k));
     AddSectionReports(k, lines, startPos, endPos,
                       [&](int s) { PatSectionReport(SectionOfImage(k.SectionImage, s), s, lines); });
     lines.emplace_back(" ");

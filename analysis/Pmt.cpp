@@ -95,7 +95,7 @@ void PmtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
         status(kPmtWorking);
     lines.clear();
     AddTitleBlock(lines, "\t\t\tPMT - Program Map Table Analyzer", "\t\t\t------------------ ", " ------------------",
-                  k.Channel);
+                  CaptureInput(k));
     const int64_t count = std::max<int64_t>(0, endPos - startPos) / psi::kSlotBytes;
     if (count == 0)
         lines.emplace_back(" Number of Services (in the PAT) = 0");

@@ -222,6 +222,8 @@ void UnpackPsiSample(TKXnet& k)
     UnpackPsiSample(capture, {k.PsiSample, k.PsiSampleInfo, k.PsiSampleCopy, k.PsiArrivalTimes});
 }
 
+int CaptureInput(const TKXnet& k) { return isDeviceInput(k.PsiCaptureInput) ? k.PsiCaptureInput : k.Channel; }
+
 void ResetSectionImage(MemStream& img, int32_t value)
 {
     img.setSize(image::kResetSize);

@@ -70,6 +70,9 @@ void UnpackPsiSample(std::span<const uint8_t> capture, const PsiSampleStreams& o
 // Unpacks KXnet.PsiCapture (data length = its position) into PsiSample,
 // PsiSampleInfo, PsiSampleCopy and PsiArrivalTimes.
 void UnpackPsiSample(TKXnet& k);
+// The input a report of the capture names: the one it was read from, the
+// chosen input while no capture is held.
+int CaptureInput(const TKXnet& k);
 
 void ResetSectionImage(MemStream& image, int32_t value);
 

@@ -54,11 +54,13 @@ std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool 
     return programs;
 }
 
-int PmtSlotCount(const MemStream& sample, bool extended)
+int PmtSlotCount(const PsiConfRow& row)
 {
-    MemStream work;
-    AssembleSections(sample, work, 0, 0, psi::kSlotBytes);
-    return static_cast<int>(PmtSlotPrograms(SectionOfImage(work, 0), extended).size());
+    const int pmtCode = psiWordCode(psiconf::kPmtCode);
+    int count = 0;
+    for (size_t k = psiconf::kFirstPmtSlot; k < row.size() && psiWordCode(row[k]) == pmtCode; ++k)
+        ++count;
+    return count;
 }
 
 int BuildPmtPidList(PsiConfRow& row, std::span<const uint8_t> patSlotCapture, bool extended)

@@ -64,8 +64,10 @@ PsiConfRow& PsiConfRowOf(TKXnet& k, int input);
 // entries of PAT section 0 (at most 120, 110 in extended mode), the network
 // entry counted among them but given no slot.
 std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool extended);
-// The number of PMT slots for the PAT captured in slot 0 of the sample; 0 without a PAT.
-int PmtSlotCount(const MemStream& sample, bool extended);
+// The number of PMT slots an input's capture words give: the PMT words
+// (code 3) from word 9 on, up to the first word that is none. The device
+// captured by these words, whatever the extended mode says now.
+int PmtSlotCount(const PsiConfRow& row);
 
 // The default words, then one PMT word per program of the PAT in the capture
 // of slot 0 (device layout, 8192 bytes or fewer). The number of PMT words

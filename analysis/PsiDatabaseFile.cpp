@@ -49,6 +49,7 @@ bool TakePsiCaptureRead(TKXnet& k)
     k.PsiCapture.seek(0);
     k.PsiCapture.write(std::as_const(k.SdramImage).data(), kPsiDatabaseFileSize);
     k.PsiCapture.seek(kPsiDatabaseFileSize);
+    k.PsiCaptureInput = static_cast<int32_t>((first - mm::psiData(1)) / mm::psiDataPages) + 1;
     return true;
 }
 

@@ -24,7 +24,8 @@ bool HoldsCompletePsiCapture(const TKXnet& k);
 
 // When the last page read brought a whole PSI capture into the read-back
 // image (it started at an input's capture page and all 1024 pages arrived),
-// that capture becomes the one the pages show. False, nothing changed, otherwise.
+// that capture becomes the one the pages show, of the input whose pages the
+// read started at. False, nothing changed, otherwise.
 bool TakePsiCaptureRead(TKXnet& k);
 
 // The input (1..64) whose capture the image holds.

@@ -63,6 +63,7 @@ int64_t saveSelectedPackets(const MemStream& stream, int first, int count, const
 TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Panel55(makeLamp(this, "Panel55")),
       RefreshPSIButton7(makeButton(this, "RefreshPSIButton7", "Refresh PSI Analyzer Packets")),
+      Button9(makeButton(this, "Button9", "Erase PSI Analyzer Packets")),
       Label68(named(new QLabel(this), "Label68")), DGrid7(named(new ByteGrid(this), "DGrid7")),
       DgridSBar7(named(new QScrollBar(Qt::Vertical, this), "DgridSBar7")),
       SpeedButton10(makeSpeedButton(this, "SpeedButton10", "Hexa")),
@@ -195,6 +196,7 @@ TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent)
         further->addWidget(b);
     slotColumn->addWidget(Panel12);
     slotColumn->addWidget(ViewPacketsButton7);
+    slotColumn->addWidget(Button9);
     slotColumn->addStretch(1);
 
     auto* grid = new QHBoxLayout;

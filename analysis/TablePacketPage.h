@@ -24,6 +24,7 @@ public:
 
     QLabel* Panel55; // lamp of the PSI reads
     QPushButton* RefreshPSIButton7; // reads the input's PSI capture
+    QPushButton* Button9; // "Erase PSI Analyzer Packets" of the input
     QLabel* Label68; // help caption of the colour packet selector
     ByteGrid* DGrid7;
     QScrollBar* DgridSBar7;

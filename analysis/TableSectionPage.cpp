@@ -51,7 +51,8 @@ constexpr int64_t kPmtStart = psiconf::kFirstPmtSlot * psi::kSlotBytes;
 
 TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Panel25(makeLamp(this, "Panel25")),
-      RefreshPSIButton8(makeButton(this, "RefreshPSIButton8", "Refresh PSI Analyzer Packets")), Memo9(new QPlainTextEdit(this)),
+      RefreshPSIButton8(makeButton(this, "RefreshPSIButton8", "Refresh PSI Analyzer Packets")),
+      Button10(makeButton(this, "Button10", "Erase PSI Analyzer Packets")), Memo9(new QPlainTextEdit(this)),
       Label3(new QLabel("PSI Analyzer", this)),
       ViewPATButton8(makeButton(this, "ViewPATButton8", "View Program Association Table - PAT")),
       ViewPMTButton8(makeButton(this, "ViewPMTButton8", "View Program Map Table - PMT")),
@@ -95,7 +96,8 @@ TableSectionPage::TableSectionPage(TFormRd& rd, QWidget* parent)
     ViewDITButton8->hide();
     buttons->addWidget(Panel24, 4, 0, 1, 3);
     ExPSI2_CheckBox8->setChecked(true);
-    buttons->addWidget(ExPSI2_CheckBox8, 5, 0, 1, 3);
+    buttons->addWidget(ExPSI2_CheckBox8, 5, 0, 1, 2);
+    buttons->addWidget(Button10, 5, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 4, 2, 4);
@@ -159,7 +161,7 @@ void TableSectionPage::ViewPMTButton8Click()
 {
     showReportWith(2, false, [this](TKXnet& k) {
         try {
-            const int n = PmtSlotCount(k.PsiSample, k.ExtendedPsiMode);
+            const int n = PmtSlotCount(PsiConfRowOf(k, CaptureInput(k)));
             PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
                 // The status line shows the report's progress while it runs.
                 rd_.setStatus(text);

@@ -22,6 +22,7 @@ public:
 
     QLabel* Panel25; // lamp of the PSI reads
     QPushButton* RefreshPSIButton8; // reads the input's PSI capture
+    QPushButton* Button10; // "Erase PSI Analyzer Packets" of the input
     QPlainTextEdit* Memo9; // table report
     QLabel* Label3;        // "PSI Analyzer"
     int tableShown = 1;    // Label3.Tag: code of the table shown

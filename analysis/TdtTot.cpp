@@ -217,5 +217,5 @@ void TdtTotReportOfSlot(std::span<const uint8_t> slot, int channel, ReportLineLi
 
 void TdtTotReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    TdtTotReportOfSlot(SampleRangeBytes(k.PsiSample, startPos, endPos), k.Channel, lines);
+    TdtTotReportOfSlot(SampleRangeBytes(k.PsiSample, startPos, endPos), CaptureInput(k), lines);
 }

@@ -101,5 +101,5 @@ void TsHeaderReport(const MemStream& sample, MemStream& sectionImage, int channe
 
 void TsHeaderReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPos)
 {
-    TsHeaderReport(k.PsiSample, k.SectionImage, k.Channel, lines, startPos, endPos);
+    TsHeaderReport(k.PsiSample, k.SectionImage, CaptureInput(k), lines, startPos, endPos);
 }

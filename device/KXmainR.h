@@ -59,6 +59,10 @@ struct TKXnet {
     // file (1024 pages); its data length is its position. A read replaces it
     // only once all its pages have arrived.
     MemStream PsiCapture;
+    // The input PsiCapture was read from (0 while it holds none): the read
+    // keeps it when it starts, so choosing another input meanwhile does not
+    // rename the capture.
+    int32_t PsiCaptureInput = 0;
     MemStream PsiSample;
     MemStream PsiSampleInfo;
     MemStream PidEntriesLast;

@@ -11,6 +11,7 @@
 
 #include "analysis/ChannelDbBuilder.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiConfig.h"
 #include "device/KXmainR.h"
 
 namespace {
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The IP connection entry of the input comes from the input's first bytes too.
     k->IPConnTable.seek(0);
     k->IPConnTable.write(data, static_cast<int64_t>(std::min<size_t>(size, 16)));
+    // The input's capture words as the configuration download derives them from this PAT.
+    BuildPmtPidList(PsiConfRowOf(*k, 1), {capture, static_cast<size_t>(psi::kSlotRecordBytes)}, k->ExtendedPsiMode);
     UnpackPsiSample(*k);
     BuildChannelDatabase(*k, 1, "Channel 1", "fuzz");
     if (!CheckChannelDatabase(k->mFR).empty() || k->mFR.u32le(0) != static_cast<uint32_t>(k->mFR.size()))

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/Cat.h"
@@ -85,6 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!isDeviceInput(input))
         __builtin_trap();
     k->Channel = input;
+    // The input's capture words as the configuration download derives them
+    // from this PAT, in either mode: the PMT slots lie inside the capture,
+    // after the table slots, and the PMT button and the data base read as many.
+    PsiConfRow& row = PsiConfRowOf(*k, input);
+    const std::span<const uint8_t> patSlot(std::as_const(k->PsiCapture).data(),
+                                           static_cast<size_t>(psi::kSlotRecordBytes));
+    const int extended = std::max(0, BuildPmtPidList(row, patSlot, true));
+    const int plain = std::max(0, BuildPmtPidList(row, patSlot, false));
+    BuildPmtPidList(row, patSlot, k->ExtendedPsiMode);
+    const int n = PmtSlotCount(row);
+    if (extended > plain || extended > psiconf::kPmtEntriesExtended || plain > psiconf::kPmtEntries ||
+        n != (k->ExtendedPsiMode ? extended : plain) || psiconf::kFirstPmtSlot + n > psi::kSlots)
+        __builtin_trap();
     BuildChannelDatabase(*k, input, "Channel " + std::to_string(input), "Fuzz Project");
     if (!CheckChannelDatabase(k->mFR).empty() || k->mFR.u32le(0) != static_cast<uint32_t>(k->mFR.size()))
         __builtin_trap();
@@ -96,14 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkReport(lines);
     }
 
-    // The PMT button reads the slots the capture configuration gives the PAT's
-    // programs; in either mode they lie inside the capture, after the table slots.
-    const int extended = PmtSlotCount(k->PsiSample, true);
-    const int plain = PmtSlotCount(k->PsiSample, false);
-    if (extended < 0 || extended > plain || extended > psiconf::kPmtEntriesExtended || plain > psiconf::kPmtEntries ||
-        psiconf::kFirstPmtSlot + plain > psi::kSlots)
-        __builtin_trap();
-    const int n = k->ExtendedPsiMode ? extended : plain;
     const int64_t pmtStart = psiconf::kFirstPmtSlot * psi::kSlotBytes;
     int steps = 0;
     PmtReport(*k, k->ReportLines, pmtStart, pmtStart + n * psi::kSlotBytes, [&steps](const std::string&) { ++steps; });

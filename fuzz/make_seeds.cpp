@@ -19,6 +19,7 @@
 #include "DeviceFrames.h"
 #include "analysis/ChannelDbBuilder.h"
 #include "analysis/PsiCapture.h"
+#include "analysis/PsiConfig.h"
 #include "analysis/TsSample.h"
 #include "device/KXmainR.h"
 #include "platform/Seams.h"
@@ -186,6 +187,9 @@ Bytes channelDataBase(const Bytes& capture)
     CreateKXnetBuffers(k);
     k.PsiCapture.seek(0);
     k.PsiCapture.write(capture.data(), static_cast<int64_t>(capture.size()));
+    // Input 1's capture words as the configuration download derives them from this PAT.
+    BuildPmtPidList(PsiConfRowOf(k, 1), std::span(capture.data(), std::min<size_t>(capture.size(), 8192)),
+                    k.ExtendedPsiMode);
     UnpackPsiSample(k);
     BuildChannelDatabase(k, 1, "Channel 1", "Seeds");
     return bytesOf(k.mFR, k.mFR.size());

@@ -12,6 +12,7 @@
 #include "analysis/PsiConfig.h"
 #include "analysis/PsiConfigFile.h"
 #include "analysis/PsiConfigPage.h"
+#include "analysis/TablePacketPage.h"
 #include "analysis/TableSectionPage.h"
 #include "device/Frames.h"
 #include "device/IpConnectionList.h"
@@ -66,7 +67,9 @@ void TFormR::connectPsiConfiguration()
     connect(p->ConfigChButton6, &QPushButton::clicked, this, &TFormR::ConfigChButton6Click);
     connect(p->PSIAnal1_64ConfigButton6, &QPushButton::clicked, this, &TFormR::PSIAnal1_64ConfigButton6Click);
     connect(p->ViewPSIconfigButton6, &QPushButton::clicked, this, &TFormR::ViewPSIconfigButton6Click);
-    connect(p->ErasePSIdataButton7, &QPushButton::clicked, this, &TFormR::ErasePSIdataButton7Click);
+    // The packet and section pages erase the same capture.
+    for (QPushButton* erase : {p->ErasePSIdataButton7, TabSheet13->Button9, TabSheet14->Button10})
+        connect(erase, &QPushButton::clicked, this, &TFormR::ErasePSIdataButton7Click);
     connect(menuEntry("PSI Analyzer Program from Selected Channel"), &QAction::triggered, this,
             &TFormR::PSIAnalyzerProgramfromSelectedChannel1Click);
     connect(menuEntry("Save PSI Channel Configuration as ... (*.ini)"), &QAction::triggered, this,

@@ -55,7 +55,7 @@ void TFormR::connectPsiDatabase()
     connect(menuEntry("Save PSI Analyzer Data Base as ... (*.dat)"), &QAction::triggered, this,
             &TFormR::SavePSIAnalyzerDataBaseasdat1Click);
     FormRd->processor.registerStep(wcPsiDatabase, [this] { psiDatabaseAnswer(); });
-    tsReportHook = [this](const MemStream& db, QTreeWidget* tree) { TsReport(db, tree, FormRd->KXnet.Channel); };
+    tsReportHook = [this](const MemStream& db, QTreeWidget* tree) { TsReport(db, tree, CaptureInput(FormRd->KXnet)); };
     connect(TabSheet13->ExPSI1_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI1_CheckBox8Click);
     connect(TabSheet14->ExPSI2_CheckBox8, &QCheckBox::clicked, this, &TFormR::ExPSI2_CheckBox8Click);
     connect(menuEntry("Save TS Sample as ... (*.ts)"), &QAction::triggered, TabSheet13,
@@ -116,6 +116,7 @@ void TFormR::psiDatabaseAnswer()
         // A capture loaded from a file selects the input it was read from.
         colourLamps(kLampFromFile);
         const int input = InputOfPsiCapture(kx.PsiCapture);
+        kx.PsiCaptureInput = input;
         Image10Tag = input;
         kx.Channel = input;
         kx.ChannelMask = inputBit(input);
@@ -125,7 +126,8 @@ void TFormR::psiDatabaseAnswer()
         TabSheet12->TreeView1->clear();
     }
 
-    const int channel = kx.Channel;
+    // The input the capture was read from, whichever input was chosen meanwhile.
+    const int channel = CaptureInput(kx);
     BuildChannelDatabase(kx, channel, "Channel " + std::to_string(channel),
                          utf8ToLatin1(TabSheet1->Edit2->text().toStdString()));
     if (tsReportHook) {
@@ -146,48 +148,48 @@ void TFormR::psiDatabaseAnswer()
 void TFormR::LoadPSIAnalyzerDataBasefromdat1Click()
 {
     TFormRd& rd = *FormRd;
-    TKXnet& kx = rd.KXnet;
     rd.setStatus("");
     const std::string file =
         theDialogs().openFile("Load PSI Analyzer Data Base as ... (SDRAM data)", Folders.OpenDialog9, kDatFilter, "dat");
     if (file.empty())
         return;
-    // A read in flight ends in the same answer step: the file waits until it ended.
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
-    if (!LoadPsiDatabaseFile(file, kx.PsiCapture)) {
-        rd.setStatus("Cannot open  " + file);
-        return;
-    }
-    rd.setStatus("Load PSI Analyzer Data Base from   " + file);
-    kx.datasize = wcPsiDatabase;
-    kx.WaitCode = wcPsiDatabase;
-    rd.AnswerTimerTimer();
+    // An exchange in flight ends in the answer step the file runs too: the file waits until the link is free.
+    rd.runCommand([this, file] {
+        TFormRd& rd = *FormRd;
+        TKXnet& kx = rd.KXnet;
+        if (!LoadPsiDatabaseFile(file, kx.PsiCapture)) {
+            rd.setStatus("Cannot open  " + file);
+            return;
+        }
+        rd.setStatus("Load PSI Analyzer Data Base from   " + file);
+        kx.datasize = wcPsiDatabase;
+        kx.WaitCode = wcPsiDatabase;
+        rd.AnswerTimerTimer();
+    });
 }
 
 void TFormR::SavePSIAnalyzerDataBaseasdat1Click()
 {
     TFormRd& rd = *FormRd;
-    TKXnet& kx = rd.KXnet;
     rd.setStatus("");
-    if (rd.busy()) {
-        rd.setStatus(TFormRd::kBusyText);
-        return;
-    }
-    // Only a whole capture makes a file that loads again.
-    if (!HoldsCompletePsiCapture(kx)) {
-        rd.setStatus("No complete PSI Analyzer Data Base to save !   Refresh PSI Analyzer Packets first.");
+    // Only a whole capture makes a file that loads again; a read in flight may still bring one.
+    const char* const noCapture = "No complete PSI Analyzer Data Base to save !   Refresh PSI Analyzer Packets first.";
+    if (!rd.busy() && !HoldsCompletePsiCapture(rd.KXnet)) {
+        rd.setStatus(noCapture);
         return;
     }
     const std::string file = theDialogs().saveFile("Save PSI Analyzer Data Base as ... (data from SDRAM - 1 MB)",
                                                    Folders.SaveDialog9, kDatFilter, "dat");
     if (file.empty())
         return;
-    if (!SavePsiDatabaseFile(file, kx.PsiCapture)) {
-        rd.setStatus("Cannot write   " + file);
-        return;
-    }
-    rd.setStatus("PSI Analyzer Data Base saved as   " + file);
+    // The capture held once the exchange in flight has ended is saved.
+    rd.runCommand([this, file, noCapture] {
+        TFormRd& rd = *FormRd;
+        if (!HoldsCompletePsiCapture(rd.KXnet))
+            rd.setStatus(noCapture);
+        else if (!SavePsiDatabaseFile(file, rd.KXnet.PsiCapture))
+            rd.setStatus("Cannot write   " + file);
+        else
+            rd.setStatus("PSI Analyzer Data Base saved as   " + file);
+    });
 }

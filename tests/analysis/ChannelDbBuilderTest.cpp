@@ -23,7 +23,8 @@ struct Built {
     {
         installClock(std::make_shared<FixedClock>(DateParts{2026, 1, 2, 3, 4, 5, 0}));
         CreateKXnetBuffers(k);
-        k.ExtendedPsiMode = extended;
+        c.configure(k, extended);
+        k.ExtendedPsiMode = !extended; // the box shows the other mode at the refresh: the words decide
         k.IPConnTable.seek((kInput - 1) * 16);
         k.IPConnTable.write(ipEntry);
         c.load(k);

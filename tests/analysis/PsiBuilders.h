@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/PsiConfig.h"
 #include "device/KXmainR.h"
 
 namespace build {
@@ -184,6 +185,12 @@ public:
     }
 
     const Bytes& image() const { return image_; }
+    // The input's capture words as the configuration download derives them from this PAT.
+    void configure(TKXnet& k, bool extended) const
+    {
+        BuildPmtPidList(PsiConfRowOf(k, input_), std::span(image_.data(), std::min<size_t>(image_.size(), 8192)),
+                        extended);
+    }
 
 private:
     void ensure(int slot)

@@ -156,6 +156,13 @@ TEST_F(PsiConfiguration, EraseRunsEightRoundsForTheInputItStartedWith)
     }
     EXPECT_EQ(status(), "PSI Analyzer 2 Data Base erased");
     EXPECT_EQ(w->TabSheet14->Panel25->palette().color(QPalette::Window), tColor(0x20A040));
+    for (const char* name : {"Button9", "Button10"}) { // on the packet and the section page
+        dialogs->answers = {Dialogs::Answer::Yes};
+        const int again = device.frameCount();
+        w->findChild<QPushButton*>(name)->click();
+        ASSERT_TRUE(runDone());
+        EXPECT_EQ(framesOf(0x0621, again).size(), 8u) << name;
+    }
 }
 
 TEST_F(PsiConfiguration, ReadBackFillsTheDeviceRowOnlyFromAWholeAnswer)

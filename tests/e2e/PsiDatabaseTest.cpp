@@ -42,6 +42,7 @@ struct PsiDatabase : WindowAndDevice {
         // Both builds of a data base carry the same creation time.
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
         startWithBuiltInStreams();
+        rd->KXnet.PsiConfTable[kInput - 1] = device.state().psiConfig[kInput - 1]; // the words the device runs with
     }
     void TearDown() override { installClock(std::make_shared<SystemClock>()); }
 
@@ -75,6 +76,7 @@ TEST_F(PsiDatabase, RefreshReadsTheCaptureOfTheChosenInputAndShowsItsTables)
     const int firstFrame = device.frameCount();
     QTest::mouseClick(w->TabSheet14->RefreshPSIButton8, Qt::LeftButton);
     EXPECT_EQ(rd->ComLab->text(), "Read PSI Data Base command to  127.0.0.2");
+    chooseInput(7); // the operator clicks another input before the answer is processed
     for (QLabel* l : lamps())
         EXPECT_EQ(lamp(l), tColor(0xA0B0B0));
     ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
@@ -90,14 +92,18 @@ TEST_F(PsiDatabase, RefreshReadsTheCaptureOfTheChosenInputAndShowsItsTables)
     // The PAT shown before is shown again, now from the input's stream.
     EXPECT_FALSE(memo().contains("Section not found")) << memo().toStdString();
     EXPECT_TRUE(memo().contains(QString("0x%1").arg(kInput, 4, 16, QChar('0')))) << memo().toStdString();
+    EXPECT_TRUE(memo().contains("Channel   3 ")) << memo().toStdString();
     QTest::mouseClick(w->TabSheet14->ViewCATButton8, Qt::LeftButton);
     EXPECT_FALSE(memo().contains("Section not found")) << memo().toStdString();
+    QTest::mouseClick(w->TabSheet14->ViewPMTButton8, Qt::LeftButton);
+    EXPECT_TRUE(memo().contains("<<<<< PMT - 2 >>>>>")) << memo().toStdString();
 
     // The TS tree shows the input's transport stream.
     const QTreeWidget* tree = w->TabSheet12->TreeView1;
     ASSERT_GT(tree->topLevelItemCount(), 0);
     EXPECT_TRUE(tree->topLevelItem(0)->text(0).startsWith(QString("Transport Stream  Identifier:   %1 ").arg(kInput)))
         << tree->topLevelItem(0)->text(0).toStdString();
+    EXPECT_TRUE(tree->topLevelItem(0)->text(0).endsWith("Channel 3"));
 
     // The data base holds the input's transport stream and a PMT record per service.
     const MemStream& db = rd->KXnet.mFR;
@@ -125,14 +131,22 @@ TEST_F(PsiDatabase, CaptureSavedAndLoadedAgainBuildsTheSameDataBase)
     const Bytes built = database();
     ASSERT_GT(built.size(), 4096u);
 
+    // Both files are chosen while a poll exchange is open: each is used once the link is free.
+    rd->KXnet.MeasRunning = true;
+    rd->KXnet.PageIndex = rd->poll.state = 2; // the traffic page polls
     const std::string file = dir.file("input3.dat");
     dialogs->files = {file};
+    rd->poll.ReadTimerTimer();
     w->menuEntry("Save PSI Analyzer Data Base as ... (*.dat)")->trigger();
+    ASSERT_TRUE(waitForAnswerRun(*rd, 30000));
     ASSERT_EQ(testutil::readFile(file).size(), 1048576u);
 
     chooseInput(5);
+    refresh(w->TabSheet13->RefreshPSIButton7); // the loaded file names its input, not this read's
     dialogs->files = {file};
+    rd->poll.ReadTimerTimer();
     w->menuEntry("Load PSI Analyzer Data Base from ... (*.dat)")->trigger();
+    ASSERT_TRUE(waitForAnswerRun(*rd, 30000));
     EXPECT_EQ(rd->KXnet.Channel, kInput);
     EXPECT_TRUE(database() == built);
 }
