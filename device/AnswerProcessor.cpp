@@ -90,12 +90,12 @@ void AnswerProcessor::analyzerInputCheck()
     if (size < 0) {
         setLampColor(lamp, rgb(lamp::Yellow));
         say(kNoNetwork);
-        rd_.setStatus(kNoNetwork);
+        rd_.setStatus(kNoNetwork, TFormRd::StatusSource::Failure);
         return;
     }
     if (size == 0) {
         setLampColor(lamp, rgb(lamp::Red));
-        rd_.setStatus(kNoAnswer);
+        rd_.setStatus(kNoAnswer, TFormRd::StatusSource::Failure);
         say("Device answer not received !");
         hideMeasurementImage();
         return;
@@ -113,7 +113,7 @@ void AnswerProcessor::analyzerInputCheck()
         rd_.AnswerTimer->start();
     } else {
         setLampColor(lamp, rgb(lamp::Orange));
-        rd_.setStatus("False answer received !");
+        rd_.setStatus("False answer received !", TFormRd::StatusSource::Failure);
         say("False Answer received !");
     }
 }
@@ -124,7 +124,7 @@ void AnswerProcessor::networkFailure()
     setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements");
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Yellow));
     colourLampGroups(lamp::Yellow, true);
-    rd_.setStatus(kNoNetwork);
+    rd_.setStatus(kNoNetwork, TFormRd::StatusSource::Failure);
     hideMeasurementImage();
 }
 
@@ -140,7 +140,7 @@ void AnswerProcessor::noAnswer()
 {
     setLamp(rd_.Panel71, rgb(lamp::RedComm), "Device Answer not received !");
     setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements:");
-    rd_.setStatus(kNoAnswer);
+    rd_.setStatus(kNoAnswer, TFormRd::StatusSource::Failure);
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Red));
     colourLampGroups(lamp::Red, true);
     if (QLabel* comment = rd_.findWidget<QLabel>("Label1"))
@@ -186,13 +186,13 @@ void AnswerProcessor::dispatch()
     auto it = steps_.find(code);
     if (it == steps_.end()) {
         if (isKnownWaitCode(code))
-            rd_.setStatus(waitCodeOperation(code) + ": answer step not built yet");
+            rd_.setStatus(waitCodeOperation(code) + ": answer step not built yet", TFormRd::StatusSource::Failure);
         return;
     }
     try {
         it->second();
     } catch (const std::exception& e) {
         // A failing step ends this answer run; the wait code stays as it was.
-        rd_.setStatus(std::string("Answer processing failed: ") + e.what());
+        rd_.setStatus(std::string("Answer processing failed: ") + e.what(), TFormRd::StatusSource::Failure);
     }
 }

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr uint32_t kDiagnosticsRefresh = 0x50001; // page 1, sub-page 5
+constexpr const char* kNotRunningText = "Refresh Diagnostics: no reading while the measurements are not running  -  "
+                                        "Query the device, or start the measurements.";
 
 QLabel* makeMeter(QWidget* parent, const char* name)
 {
@@ -78,6 +80,8 @@ void DiagnosticsPage::DiagnosticButtonClick()
     Label11->setText("Refresh Diagnostics Automatically - Switched On");
     rd_.poll.state = kDiagnosticsRefresh;
     rd_.poll.restart(200);
+    // The poll loop reads the report only while the device is known to measure.
+    rd_.setStatus(rd_.KXnet.MeasRunning ? "" : kNotRunningText);
 }
 
 void DiagnosticsPage::DiagStopButtonClick()

@@ -104,10 +104,17 @@ void TFormRd::setStatus(const std::string& text, StatusSource source)
 {
     if (!ComLab)
         return;
-    if (source == StatusSource::Poll && statusSource_ == StatusSource::Action && !ComLab->text().trimmed().isEmpty())
+    if (source == StatusSource::Poll && statusSource_ != StatusSource::Poll && !ComLab->text().trimmed().isEmpty())
         return;
-    statusSource_ = source;
+    statusSource_ = source == StatusSource::Start ? StatusSource::Poll : source;
     ComLab->setText(QString::fromStdString(text));
+}
+
+void TFormRd::operatorStarts()
+{
+    // Steps that an answer chains belong to the exchange that started them.
+    if (answerRuns_ == 0 && statusSource_ == StatusSource::Failure)
+        setStatus("");
 }
 
 void TFormRd::StepActivityGauge()
@@ -125,6 +132,7 @@ void TFormRd::StepActivityGauge()
 
 bool TFormRd::runCommand(std::function<void()> command)
 {
+    operatorStarts();
     if (!busy() && !waiting_) {
         command();
         return true;
@@ -146,6 +154,8 @@ bool TFormRd::runCommand(std::function<void()> command)
 bool TFormRd::startExchange(int waitCode, int answerIntervalMs, const std::function<bool()>& start,
                             bool operatorCommand)
 {
+    if (operatorCommand)
+        operatorStarts();
     // The wait code of an open exchange must stay: its answer has not been processed yet.
     if (busy()) {
         if (!operatorCommand)

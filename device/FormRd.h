@@ -68,13 +68,19 @@ public:
 
     // Who wrote the status line. A text of the poll loop only replaces
     // another text of the poll loop or a blank line; a text of an operator's
-    // action or of a failure stays until the next action writes the line.
-    enum class StatusSource { Action, Poll };
+    // action or of a failure stays until the next action writes the line. A
+    // failure (an exchange that went wrong) also goes when the operator
+    // starts an exchange of his own, whose outcome the line then shows.
+    // Start: an action that starts the poll's periodic work; its text
+    // replaces any text, as an action's does, and that work's texts replace it.
+    enum class StatusSource { Action, Poll, Failure, Start };
     // Writes the status line.
     void setStatus(const std::string& text, StatusSource source = StatusSource::Action);
     // Asks the operator whether an input's data base in the device is to be
     // erased; false (the status line says why) on No or when ch is no input.
     bool confirmInputErase(const std::string& question, int ch);
+    // The status line's text when there is nothing to say.
+    static constexpr const char* kIdleText = "Comment:";
     // Status text when a command is refused because another one already waits for the link.
     static constexpr const char* kBusyText = "Device busy - the previous command has not finished yet.";
     // Appended to the status line while an operator's command waits for the exchange in flight.
@@ -107,6 +113,9 @@ public:
     bool sendCommand(int waitCode, int answerIntervalMs, const Bytes& frame, SendKind kind = SendKind::SendTo);
 
 private:
+    // An operator's exchange starts on a line without an earlier failure.
+    void operatorStarts();
+
     int gaugeStep_ = 0;
     StatusSource statusSource_ = StatusSource::Poll;
     std::function<void()> waiting_;

@@ -61,7 +61,7 @@ bool PollLoop::acceptsInput(int input)
 {
     if (isDeviceInput(input))
         return true;
-    rd_.setStatus(notAnInputText(input));
+    rd_.setStatus(notAnInputText(input), TFormRd::StatusSource::Failure);
     return false;
 }
 

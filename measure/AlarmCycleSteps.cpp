@@ -142,7 +142,7 @@ void AlarmCycleSteps::answered()
     WatchdogTimer->stop();
 }
 
-void AlarmCycleSteps::falseAnswer() { rd_.setStatus(kFalseAnswerText); }
+void AlarmCycleSteps::falseAnswer() { rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::Failure); }
 
 void AlarmCycleSteps::showPcTime() { rd_.poll.showPcTime(); }
 
@@ -281,7 +281,7 @@ void AlarmCycleSteps::WatchdogTimerTimer()
     if (repeats_ >= kMaxRepeats) {
         answered();
         rd_.poll.ReadTimerMode = 0;
-        rd_.setStatus(kAbandonedText);
+        rd_.setStatus(kAbandonedText, TFormRd::StatusSource::Failure);
         return;
     }
     ++repeats_;

@@ -205,7 +205,7 @@ void ArrivalTimePage::RealTimeSButton7Click()
     EraseArSDRAMButton7->hide();
     if (ContinueSButton7->isChecked()) {
         k.ArrivalBusy = false;
-        rd_.setStatus("Continue");
+        rd_.setStatus("Continue", TFormRd::StatusSource::Start);
         setLampColor(Panel76, tColor(cl::Yellow));
         return;
     }
@@ -219,7 +219,7 @@ void ArrivalTimePage::RealTimeSButton7Click()
     k.ArrivalTimeData.putU32le(4, 0);
     setLampColor(Panel76, tColor(cl::Yellow));
     speed_->putDown(RealTimeSButton7);
-    rd_.setStatus("Restart Packet Arrival Time Analyzer");
+    rd_.setStatus("Restart Packet Arrival Time Analyzer", TFormRd::StatusSource::Start);
 }
 
 void ArrivalTimePage::pressStop()
@@ -310,7 +310,7 @@ std::optional<int64_t> ArrivalTimePage::AccumulateArrivalTimes()
     if (!records) {
         rd_.setStatus("Arrival time data of input " + std::to_string(channel) +
                           " not completely received !   The Data Base is unchanged.",
-                      TFormRd::StatusSource::Poll);
+                      TFormRd::StatusSource::Failure);
         return std::nullopt;
     }
     StreamZeroFill(k.ArrivalRing);
@@ -330,12 +330,12 @@ void ArrivalTimePage::saveFullDataBase()
     const int32_t n = arrival::validFileNumber(k.ArrivalFileNumber);
     const std::string file = k.ProgramDir + "/ArrTime/AT" + std::to_string(n) + ".dat";
     if (!k.ArrivalTimeData.saveToFile(file)) {
-        rd_.setStatus("Cannot write " + file);
+        rd_.setStatus("Cannot write " + file, TFormRd::StatusSource::Failure);
         return;
     }
     k.ArrivalFileNumber = arrival::nextFileNumber(n);
     const QString time = rd_.Panel20 ? rd_.Panel20->text() : QString();
-    rd_.setStatus("Arrival Time saved as " + file + "     " + time.toStdString());
+    rd_.setStatus("Arrival Time saved as " + file + "     " + time.toStdString(), TFormRd::StatusSource::Poll);
 }
 
 void ArrivalTimePage::arrivalTimeAnswer()

@@ -355,7 +355,7 @@ void InputDataRatePage::inputDataRateAnswer()
                                           std::min<size_t>(static_cast<size_t>(std::max<int64_t>(0, k.AnswerStream.size())),
                                                            static_cast<size_t>(std::max(0, k.AnswerSize.load()))));
     if (!counters::isCounterPage(answer)) {
-        rd_.setStatus("False answer received !");
+        rd_.setStatus("False answer received !", TFormRd::StatusSource::Failure);
         return;
     }
     int64_t& count = traffic_ ? traffic_->TimeLabel2Tag : readings_;
@@ -381,7 +381,8 @@ void InputDataRatePage::inputDataRateAnswer()
         rd_.setStatus(" Input" + std::to_string(input) + "      Data Rate: " + FormatThousands(rate) +
                       " kbit/s      Number of Packets: " +
                       FormatThousands(static_cast<int64_t>(r.packets[static_cast<size_t>(input - 1)])) +
-                      "      Marker: " + FormatThousands(count));
+                      "      Marker: " + FormatThousands(count),
+                      TFormRd::StatusSource::Poll);
         showExtremes();
     }
     ++count;
@@ -618,6 +619,7 @@ void InputDataRatePage::InputDRButtons2Click()
         poll.ReadTimer->stop();
         poll.state = kRealTime;
         poll.restart(1000);
+        rd_.setStatus(TFormRd::kIdleText, TFormRd::StatusSource::Start);
     } else if (StopSButton2->isChecked()) {
         poll.state |= PollLoop::kStopRequested;
         poll.ReadTimer->setInterval(1000);

@@ -249,7 +249,7 @@ void PcrPage::RealTimePCRButton8Click()
     rd_.poll.ReadTimer->setInterval(2000);
     rd_.poll.state = 8;
     setLampColor(Panel2, tColor(cl::Yellow));
-    rd_.setStatus("Comment: Continuous ...");
+    rd_.setStatus("Comment: Continuous ...", TFormRd::StatusSource::Start);
     rd_.poll.ReadTimer->start();
     startRingRead();
 }
@@ -287,7 +287,8 @@ bool PcrPage::SavePcrData(int channel)
         db = pcr::copyPcrRing({k.Sdram2Image.data(), read}, channel);
     if (!db) {
         rd_.setStatus("PCR data of input " + std::to_string(channel) +
-                      " not completely received !   The PCR Data Base is unchanged.");
+                      " not completely received !   The PCR Data Base is unchanged.",
+                      TFormRd::StatusSource::Failure);
         return false;
     }
     StreamZeroFill(k.PcrRecords);
@@ -311,7 +312,7 @@ void PcrPage::pcrDataAnswer()
     const bool realTime = (rd_.poll.state & 0xFF) == 8 && (rd_.poll.state & 0x1000000) == 0;
     PcrReport(realTime);
     if (!saved)
-        rd_.setStatus("Cannot write   " + file);
+        rd_.setStatus("Cannot write   " + file, TFormRd::StatusSource::Failure);
     FrameBuilder frame(k.FrameAddress);
     frame.answerRequest(apCounters);
     rd_.sendCommand(wcPcrDeviceTime, 200, frame.bytes());

@@ -101,7 +101,8 @@ bool PidPage::takeRead(bool first)
     if (pages == kPagesPerInput)
         return true;
     rd_.setStatus("PID data of input " + std::to_string(k.PidChannel) + " not completely received !   " +
-                  std::to_string(pages) + " of 256 pages read.");
+                      std::to_string(pages) + " of 256 pages read.",
+                  TFormRd::StatusSource::Failure);
     k.PidChannel = 0;
     failReportRead();
     return false;

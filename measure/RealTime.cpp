@@ -24,6 +24,8 @@ void continueRealTime(TFormRd& rd, ComponentName<QLabel> caption, uint32_t page)
 {
     if (QLabel* label = rd.findWidget<QLabel>(caption))
         label->setText(kOn);
+    // The page runs again: "Comment: Stop" is no longer true.
+    rd.setStatus(TFormRd::kIdleText, TFormRd::StatusSource::Start);
     rd.poll.ReadTimer->stop();
     rd.poll.state = page;
     rd.poll.restart(1000);

@@ -329,5 +329,10 @@ private:
     void restartAnswer();
     void stopOneTouch(const std::string& why);
     void endOneTouch();
+    // A step the device left unanswered: true when it goes out again at the next tick.
+    bool repeatOneTouchStep(int waitCode);
     bool oneTouchRunning_ = false;
+    // The state word of the step last left unanswered, and how often it was sent without an answer.
+    uint32_t silentState_ = 0;
+    int silentSends_ = 0;
 };

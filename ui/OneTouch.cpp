@@ -2,7 +2,9 @@
 // the poll loop performs one step per tick on the one-touch page, and the
 // answer steps move the state word on once the device has confirmed a step.
 // Every way a run ends (done, a false or a missing answer, a page switch)
-// goes through one place that gives the start button back.
+// goes through one place that gives the start button back. A step that
+// leaves the poll running is sent again at the next tick while the device
+// does not answer it, a few times, before the run ends.
 #include <QCheckBox>
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -37,6 +39,8 @@ constexpr uint32_t kTimePanel = 0x84F0FF;
 constexpr int kInputs = 64;
 constexpr int kCollectRounds = 5;
 constexpr const char* kStopped = "  Device Configuration Stopped";
+// Times a step that leaves the poll running is sent again before a silent device ends the run.
+constexpr int kRepeats = 3;
 
 constexpr uint32_t stateOf(int step) { return static_cast<uint32_t>(step) << 16 | kIdle; }
 
@@ -76,6 +80,13 @@ const char* stepOfWaitCode(int code)
     }
 }
 
+// Steps that leave the poll running: without an acknowledgement the next tick sends them again.
+bool repeatedAtNextTick(int code)
+{
+    return code == wcAutoConfigAnalyzerLock || code == wcAutoConfigDeviceTime || code == wcAutoConfigEraseCounters ||
+           code == wcAutoConfigEraseSdram || code == wcAutoConfigStart;
+}
+
 uint64_t firstInputs(int n) { return n >= kInputs ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
 
 } // namespace
@@ -109,7 +120,7 @@ void TFormR::connectOneTouch()
     p.registerStep(wcAutoConfigEraseSdram, [this] { oneTouchConfirmed(12, "  ...  erased."); });
     p.registerStep(wcAutoConfigStart, [this] { restartAnswer(); });
     p.addNoAnswerListener([this](int code) {
-        if (!oneTouchRunning_ || !stepOfWaitCode(code))
+        if (!oneTouchRunning_ || !stepOfWaitCode(code) || repeatOneTouchStep(code))
             return;
         stopOneTouch(std::string("One Touch Device Configuration stopped at ") + stepOfWaitCode(code) +
                      ": Device answer not received from " + FormRd->KXnet.IPaddress + " !");
@@ -129,6 +140,8 @@ void TFormR::AutoConfigButton20Click()
                          false, 370, 160) != Dialogs::Answer::Yes)
         return;
     oneTouchRunning_ = true;
+    silentState_ = 0;
+    silentSends_ = 0;
     p->AutoConfigButton20->setEnabled(false);
     rd.poll.ReadTimer->stop();
     setLamp(rd.Panel20, tColor(kRunPanel), "  Device Configuration");
@@ -181,6 +194,21 @@ void TFormR::stopOneTouch(const std::string& why)
     Panel60->hide();
     rd.poll.restart(1000);
     endOneTouch();
+}
+
+bool TFormR::repeatOneTouchStep(int waitCode)
+{
+    if (!repeatedAtNextTick(waitCode))
+        return false;
+    PollLoop& poll = FormRd->poll;
+    // No acknowledgement moved the state word: the step is still the one to perform.
+    silentSends_ = poll.state == silentState_ ? silentSends_ + 1 : 1;
+    silentState_ = poll.state;
+    if (silentSends_ > kRepeats)
+        return false;
+    if (!poll.ReadTimer->isActive())
+        poll.restart(1000);
+    return true;
 }
 
 void TFormR::endOneTouch()

@@ -1,6 +1,7 @@
 #include "StartPage.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,8 @@
 
 namespace {
 constexpr int kWordColumnWidth = 64;
-}
+constexpr int kButtonsPerRow = 4;
+} // namespace
 
 StartPage::StartPage(TFormRd& rd, QWidget* parent)
     : QWidget(parent), Panel13(new QFrame(this)), Panel16(new QFrame(this)),
@@ -34,11 +36,16 @@ StartPage::StartPage(TFormRd& rd, QWidget* parent)
     Panel16->setFrameShape(QFrame::StyledPanel);
     TSreportStringGrid->setFixedColumns(1);
 
-    auto* buttons = new QHBoxLayout;
+    // Two rows of buttons: in one row they would need more than the page's
+    // width, and showing the panel would widen the whole window.
+    auto* buttons = new QGridLayout;
+    int at = 0;
     for (QPushButton* b :
-         {Button3, mSrButton, Create_mSr_View_Button, Button1, Button5, Button4, Button7, MintasrpButton})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
+         {Button3, mSrButton, Create_mSr_View_Button, Button1, Button5, Button4, Button7, MintasrpButton}) {
+        buttons->addWidget(b, at / kButtonsPerRow, at % kButtonsPerRow);
+        ++at;
+    }
+    buttons->setColumnStretch(kButtonsPerRow, 1);
     auto* labels = new QHBoxLayout;
     labels->addWidget(Label18);
     labels->addWidget(Label19);

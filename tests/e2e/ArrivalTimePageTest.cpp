@@ -100,6 +100,7 @@ TEST_F(ArrivalWithDevice, FullBaseIsSavedUnderTheNextFileNumber)
         {"a failed save keeps the number", false, 7, "AT7.dat", 7, "Cannot write "},
     };
     page->CheckBox8->click();
+    rd->setStatus(""); // the poll's texts show on an idle line
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(folder.path() / "ArrTime");

@@ -36,14 +36,19 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
         const char* name;
         bool wrongHead, wordDumps;
         int frames, wordLines;
-    } cases[] = {{"report", false, false, 3, 0},
+        bool running = true; // the device reported its measurements running
+    } cases[] = {{"measurements not running", false, false, 0, 0, false},
+                 {"report", false, false, 3, 0},
                  {"status answer with a wrong head", true, false, 1, 0},
                  {"word dumps of each answer", false, true, 3, 525 + 525 + 70}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         page->DrawStartMeters();
         page->CheckBox6->setChecked(c.wordDumps);
+        rd->KXnet.MeasRunning = c.running;
+        rd->setStatus(AnswerProcessor::kNoAnswer, TFormRd::StatusSource::Failure);
         page->DiagnosticButton->click();
+        EXPECT_TRUE(c.running ? rd->ComLab->text().isEmpty() : rd->ComLab->text().contains("measurements are not running"));
         EXPECT_EQ(rd->poll.state, 0x50001u);
         EXPECT_EQ(rd->poll.ReadTimer->interval(), 200);
         if (c.wrongHead)
@@ -58,7 +63,7 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
         const QStringList words = lines.filter(QRegularExpression("^ W\\d+\\t"));
         EXPECT_EQ(words.size(), c.wordLines);
         EXPECT_EQ(words.value(0), c.wordLines ? " W1\th0001\t0F 00\tdec: 3840" : ""); // the answer's bytes 22, 23
-        if (c.wrongHead)
+        if (c.wrongHead || !c.running)
             continue;
         for (const char* line : {" Serial Number \t\t1 234 567", " Measured Power Supply +2.5 V \t2 497 mV",
                                  " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",

@@ -55,6 +55,7 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     page->CheckBox2->setChecked(true);
     page->RTanalSButton2->click();
     EXPECT_EQ(status(), file + "  file erased.");
+    rd->setStatus(""); // the readings write their line on an idle line
     ASSERT_EQ(rd->poll.state, 3u);
     std::vector<std::vector<uint8_t>> answers;
     for (int n = 0; n < 16; ++n)
@@ -92,6 +93,7 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     EXPECT_EQ(sim::Bytes(frames[0].end() - 12, frames[0].end()), tail);
     EXPECT_TRUE(page->StopSButton2->isChecked());
     page->ContinueSButton2->click();
+    EXPECT_EQ(status(), "Comment:");
     tick();
     EXPECT_EQ(page->Series13Line->count(), 15) << "after a counter reset the reading is only a base";
 }

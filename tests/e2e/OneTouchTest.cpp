@@ -163,22 +163,26 @@ TEST_F(OneTouch, LostAnswerEndsTheRunAndGivesTheButtonBack)
     struct Case {
         const char* name;
         int answer; // n-th answer of the run
-        const char* where;
+        const char* where; // nullptr: the step goes out again at the next tick and the run ends programmed
+        int lost = 1;      // answers lost in a row
     } cases[] = {
         {"check", 1, "the device check"},
         {"stop", 2, "step 1"},
         {"report times", 4, "step 3"},
         {"PAT collection", 7 + 64 + 2, "step 9"},
         {"PAT slot read", 7 + 64 + 5 + 100, "step 9"},
-        {"erase", 7 + 64 + 5 + 512 + 1 + 64 + 1 + 2, "step 12"},
+        {"erase", 7 + 64 + 5 + 512 + 1 + 64 + 1 + 2, nullptr},
+        {"analyzer lock, answered at the third repeat", 5, nullptr, 3},
+        {"analyzer lock silent for three repeats", 5, "step 4", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        device.dropAnswerAt(device.answerCount() + c.answer);
+        for (int i = 0; i < c.lost; ++i)
+            device.dropAnswerAt(device.answerCount() + c.answer + i);
         start();
         ASSERT_TRUE(runToEnd());
-        EXPECT_TRUE(status().contains(c.where)) << status().toStdString();
-        EXPECT_TRUE(status().contains("not received")) << status().toStdString();
+        EXPECT_TRUE(status().contains(c.where ? c.where : "successfully programmed")) << status().toStdString();
+        EXPECT_EQ(status().contains("not received"), c.where != nullptr) << status().toStdString();
         EXPECT_EQ(rd->poll.state, 0x0Fu);
         EXPECT_TRUE(rd->poll.ReadTimer->isActive());
         EXPECT_TRUE(w->TabSheet20->AutoConfigButton20->isEnabled());

@@ -118,6 +118,9 @@ TEST_F(PidWithDevice, LostPageAnswerShowsNoStaleData)
     for (MemStream* image : {&rd->KXnet.PidEntriesPrev, &rd->KXnet.PidEntriesLast})
         EXPECT_EQ(image->nonZeroExtent(), 0) << "no page of the earlier read may pass for this one's";
     EXPECT_TRUE(page->Memo5->toPlainText().endsWith(" Refresh Data Base of Channel 5 ... "));
+    page->ReadTSdataButton4->click(); // a refresh that works takes the failure off the line
+    ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+    EXPECT_EQ(rd->ComLab->text(), "");
 }
 
 TEST_F(PidWithDevice, EraseKeepsTheInputItStartedWith)

@@ -213,6 +213,7 @@ TEST_F(PollWithDevice, ShowsThePcTime)
 TEST_F(PollWithDevice, TickReplacesOnlyATextOfThePoll)
 {
     poll->hooks.alarmCycleStopped = [] { return false; };
+    using S = TFormRd::StatusSource;
     struct Case {
         const char* name;
         TFormRd::StatusSource source;
@@ -220,13 +221,16 @@ TEST_F(PollWithDevice, TickReplacesOnlyATextOfThePoll)
         bool replaced;
     } cases[] = {{"operator's text", TFormRd::StatusSource::Action, 9, false},
                  {"poll's text", TFormRd::StatusSource::Poll, 9, true},
+                 {"input data rate", S::Action, 3, false}, {"poll's text, input data rate", S::Poll, 3, true},
+                 {"a failure", S::Failure, 3, false}, {"arrival time", S::Action, 7, false},
+                 {"real time started, arrival time", S::Start, 7, true},
                  {"operator's text, alarm cycle", TFormRd::StatusSource::Action, 10, false}};
     for (const Case& c : cases) {
         rd->setStatus(" ");
         rd->setStatus("Cannot write   /tmp/r.txt", c.source);
-        tick(c.page, 0);
-        framesOfTick(0);
-        EXPECT_EQ(rd->ComLab->text() == "Comment:", c.replaced) << c.name;
+        for (int reading = 0; reading < 2; ++reading) // the first data rate reading is only a base
+            tick(c.page, c.page), framesOfTick(0);
+        EXPECT_EQ(rd->ComLab->text() != "Cannot write   /tmp/r.txt", c.replaced) << c.name;
     }
 }
 

@@ -183,6 +183,7 @@ TEST_F(TrafficWithDevice, StopContinueClearAndCounterReset)
     EXPECT_EQ(device.frameCount(), before);
 
     page->ContinueButton1->click();
+    EXPECT_EQ(rd->ComLab->text(), "Comment:");
     EXPECT_EQ(text(page->Label90), "Real - Time Analyzer Mode Switched On");
     EXPECT_EQ(rd->poll.state, 2u);
     tick();

@@ -108,6 +108,8 @@ TEST_F(WindowTest, AboutBoxHoldsTheWindowUntilItClosesAnyWay)
 
 TEST_F(WindowTest, DoubleClickOnTheVersionEntersDevelopingModeOnce)
 {
+    w->show();
+    const int width = w->width();
     choose("Configuration");
     const int startTab = w->PageControl1->indexOf(w->sheet(7));
     ASSERT_FALSE(w->PageControl1->isTabVisible(startTab) || w->DevelopingMode);
@@ -115,5 +117,8 @@ TEST_F(WindowTest, DoubleClickOnTheVersionEntersDevelopingModeOnce)
         QTest::mouseDClick(w->AboutBox->Version, Qt::LeftButton);
         EXPECT_TRUE(w->DevelopingMode && w->PageControl1->isTabVisible(startTab)) << click;
         EXPECT_EQ(w->AboutBox->Version->text(), "Version Number :    V 1.01 - Developing Mode");
+        choose("Measuring Platform"); // the start page with its developer panel
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->width(), width) << click;
     }
 }
