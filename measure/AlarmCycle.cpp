@@ -81,6 +81,21 @@ uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count)
     return delta;
 }
 
+// The counts of the previous page 0x10 as the data base keeps them.
+counters::Counts keptInputCounts(const MemStream& db)
+{
+    counters::Counts c;
+    c.time = get64(db, kRateTimeAt);
+    for (size_t i = 0; i < counters::kTrafficCounts; ++i)
+        c.counts[i] = get64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i));
+    for (int input = 1; input <= kInputs; ++input)
+        c.counts[counters::kTrafficCounts + static_cast<size_t>(input - 1)] =
+            get64(db, blockAt(input) + kPacketsPreviousAt);
+    return c;
+}
+
+int64_t measuredBeforeAt(int input, size_t i) { return blockAt(input) + kMeasuredBeforeAt + 4 * static_cast<int64_t>(i); }
+
 size_t inputWord(size_t first, int input) { return first + 8 * static_cast<size_t>(input - 1); }
 
 std::string num(int64_t v) { return std::to_string(v); }
@@ -152,13 +167,16 @@ bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets)
 {
     if (!counters::isCounterPage(answer, apAlarmCounters1))
         return false;
-    const bool newBase = counters::startsNewBase(db.u32le(kResetCountAt), db.u64be(kDeviceTimeAt), counterResets,
-                                                 be64(answer, kCounterTimeAt));
+    // The page holds no packet counts: page 0x10 of the cycle decides on those.
+    const bool newBase = counters::startsNewBase({db.u32le(kResetCountAt), db.u64be(kDeviceTimeAt), {}},
+                                                 {counterResets, be64(answer, kCounterTimeAt), {}});
     db.putU32le(kResetCountAt, counterResets);
     db.putU32le(kNewBaseAt, newBase ? 1 : 0);
     db.seek(kDeviceTimeAt);
     db.write(answer.data() + kCounterTimeAt, 8);
     for (int c = 1; c <= kInputs; ++c) {
+        for (size_t i = 0; i < kCounterPageChecks.size(); ++i)
+            db.putU32le(measuredBeforeAt(c, i), db.u32le(measuredAt(c, kCounterPageChecks[i])));
         const uint64_t a = be64(answer, inputWord(kWordAAt, c));
         const uint64_t b = be64(answer, inputWord(kWordBAt, c));
         countCheck(db, c, SyncLoss, static_cast<uint32_t>(a >> 32));
@@ -189,7 +207,17 @@ bool ComputeInputRates(Answer answer, MemStream& db)
 {
     if (!counters::isCounterPage(answer, apCounters))
         return false;
-    const uint64_t t = be64(answer, kCounterTimeAt);
+    const counters::Counts now = counters::countsOf(answer, 0);
+    if (counters::startsNewBase(keptInputCounts(db), now) && !cycleIsNewBase(db)) {
+        // A restart since the cycle's first page: what it measured is no change.
+        for (int c = 1; c <= kInputs; ++c)
+            for (size_t i = 0; i < kCounterPageChecks.size(); ++i)
+                db.putU32le(measuredAt(c, kCounterPageChecks[i]), db.u32le(measuredBeforeAt(c, i)));
+        db.putU32le(kNewBaseAt, 1);
+    }
+    for (size_t i = 0; i < counters::kTrafficCounts; ++i)
+        put64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i), now.counts[i]);
+    const uint64_t t = now.time;
     const int64_t dt = elapsedMs(t, get64(db, kRateTimeAt));
     put64(db, kRateTimeAt, t);
     for (int c = 1; c <= kInputs; ++c) {

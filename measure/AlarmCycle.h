@@ -40,6 +40,11 @@ constexpr std::array<int64_t, 3> kCrcPreviousAt = {256, 260, 264};
 // Where the data rate pass keeps the packet count of page 0x10 and the PID pass its distance.
 constexpr int64_t kPacketsPreviousAt = 128;
 constexpr int64_t kDistanceTicksAt = 192;
+// The measured values of the alarm counter pages' checks (kCounterPageChecks,
+// 4 bytes each) as the cycle before left them: put back when page 0x10, read
+// after them, finds that the cycle's readings only start a new base.
+constexpr std::array<int, 5> kCounterPageChecks = {SyncLoss, SyncError, PatError, CcError, TspError};
+constexpr int64_t kMeasuredBeforeAt = 272;
 
 // Change of a 32-bit device counter that runs on: a value below the previous
 // one has wrapped once.
@@ -54,8 +59,8 @@ int64_t elapsedMs(uint64_t now, uint64_t before);
 // Pages 0x13, 0x14 and 0x10 into the data base; false (nothing read or
 // written) when the answer is not a whole page of that number. Page 0x13,
 // the first reading of a cycle, decides whether the cycle's readings only
-// start a new base: when counterResets (TKXnet::CounterResets) is not the
-// count the kept counters were read under, or the device time went back.
+// start a new base by the reset count (counterResets, TKXnet::CounterResets)
+// and the device time; page 0x10 decides again by the packet counts.
 bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets);
 bool ComputeCounterDeltas2(Answer answer, MemStream& db);
 bool ComputeInputRates(Answer answer, MemStream& db);

@@ -94,6 +94,19 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     page->ContinueSButton2->click();
     tick();
     EXPECT_EQ(page->Series13Line->count(), 15) << "after a counter reset the reading is only a base";
+
+    // The second block starts with that reading: played back, the pair across the reset charts nothing.
+    for (int n = 0; n < 15; ++n)
+        tick();
+    ASSERT_EQ(std::filesystem::file_size(file), 2 * 16384u);
+    page->DfromFileSButton2->click();
+    for (int ticks = 0; status() != "End of Data Base" && ticks < 10; ++ticks)
+        rd->poll.ReadTimerTimer();
+    const QList<QPointF> played = page->Series13Line->points();
+    ASSERT_EQ(played.size(), 31) << "a 0 point and the rates of 30 of the 31 pairs";
+    EXPECT_EQ(played[15].x(), 15);
+    EXPECT_EQ(played[16].x(), 17);
+    EXPECT_LT(page->Series14Tag, 1000000000) << "no count that went back is maximised";
 }
 
 TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReports)

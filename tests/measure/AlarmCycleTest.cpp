@@ -318,14 +318,18 @@ struct Report {
 
 TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
 {
-    // Three cycles read counts of 9000, 30 (reset count and device time of the case), then 40 a second later.
+    // Three cycles read counts of 9000, then the case's (reset count and device time of the case), then 10 more a second later.
     const struct {
         const char* name;
         uint32_t resets;
         uint64_t time;
+        uint64_t count;
         bool newBase;
-    } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
-                 {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true}};
+    } cases[] = {{"nothing in between", 4, 101000 * kMs, 9030, false},
+                 {"same device time", 4, 100000 * kMs, 9030, false},
+                 {"a reset sent in between", 5, 101000 * kMs, 9030, true},
+                 {"device time went back", 4, 99999 * kMs, 9030, true},
+                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, 30, true}};
     constexpr int c = 2;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -343,9 +347,9 @@ TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
         };
         auto first = cycle(4, 100000 * kMs, 9000);
         r.d.set(c, 56, static_cast<uint32_t>(first[1] = 77)); // CC errors over the limit 0, kept from before
-        EXPECT_EQ(cycle(k.resets, k.time, 30) == first, k.newBase);
+        EXPECT_EQ(cycle(k.resets, k.time, k.count) == first, k.newBase);
         EXPECT_EQ(errorReport(r.d.db, r.codes, 10, false).lines.empty(), k.newBase);
-        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, 40)[1], 10);
+        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, k.count + 10)[1], 10);
     }
 }
 
