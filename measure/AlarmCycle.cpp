@@ -14,7 +14,8 @@ namespace tr290 {
 namespace {
 
 constexpr uint64_t kLow32 = 0xFFFFFFFFu;
-constexpr uint32_t kLow28 = 0x0FFFFFFFu;
+constexpr auto kCcMask = static_cast<uint32_t>(wrap::kPidCcModulus - 1);
+constexpr auto kCrcMask = static_cast<uint32_t>(wrap::kPidCrcModulus - 1);
 constexpr int64_t kBytesPerPacket = 1504; // 188 bytes in bits, per millisecond -> kbit/s
 
 uint64_t be64(Answer a, size_t at)
@@ -73,10 +74,10 @@ int32_t countSince(MemStream& db, int64_t keptAt, uint64_t count)
     return low31(delta);
 }
 
-// The change of a 28-bit error count of a PID entry, kept as 32 bits at keptAt.
-uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count)
+// The change of an error count of a PID entry that counts modulo `modulus`, kept as 32 bits at keptAt.
+uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count, uint64_t modulus)
 {
-    const auto delta = static_cast<uint32_t>(wrap::forward(count, db.u32le(keptAt), kPidErrorModulus));
+    const auto delta = static_cast<uint32_t>(wrap::forward(count, db.u32le(keptAt), modulus));
     db.putU32le(keptAt, count);
     return delta;
 }
@@ -296,7 +297,7 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
         const int pids[] = {0, 16, 17};
         for (size_t i = 0; i < kCrcPreviousAt.size(); ++i)
             sum += pidErrorsSince(db, blockAt(input) + kCrcPreviousAt[i],
-                                  ReadErrorCounters(answer, pids[i]).w[4] & kLow28);
+                                  ReadErrorCounters(answer, pids[i]).w[4] & kCrcMask, wrap::kPidCrcModulus);
         measure(db, measuredAt(input, CrcError), static_cast<int32_t>(sum));
         break;
     }
@@ -305,7 +306,7 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
         const int64_t dt = elapsedMs(t, get64(db, pidTimeAt(input)));
         put64(db, pidTimeAt(input), t);
         measure(db, measuredAt(input, WatchedPid), static_cast<int32_t>((e.w[4] >> 29) & 1));
-        const uint32_t cc = pidErrorsSince(db, previousAt(input, PidCcError), e.w[0] & kLow28);
+        const uint32_t cc = pidErrorsSince(db, previousAt(input, PidCcError), e.w[0] & kCcMask, wrap::kPidCcModulus);
         measure(db, measuredAt(input, PidCcError), static_cast<int32_t>(cc));
         measure(db, measuredAt(input, PidRateMin), rateSince(db, previousAt(input, PidRateMin), e.count, dt));
         const int64_t ticks = int64_t{static_cast<int32_t>(e.w[3])} * 65536;

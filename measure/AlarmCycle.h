@@ -49,8 +49,6 @@ constexpr int64_t kMeasuredBeforeAt = 272;
 // Change of a 32-bit device counter that runs on: a value below the previous
 // one has wrapped once.
 uint64_t counterChange(uint32_t now, uint64_t previous);
-// The 28-bit error counts of the PID entries run on the same way.
-constexpr uint64_t kPidErrorModulus = uint64_t{1} << 28;
 // A measured value keeps the low 31 bits.
 constexpr int32_t low31(uint64_t v) { return static_cast<int32_t>(v & 0x7FFFFFFF); }
 // Milliseconds between two device times; a difference that divides to 0 is 1.

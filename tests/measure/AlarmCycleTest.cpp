@@ -178,7 +178,7 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
     EXPECT_EQ(d.m(c, 72), 240);
     EXPECT_EQ(d.m(c, 88), 240);
 
-    // CRC counts of PIDs 0, 16 and 17, 28 bits each; other PIDs are not counted.
+    // CRC counts of PIDs 0, 16 and 17, 24 bits each; other PIDs are not counted.
     auto crcPage = [&](uint32_t n0, uint32_t n16, uint32_t n17) {
         return PidPage(pidPageOf(c, 0))
             .entry(0, 1, {0, 0, 0, 0, 0xF0000000 | n0, 0})
@@ -187,10 +187,12 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
             .entry(18, 1, {0, 0, 0, 0, 999, 0})
             .bytes;
     };
-    ASSERT_TRUE(storePass(Pass::Crc, crcPage(1, 2, 3), c, 0, d.db));
-    EXPECT_EQ(d.m(c, 120), 6);
-    ASSERT_TRUE(storePass(Pass::Crc, crcPage(4, 2, 10), c, 0, d.db));
-    EXPECT_EQ(d.m(c, 120), 3 + 0 + 7);
+    const std::array<uint32_t, 4> crcs[] = {{1, 2, 3, 6}, {4, 2, 10, 3 + 0 + 7}, {0xFFFFFA, 2, 10, 0xFFFFF6},
+                                            {0x000005, 2, 10, 11}}; // the 24-bit count ran on past its top
+    for (const auto& [n0, n16, n17, sum] : crcs) {
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, n16, n17), c, 0, d.db));
+        EXPECT_EQ(d.m(c, 120), static_cast<int32_t>(sum)) << n0;
+    }
 
     // Watched PID: scrambled flag, CC errors (28 bits), rate over the page times, distance.
     struct Watch {
