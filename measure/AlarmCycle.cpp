@@ -82,6 +82,27 @@ uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count, uint64_t 
     return delta;
 }
 
+// Whether a PID entry only starts a new base: the counts were kept for
+// another PID (pidKeptAt, PID + 1), or its packet count went back. The entry's
+// PID is kept.
+bool entryStartsNewBase(MemStream& db, int64_t pidKeptAt, int pid, uint64_t keptCount, uint64_t count)
+{
+    const auto tag = static_cast<uint32_t>(pid) + 1;
+    const bool otherPid = db.u32le(pidKeptAt) != tag;
+    db.putU32le(pidKeptAt, tag);
+    counters::Counts kept, now;
+    kept.counts[0] = keptCount;
+    now.counts[0] = count;
+    return otherPid || counters::startsNewBase(kept, now);
+}
+
+// Marks the checks of an input whose PID entry only started a new base this cycle, or clears them.
+void markEntry(MemStream& db, int input, uint32_t checks, bool newBase)
+{
+    const int64_t at = blockAt(input) + kEntryNewBaseAt;
+    db.putU32le(at, newBase ? db.u32le(at) | checks : db.u32le(at) & ~checks);
+}
+
 // The counts of the previous page 0x10 as the data base keeps them.
 counters::Counts keptInputCounts(const MemStream& db)
 {
@@ -128,8 +149,9 @@ std::string violationsOf(const MemStream& db, int c, uint32_t code)
         if (violated)
             out += text + "\t";
     };
+    const uint32_t entryNewBase = db.u32le(blockAt(c) + kEntryNewBaseAt);
     for (int k = 0; k < AppearPid; ++k) {
-        if (!(code & (1u << k)))
+        if (!(code & (1u << k)) || (entryNewBase & (1u << k)))
             continue;
         switch (k) {
         case SyncLoss: add(m(k) > L(k), "Sync Loss: " + num(m(k))); break;
@@ -286,9 +308,14 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
     const PidCounters e = ReadErrorCounters(answer, pid);
     switch (pass) {
     case Pass::SearchPid: {
+        const bool base = entryStartsNewBase(db, blockAt(input) + kSearchPidKeptAt, pid,
+                                             get64(db, previousAt(input, SearchPid)), e.count);
+        markEntry(db, input, 1u << SearchPid | 1u << PidPackets, base);
         const int32_t packets = countSince(db, previousAt(input, SearchPid), e.count);
-        measure(db, measuredAt(input, SearchPid), packets);
-        measure(db, measuredAt(input, PidPackets), packets);
+        if (!base) {
+            measure(db, measuredAt(input, SearchPid), packets);
+            measure(db, measuredAt(input, PidPackets), packets);
+        }
         break;
     }
     case Pass::Crc: {
@@ -306,17 +333,29 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
         const int64_t dt = elapsedMs(t, get64(db, pidTimeAt(input)));
         put64(db, pidTimeAt(input), t);
         measure(db, measuredAt(input, WatchedPid), static_cast<int32_t>((e.w[4] >> 29) & 1));
+        const bool base = entryStartsNewBase(db, blockAt(input) + kWatchedPidKeptAt, pid,
+                                             get64(db, previousAt(input, PidRateMin)), e.count);
+        markEntry(db, input, 1u << PidCcError | 1u << PidRateMin, base);
         const uint32_t cc = pidErrorsSince(db, previousAt(input, PidCcError), e.w[0] & kCcMask, wrap::kPidCcModulus);
-        measure(db, measuredAt(input, PidCcError), static_cast<int32_t>(cc));
-        measure(db, measuredAt(input, PidRateMin), rateSince(db, previousAt(input, PidRateMin), e.count, dt));
+        const int32_t rate = rateSince(db, previousAt(input, PidRateMin), e.count, dt);
+        if (!base) {
+            measure(db, measuredAt(input, PidCcError), static_cast<int32_t>(cc));
+            measure(db, measuredAt(input, PidRateMin), rate);
+        }
         const int64_t ticks = int64_t{static_cast<int32_t>(e.w[3])} * 65536;
         put64(db, blockAt(input) + kDistanceTicksAt, static_cast<uint64_t>(ticks));
         measure(db, measuredAt(input, PidDistance), low31(static_cast<uint64_t>(ticks / TicksPerMs)));
         break;
     }
-    case Pass::AppearPid:
-        measure(db, measuredAt(input, AppearPid), countSince(db, previousAt(input, AppearPid), e.count));
+    case Pass::AppearPid: {
+        const bool base = entryStartsNewBase(db, blockAt(input) + kAppearPidKeptAt, pid,
+                                             get64(db, previousAt(input, AppearPid)), e.count);
+        markEntry(db, input, 1u << AppearPid, base);
+        const int32_t packets = countSince(db, previousAt(input, AppearPid), e.count);
+        if (!base)
+            measure(db, measuredAt(input, AppearPid), packets);
         break;
+    }
     }
     return true;
 }

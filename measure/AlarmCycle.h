@@ -45,6 +45,12 @@ constexpr int64_t kDistanceTicksAt = 192;
 // after them, finds that the cycle's readings only start a new base.
 constexpr std::array<int, 5> kCounterPageChecks = {SyncLoss, SyncError, PatError, CcError, TspError};
 constexpr int64_t kMeasuredBeforeAt = 272;
+// Bit k: check k's PID entry only started a new base this cycle; nothing measured or reported for it.
+constexpr int64_t kEntryNewBaseAt = 292;
+// PID + 1 of the entry whose counts the search, watched and appear PID passes keep (0: none yet).
+constexpr int64_t kSearchPidKeptAt = 296;
+constexpr int64_t kWatchedPidKeptAt = 300;
+constexpr int64_t kAppearPidKeptAt = 304;
 
 // Change of a 32-bit device counter that runs on: a value below the previous
 // one has wrapped once.
@@ -86,7 +92,9 @@ int nextInputOf(const AlarmCodes& codes, Pass pass, int from);
 // The PID whose page the pass reads for an input.
 int pidOfPass(const MemStream& db, int input, Pass pass);
 // The PID page answer of the pass for the PID asked into the data base; false
-// (nothing read or written) when the answer is not the page of that PID.
+// (nothing read or written) when the answer is not the page of that PID. An
+// entry of another PID than the kept counts' (its limit changed) or whose
+// count went back only starts a new base.
 bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db);
 
 // Texts of the measured columns of an input's row: entry k is column 6 + 2k.

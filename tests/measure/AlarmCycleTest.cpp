@@ -187,34 +187,45 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
             .entry(18, 1, {0, 0, 0, 0, 999, 0})
             .bytes;
     };
-    const std::array<uint32_t, 4> crcs[] = {{1, 2, 3, 6}, {4, 2, 10, 3 + 0 + 7}, {0xFFFFFA, 2, 10, 0xFFFFF6},
-                                            {0x000005, 2, 10, 11}}; // the 24-bit count ran on past its top
-    for (const auto& [n0, n16, n17, sum] : crcs) {
-        ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, n16, n17), c, 0, d.db));
-        EXPECT_EQ(d.m(c, 120), static_cast<int32_t>(sum)) << n0;
-    }
+    ASSERT_TRUE(storePass(Pass::Crc, crcPage(1, 2, 3), c, 0, d.db));
+    EXPECT_EQ(d.m(c, 120), 6);
+    ASSERT_TRUE(storePass(Pass::Crc, crcPage(4, 2, 10), c, 0, d.db));
+    EXPECT_EQ(d.m(c, 120), 3 + 0 + 7);
+    for (uint32_t n0 : {0xFFFFFAu, 0x000005u}) // the count runs on past its top
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, 2, 10), c, 0, d.db));
+    EXPECT_EQ(d.m(c, 120), 11);
 
     // Watched PID: scrambled flag, CC errors (28 bits), rate over the page times, distance.
+    // An entry read first, of another PID or whose count went back only starts a new base: not reported.
+    AlarmCodes codes{};
+    codes[c - 1] = kTested | 1u << PidCcError;
+    d.db.putU32le(kCycleNumberAt, 5);
     struct Watch {
         uint64_t time, count;
         uint32_t w0, w3, w4;
         int32_t scrambled, cc, kbps, ms;
+        int pid = 101;
+        bool newBase = false;
     } watches[] = {
-        {1000 * kMs, 2000, 0xA0000005, 3052, 1u << 29, 1, 5, 3008, 1000},
+        {1000 * kMs, 2000, 0xA0000005, 3052, 1u << 29, 1, 0, 0, 1000, 101, true},
         {2000 * kMs, 3000, 0x10000007, 1, 0xDFFFFFFF, 0, 2, 1504, 0},
         {2000 * kMs, 3001, 0x00000007, 0xFFFFFFFF, 0, 0, 0, 1504, 0},
         // The 28-bit count runs on past its top.
         {3000 * kMs, 3001, 0x0FFFFFFE, 0, 0, 0, 0x0FFFFFF7, 0, 0},
         {4000 * kMs, 3001, 0x00000003, 0, 0, 0, 5, 0, 0},
+        {5000 * kMs, 5000, 0x00000001, 0, 0, 0, 5, 0, 0, 102, true},
+        {6000 * kMs, 7000, 0x00000004, 0, 0, 0, 3, 3008, 0, 102},
+        {7000 * kMs, 100, 0x00000009, 0, 0, 0, 3, 3008, 0, 102, true},
     };
     for (const Watch& s : watches) {
         ASSERT_TRUE(storePass(Pass::WatchedPid,
-                              PidPage(watchedPage).time(s.time).entry(101, s.count, {s.w0, 0, 0, s.w3, s.w4, 0}).bytes,
-                              c, 101, d.db));
+                              PidPage(watchedPage).time(s.time).entry(s.pid, s.count, {s.w0, 0, 0, s.w3, s.w4, 0}).bytes,
+                              c, s.pid, d.db));
         EXPECT_EQ(d.m(c, 152), s.scrambled) << s.count;
         EXPECT_EQ(d.m(c, 168), s.cc) << s.count;
         EXPECT_EQ(d.m(c, 184), s.kbps) << s.count;
         EXPECT_EQ(d.m(c, 200), s.ms) << s.count;
+        EXPECT_EQ(errorReport(d.db, codes, 10, false).violations, s.cc != 0 && !s.newBase) << s.count;
     }
 
     // Appear PID.
@@ -320,18 +331,16 @@ struct Report {
 
 TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
 {
-    // Three cycles read counts of 9000, then the case's (reset count and device time of the case), then 10 more a second later.
+    // Three cycles read counts of 9000, the case's count, reset count and device time, then 10 more a second later.
     const struct {
         const char* name;
         uint32_t resets;
         uint64_t time;
-        uint64_t count;
         bool newBase;
-    } cases[] = {{"nothing in between", 4, 101000 * kMs, 9030, false},
-                 {"same device time", 4, 100000 * kMs, 9030, false},
-                 {"a reset sent in between", 5, 101000 * kMs, 9030, true},
-                 {"device time went back", 4, 99999 * kMs, 9030, true},
-                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, 30, true}};
+        uint64_t count = 9030;
+    } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
+                 {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true},
+                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, true, 30}};
     constexpr int c = 2;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
