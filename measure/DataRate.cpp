@@ -229,7 +229,9 @@ PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, 
     return step;
 }
 
-int64_t markerRecord(int64_t position, int64_t records) { return std::max<int64_t>(0, std::min(position, records - 2)); }
+int64_t markerRecord(int64_t position, int64_t records) { return std::max<int64_t>(0, std::min(position, records - 1)); }
+
+int markerMode(int64_t position, int64_t records) { return position < records - 1 ? 0x101 : 0x001; }
 
 std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records)
 {
@@ -339,7 +341,7 @@ FileView viewFile(const std::string& file, int input, int64_t position)
     c.position = position;
     c.file = file;
     c.selected = input;
-    c.mode = position < v.file.records - 1 ? 0x101 : 0x100;
+    c.mode = markerMode(position, v.file.records);
     v.report = inputTrafficReport(markerWindow(v.file.bytes, position, v.file.records), c);
     v.reported = true;
     return v;

@@ -121,8 +121,12 @@ struct PlaybackStep {
 // pos < records - 1); a pair across a restart or a counter reset gives no rate.
 PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, Extremes& extremes, int most = 100);
 
-// The marker's two records: m - 1 and m, m at most records - 2 and at least 0.
+// The marker's two records: m - 1 and m, m the position, at most records - 1
+// (the last rate) and at least 0.
 int64_t markerRecord(int64_t position, int64_t records);
+// The report mode of the marker: data from file, with the marker position
+// below the last record, else at the last position.
+int markerMode(int64_t position, int64_t records);
 std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records);
 
 // The text report of the two readings of a window (previous at 0, latest at 1024).

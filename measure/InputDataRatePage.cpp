@@ -510,7 +510,7 @@ void InputDataRatePage::ScrollBar1Change()
     const std::vector<uint8_t> window = datarate::markerWindow(bytesOf(k.DataRateHistory), position, records);
     k.DataRateWindow.seek(0);
     k.DataRateWindow.write(window);
-    InputTrafficReport(position < records - 1 ? 0x101 : 0x100);
+    InputTrafficReport(datarate::markerMode(position, records));
     setMemoLines(k.ReportLines);
     Memo4->show();
     MarkerTimer->start();

@@ -117,8 +117,12 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         int ticks; // to End of Data Base
         int marker;
         const char* memoStart;
-    } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048"},
-                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"}};
+        const char* timeText; // after the marker moved: the record its report ends at
+    } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048", "Time: 2"},
+                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File",
+                  "Marker: 10 sec"},
+                 {"16 records, the marker past the last", 16, 3, 16, " Data Rate of Input Streams\n \n Analyzer Mode "
+                  "\tData from File\n File Name: ", "Marker: 15 sec"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes(static_cast<size_t>(c.records) * 1024, '\0');
@@ -147,10 +151,12 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         rd->poll.ReadTimerTimer();
         EXPECT_EQ(page->ScrollBar1->value(), c.marker) << "a stopped playback takes no step";
         EXPECT_EQ(memo().rfind(c.memoStart, 0), 0u) << memo();
+        EXPECT_EQ(w->TabSheet10->TimeLabel2->text().toStdString(), c.timeText);
     }
-    // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
-    EXPECT_EQ(page->Series13Line->at(10).y(), 3008);
-    EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 10);
+    // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s; the last rate with its maximum.
+    EXPECT_EQ(page->Series13Line->at(15).y(), 3008);
+    EXPECT_EQ(page->Label12->text().toStdString(), "Data Rate max: 3 008 kbit/s");
+    EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 15);
 
     page->ContinueSButton2->click();
     tick();
