@@ -1,6 +1,8 @@
 // The input data rate page against the simulated device: readings, the
 // history file, its playback through the poll loop, the marker and Reset Counters.
 
+#include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -162,4 +164,30 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
     tick();
     EXPECT_EQ(page->Series13Line->count(), 0) << "real time after a file view starts a new history";
     EXPECT_EQ(rd->KXnet.DataRateHistory.position(), 0);
+}
+
+TEST_F(DataRateWithDevice, RestartAndReadingsMoveNothingAndLabelsKeepTheirWholeTexts)
+{
+    w->show();
+    w->PageControl1->setTabVisible(w->PageControl1->indexOf(page), true);
+    w->PageControl1->setCurrentWidget(page);
+    QApplication::processEvents();
+    QLabel* const labels[] = {page->ChartTitleLabel, page->Label12, page->Label60, w->TabSheet10->TimeLabel2};
+    QWidget* const others[] = {page->Chart10, page->ClearButton_2, page->CheckBox2};
+    std::vector<QRect> before;
+    for (QWidget* c : labels)
+        before.push_back(c->geometry());
+    for (QWidget* c : others)
+        before.push_back(c->geometry());
+    page->RTanalSButton2->click();
+    for (int n = 0; n < 3; ++n)
+        tick();
+    QApplication::processEvents();
+    size_t i = 0;
+    for (QLabel* l : labels) {
+        EXPECT_EQ(l->geometry(), before[i++]) << l->objectName().toStdString();
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
+    }
+    for (QWidget* c : others)
+        EXPECT_EQ(c->geometry(), before[i++]) << c->objectName().toStdString();
 }
