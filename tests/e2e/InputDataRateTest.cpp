@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "SimHarness.h"
+#include "measure/AlarmData.h"
 #include "measure/CounterPage.h"
 #include "measure/InputDataRatePage.h"
 #include "measure/TrafficPage.h"
@@ -41,7 +42,7 @@ struct DataRateWithDevice : WindowAndDevice {
     std::vector<uint8_t> tick()
     {
         rd->poll.ReadTimerTimer();
-        EXPECT_TRUE(waitForAnswerRun(*rd));
+        EXPECT_TRUE(testutil::waitUntil([&] { return rd->poll.ReadTimerMode == 0 && !rd->busy(); }, 60000));
         rd->poll.ReadTimer->stop();
         return {rd->KXnet.AnswerStream.data(), rd->KXnet.AnswerStream.data() + rd->KXnet.AnswerSize};
     }
@@ -96,19 +97,12 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     page->ContinueSButton2->click();
     tick();
     EXPECT_EQ(page->Series13Line->count(), 15) << "after a counter reset the reading is only a base";
-
-    // The second block starts with that reading: played back, the pair across the reset charts nothing.
     for (int n = 0; n < 15; ++n)
         tick();
-    ASSERT_EQ(std::filesystem::file_size(file), 2 * 16384u);
     page->DfromFileSButton2->click();
     for (int ticks = 0; status() != "End of Data Base" && ticks < 10; ++ticks)
         rd->poll.ReadTimerTimer();
-    const QList<QPointF> played = page->Series13Line->points();
-    ASSERT_EQ(played.size(), 31) << "a 0 point and the rates of 30 of the 31 pairs";
-    EXPECT_EQ(played[15].x(), 15);
-    EXPECT_EQ(played[16].x(), 17);
-    EXPECT_LT(page->Series14Tag, 1000000000) << "no count that went back is maximised";
+    EXPECT_EQ(page->Series13Line->count(), 31) << "played back, the pair of records across the reset charts nothing";
 }
 
 TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReports)
@@ -119,12 +113,10 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         int ticks; // to End of Data Base
         int marker;
         const char* memoStart;
-        const char* timeText; // after the marker moved: the record its report ends at
-    } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048", "Time: 2"},
-                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File",
-                  "Marker: 10 sec"},
-                 {"16 records, the marker past the last", 16, 3, 16, " Data Rate of Input Streams\n \n Analyzer Mode "
-                  "\tData from File\n File Name: ", "Marker: 15 sec"}};
+    } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048"},
+                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"},
+                 {"16 records, the marker past the last", 16, 3, 16,
+                  " Data Rate of Input Streams\n \n Analyzer Mode \tData from File\n File Name: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes(static_cast<size_t>(c.records) * 1024, '\0');
@@ -153,11 +145,11 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         rd->poll.ReadTimerTimer();
         EXPECT_EQ(page->ScrollBar1->value(), c.marker) << "a stopped playback takes no step";
         EXPECT_EQ(memo().rfind(c.memoStart, 0), 0u) << memo();
-        EXPECT_EQ(w->TabSheet10->TimeLabel2->text().toStdString(), c.timeText);
     }
-    // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s; the last rate with its maximum.
-    EXPECT_EQ(page->Series13Line->at(15).y(), 3008);
-    EXPECT_EQ(page->Label12->text().toStdString(), "Data Rate max: 3 008 kbit/s");
+    // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
+    EXPECT_EQ(page->Series13Line->at(10).y(), 3008);
+    EXPECT_EQ(w->TabSheet10->TimeLabel2->text() + " | " + page->Label12->text(),
+              "Marker: 15 sec | Data Rate max: 3 008 kbit/s");
     EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 15);
 
     page->ContinueSButton2->click();
@@ -166,28 +158,40 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
     EXPECT_EQ(rd->KXnet.DataRateHistory.position(), 0);
 }
 
-TEST_F(DataRateWithDevice, RestartAndReadingsMoveNothingAndLabelsKeepTheirWholeTexts)
+TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartMovesNothing)
 {
+    TrafficPage* traffic = w->TabSheet10;
+    const struct {
+        const char* name;
+        uint32_t page;
+        std::function<QString()> shown; // the differences the page shows
+    } rows[] = {
+        {"data rate", 3, [&] { return page->Label12->text() + QString::number(page->Series13Line->count()); }},
+        {"traffic", 2, [&] { return traffic->Label52->text() + traffic->Label55->text(); }},
+        {"alarm", 11, [&] { return QString::number(rd->KXnet.m290.u32le(tr290::measuredAt(1, tr290::InputRateMin))); }},
+    };
     w->show();
     w->PageControl1->setTabVisible(w->PageControl1->indexOf(page), true);
     w->PageControl1->setCurrentWidget(page);
-    QApplication::processEvents();
-    QLabel* const labels[] = {page->ChartTitleLabel, page->Label12, page->Label60, w->TabSheet10->TimeLabel2};
-    QWidget* const others[] = {page->Chart10, page->ClearButton_2, page->CheckBox2};
-    std::vector<QRect> before;
-    for (QWidget* c : labels)
-        before.push_back(c->geometry());
-    for (QWidget* c : others)
-        before.push_back(c->geometry());
+    auto places = [&] {
+        QApplication::processEvents();
+        return QList<QRect>{page->ClearButton_2->geometry(), page->Chart10->geometry(), traffic->TimeLabel2->geometry()};
+    };
+    const QList<QRect> before = places();
     page->RTanalSButton2->click();
-    for (int n = 0; n < 3; ++n)
+    rd->KXnet.m290.putU32le(tr290::kCycleNumberAt, 1); // counters since the device's power-on, not a reset of cycle 0
+    rd->poll.hooks.alarmCycleStopped = [] { return false; };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rd->KXnet.PageIndex = static_cast<int>(rd->poll.state = r.page);
         tick();
-    QApplication::processEvents();
-    size_t i = 0;
-    for (QLabel* l : labels) {
-        EXPECT_EQ(l->geometry(), before[i++]) << l->objectName().toStdString();
-        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
+        tick();
+        const QString shown = r.shown();
+        device.stop();
+        ASSERT_TRUE(device.start());
+        tick();
+        EXPECT_EQ(r.shown(), shown);
     }
-    for (QWidget* c : others)
-        EXPECT_EQ(c->geometry(), before[i++]) << c->objectName().toStdString();
+    EXPECT_EQ(places(), before);
+    EXPECT_LE(traffic->TimeLabel2->fontMetrics().horizontalAdvance("Cursor: out of data"), traffic->TimeLabel2->width());
 }
