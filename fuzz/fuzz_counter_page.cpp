@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     counters::Previous previous{};
     int64_t max = 0;
-    uint32_t keptResets = 0;
+    counters::Counts kept;
     // The second answer follows a reset: a new base.
     for (uint32_t i = 0; i < 2; ++i) {
-        const counters::Traffic t = counters::trafficRates(answer, previous, max, keptResets, i);
+        const counters::Traffic t = counters::trafficRates(answer, previous, max, kept, i);
         if (t.dtMs < 1 || t.packetsMax < max)
             __builtin_trap();
         max = t.packetsMax;

@@ -14,7 +14,8 @@ namespace tr290 {
 namespace {
 
 constexpr uint64_t kLow32 = 0xFFFFFFFFu;
-constexpr uint32_t kLow28 = 0x0FFFFFFFu;
+constexpr auto kCcMask = static_cast<uint32_t>(wrap::kPidCcModulus - 1);
+constexpr auto kCrcMask = static_cast<uint32_t>(wrap::kPidCrcModulus - 1);
 constexpr int64_t kBytesPerPacket = 1504; // 188 bytes in bits, per millisecond -> kbit/s
 
 uint64_t be64(Answer a, size_t at)
@@ -73,13 +74,49 @@ int32_t countSince(MemStream& db, int64_t keptAt, uint64_t count)
     return low31(delta);
 }
 
-// The change of a 28-bit error count of a PID entry, kept as 32 bits at keptAt.
-uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count)
+// The change of an error count of a PID entry that counts modulo `modulus`, kept as 32 bits at keptAt.
+uint32_t pidErrorsSince(MemStream& db, int64_t keptAt, uint32_t count, uint64_t modulus)
 {
-    const auto delta = static_cast<uint32_t>(wrap::forward(count, db.u32le(keptAt), kPidErrorModulus));
+    const auto delta = static_cast<uint32_t>(wrap::forward(count, db.u32le(keptAt), modulus));
     db.putU32le(keptAt, count);
     return delta;
 }
+
+// Whether a PID entry only starts a new base: the counts were kept for
+// another PID (pidKeptAt, PID + 1), or its packet count went back. The entry's
+// PID is kept.
+bool entryStartsNewBase(MemStream& db, int64_t pidKeptAt, int pid, uint64_t keptCount, uint64_t count)
+{
+    const auto tag = static_cast<uint32_t>(pid) + 1;
+    const bool otherPid = db.u32le(pidKeptAt) != tag;
+    db.putU32le(pidKeptAt, tag);
+    counters::Counts kept, now;
+    kept.counts[0] = keptCount;
+    now.counts[0] = count;
+    return otherPid || counters::startsNewBase(kept, now);
+}
+
+// Marks the checks of an input whose PID entry only started a new base this cycle, or clears them.
+void markEntry(MemStream& db, int input, uint32_t checks, bool newBase)
+{
+    const int64_t at = blockAt(input) + kEntryNewBaseAt;
+    db.putU32le(at, newBase ? db.u32le(at) | checks : db.u32le(at) & ~checks);
+}
+
+// The counts of the previous page 0x10 as the data base keeps them.
+counters::Counts keptInputCounts(const MemStream& db)
+{
+    counters::Counts c;
+    c.time = get64(db, kRateTimeAt);
+    for (size_t i = 0; i < counters::kTrafficCounts; ++i)
+        c.counts[i] = get64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i));
+    for (int input = 1; input <= kInputs; ++input)
+        c.counts[counters::kTrafficCounts + static_cast<size_t>(input - 1)] =
+            get64(db, blockAt(input) + kPacketsPreviousAt);
+    return c;
+}
+
+int64_t measuredBeforeAt(int input, size_t i) { return blockAt(input) + kMeasuredBeforeAt + 4 * static_cast<int64_t>(i); }
 
 size_t inputWord(size_t first, int input) { return first + 8 * static_cast<size_t>(input - 1); }
 
@@ -112,8 +149,9 @@ std::string violationsOf(const MemStream& db, int c, uint32_t code)
         if (violated)
             out += text + "\t";
     };
+    const uint32_t entryNewBase = db.u32le(blockAt(c) + kEntryNewBaseAt);
     for (int k = 0; k < AppearPid; ++k) {
-        if (!(code & (1u << k)))
+        if (!(code & (1u << k)) || (entryNewBase & (1u << k)))
             continue;
         switch (k) {
         case SyncLoss: add(m(k) > L(k), "Sync Loss: " + num(m(k))); break;
@@ -152,13 +190,16 @@ bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets)
 {
     if (!counters::isCounterPage(answer, apAlarmCounters1))
         return false;
-    const bool newBase = counters::startsNewBase(db.u32le(kResetCountAt), db.u64be(kDeviceTimeAt), counterResets,
-                                                 be64(answer, kCounterTimeAt));
+    // The page holds no packet counts: page 0x10 of the cycle decides on those.
+    const bool newBase = counters::startsNewBase({db.u32le(kResetCountAt), db.u64be(kDeviceTimeAt), {}},
+                                                 {counterResets, be64(answer, kCounterTimeAt), {}});
     db.putU32le(kResetCountAt, counterResets);
     db.putU32le(kNewBaseAt, newBase ? 1 : 0);
     db.seek(kDeviceTimeAt);
     db.write(answer.data() + kCounterTimeAt, 8);
     for (int c = 1; c <= kInputs; ++c) {
+        for (size_t i = 0; i < kCounterPageChecks.size(); ++i)
+            db.putU32le(measuredBeforeAt(c, i), db.u32le(measuredAt(c, kCounterPageChecks[i])));
         const uint64_t a = be64(answer, inputWord(kWordAAt, c));
         const uint64_t b = be64(answer, inputWord(kWordBAt, c));
         countCheck(db, c, SyncLoss, static_cast<uint32_t>(a >> 32));
@@ -189,7 +230,17 @@ bool ComputeInputRates(Answer answer, MemStream& db)
 {
     if (!counters::isCounterPage(answer, apCounters))
         return false;
-    const uint64_t t = be64(answer, kCounterTimeAt);
+    const counters::Counts now = counters::countsOf(answer, 0);
+    if (counters::startsNewBase(keptInputCounts(db), now) && !cycleIsNewBase(db)) {
+        // A restart since the cycle's first page: what it measured is no change.
+        for (int c = 1; c <= kInputs; ++c)
+            for (size_t i = 0; i < kCounterPageChecks.size(); ++i)
+                db.putU32le(measuredAt(c, kCounterPageChecks[i]), db.u32le(measuredBeforeAt(c, i)));
+        db.putU32le(kNewBaseAt, 1);
+    }
+    for (size_t i = 0; i < counters::kTrafficCounts; ++i)
+        put64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i), now.counts[i]);
+    const uint64_t t = now.time;
     const int64_t dt = elapsedMs(t, get64(db, kRateTimeAt));
     put64(db, kRateTimeAt, t);
     for (int c = 1; c <= kInputs; ++c) {
@@ -257,9 +308,14 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
     const PidCounters e = ReadErrorCounters(answer, pid);
     switch (pass) {
     case Pass::SearchPid: {
+        const bool base = entryStartsNewBase(db, blockAt(input) + kSearchPidKeptAt, pid,
+                                             get64(db, previousAt(input, SearchPid)), e.count);
+        markEntry(db, input, 1u << SearchPid | 1u << PidPackets, base);
         const int32_t packets = countSince(db, previousAt(input, SearchPid), e.count);
-        measure(db, measuredAt(input, SearchPid), packets);
-        measure(db, measuredAt(input, PidPackets), packets);
+        if (!base) {
+            measure(db, measuredAt(input, SearchPid), packets);
+            measure(db, measuredAt(input, PidPackets), packets);
+        }
         break;
     }
     case Pass::Crc: {
@@ -268,7 +324,7 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
         const int pids[] = {0, 16, 17};
         for (size_t i = 0; i < kCrcPreviousAt.size(); ++i)
             sum += pidErrorsSince(db, blockAt(input) + kCrcPreviousAt[i],
-                                  ReadErrorCounters(answer, pids[i]).w[4] & kLow28);
+                                  ReadErrorCounters(answer, pids[i]).w[4] & kCrcMask, wrap::kPidCrcModulus);
         measure(db, measuredAt(input, CrcError), static_cast<int32_t>(sum));
         break;
     }
@@ -277,17 +333,29 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
         const int64_t dt = elapsedMs(t, get64(db, pidTimeAt(input)));
         put64(db, pidTimeAt(input), t);
         measure(db, measuredAt(input, WatchedPid), static_cast<int32_t>((e.w[4] >> 29) & 1));
-        const uint32_t cc = pidErrorsSince(db, previousAt(input, PidCcError), e.w[0] & kLow28);
-        measure(db, measuredAt(input, PidCcError), static_cast<int32_t>(cc));
-        measure(db, measuredAt(input, PidRateMin), rateSince(db, previousAt(input, PidRateMin), e.count, dt));
+        const bool base = entryStartsNewBase(db, blockAt(input) + kWatchedPidKeptAt, pid,
+                                             get64(db, previousAt(input, PidRateMin)), e.count);
+        markEntry(db, input, 1u << PidCcError | 1u << PidRateMin, base);
+        const uint32_t cc = pidErrorsSince(db, previousAt(input, PidCcError), e.w[0] & kCcMask, wrap::kPidCcModulus);
+        const int32_t rate = rateSince(db, previousAt(input, PidRateMin), e.count, dt);
+        if (!base) {
+            measure(db, measuredAt(input, PidCcError), static_cast<int32_t>(cc));
+            measure(db, measuredAt(input, PidRateMin), rate);
+        }
         const int64_t ticks = int64_t{static_cast<int32_t>(e.w[3])} * 65536;
         put64(db, blockAt(input) + kDistanceTicksAt, static_cast<uint64_t>(ticks));
         measure(db, measuredAt(input, PidDistance), low31(static_cast<uint64_t>(ticks / TicksPerMs)));
         break;
     }
-    case Pass::AppearPid:
-        measure(db, measuredAt(input, AppearPid), countSince(db, previousAt(input, AppearPid), e.count));
+    case Pass::AppearPid: {
+        const bool base = entryStartsNewBase(db, blockAt(input) + kAppearPidKeptAt, pid,
+                                             get64(db, previousAt(input, AppearPid)), e.count);
+        markEntry(db, input, 1u << AppearPid, base);
+        const int32_t packets = countSince(db, previousAt(input, AppearPid), e.count);
+        if (!base)
+            measure(db, measuredAt(input, AppearPid), packets);
         break;
+    }
     }
     return true;
 }

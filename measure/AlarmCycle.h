@@ -40,12 +40,21 @@ constexpr std::array<int64_t, 3> kCrcPreviousAt = {256, 260, 264};
 // Where the data rate pass keeps the packet count of page 0x10 and the PID pass its distance.
 constexpr int64_t kPacketsPreviousAt = 128;
 constexpr int64_t kDistanceTicksAt = 192;
+// The measured values of the alarm counter pages' checks (kCounterPageChecks,
+// 4 bytes each) as the cycle before left them: put back when page 0x10, read
+// after them, finds that the cycle's readings only start a new base.
+constexpr std::array<int, 5> kCounterPageChecks = {SyncLoss, SyncError, PatError, CcError, TspError};
+constexpr int64_t kMeasuredBeforeAt = 272;
+// Bit k: check k's PID entry only started a new base this cycle; nothing measured or reported for it.
+constexpr int64_t kEntryNewBaseAt = 292;
+// PID + 1 of the entry whose counts the search, watched and appear PID passes keep (0: none yet).
+constexpr int64_t kSearchPidKeptAt = 296;
+constexpr int64_t kWatchedPidKeptAt = 300;
+constexpr int64_t kAppearPidKeptAt = 304;
 
 // Change of a 32-bit device counter that runs on: a value below the previous
 // one has wrapped once.
 uint64_t counterChange(uint32_t now, uint64_t previous);
-// The 28-bit error counts of the PID entries run on the same way.
-constexpr uint64_t kPidErrorModulus = uint64_t{1} << 28;
 // A measured value keeps the low 31 bits.
 constexpr int32_t low31(uint64_t v) { return static_cast<int32_t>(v & 0x7FFFFFFF); }
 // Milliseconds between two device times; a difference that divides to 0 is 1.
@@ -54,8 +63,8 @@ int64_t elapsedMs(uint64_t now, uint64_t before);
 // Pages 0x13, 0x14 and 0x10 into the data base; false (nothing read or
 // written) when the answer is not a whole page of that number. Page 0x13,
 // the first reading of a cycle, decides whether the cycle's readings only
-// start a new base: when counterResets (TKXnet::CounterResets) is not the
-// count the kept counters were read under, or the device time went back.
+// start a new base by the reset count (counterResets, TKXnet::CounterResets)
+// and the device time; page 0x10 decides again by the packet counts.
 bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets);
 bool ComputeCounterDeltas2(Answer answer, MemStream& db);
 bool ComputeInputRates(Answer answer, MemStream& db);
@@ -83,7 +92,9 @@ int nextInputOf(const AlarmCodes& codes, Pass pass, int from);
 // The PID whose page the pass reads for an input.
 int pidOfPass(const MemStream& db, int input, Pass pass);
 // The PID page answer of the pass for the PID asked into the data base; false
-// (nothing read or written) when the answer is not the page of that PID.
+// (nothing read or written) when the answer is not the page of that PID. An
+// entry of another PID than the kept counts' (its limit changed) or whose
+// count went back only starts a new base.
 bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db);
 
 // Texts of the measured columns of an input's row: entry k is column 6 + 2k.

@@ -54,6 +54,9 @@ constexpr int64_t kCycleNumberAt = 0x10008;
 constexpr int64_t kResetCountAt = 0x10010;
 constexpr int64_t kNewBaseAt = 0x10014;
 constexpr int64_t kRateTimeAt = 0x10040;   // device time of the previous page 0x10
+// Table A entries 2..18 of the previous page 0x10 (8 bytes each), whose
+// going back tells of a device restart as the inputs' packet counts do.
+constexpr int64_t kTrafficCountsAt = 0x10048;
 constexpr int64_t kStartTimeAt = 0x10100;  // start of the report, 8-byte PC date-time (days)
 constexpr int64_t kRepetitionAt = 0x10108; // seconds between cycles
 constexpr int64_t pidTimeAt(int input) { return 0x10400 + 32 * int64_t{input - 1}; }

@@ -16,20 +16,19 @@ uint64_t be64(std::span<const uint8_t> a, size_t at)
     return v;
 }
 
-// The traffic counters kept between two answers (table A entries).
-constexpr int kFirstKept = kInputPackets;
-constexpr int kLastKept = kAsiInputsData;
-
 // A difference of two 64-bit counts that did not go back (the caller checked).
 uint64_t delta(uint64_t now, int64_t before) { return now - static_cast<uint64_t>(before); }
 
-// A 64-bit count runs for centuries before it wraps: one that went back was reset.
-bool anyCounterWentBack(std::span<const uint8_t> answer, const Previous& previous)
+// The counts of a reading whose table A starts at tableAt.
+Counts countsAt(std::span<const uint8_t> bytes, size_t timeAt, size_t tableAt)
 {
-    for (int k = kFirstKept; k <= kLastKept; ++k)
-        if (tableA(answer, k) < static_cast<uint64_t>(previous[static_cast<size_t>(k)]))
-            return true;
-    return false;
+    Counts c;
+    c.time = be64(bytes, timeAt);
+    for (size_t i = 0; i < kTrafficCounts; ++i)
+        c.counts[i] = be64(bytes, tableAt + 8 * (kInputPackets + i));
+    for (size_t i = 0; i < 64; ++i)
+        c.counts[kTrafficCounts + i] = be64(bytes, tableAt + (kInputPacketsAt - kTableAAt) + 8 * i);
+    return c;
 }
 
 int64_t saturated(__int128 v)
@@ -89,20 +88,33 @@ uint64_t inputPackets(std::span<const uint8_t> answer, int input)
     return be64(answer, kInputPacketsAt + 8 * static_cast<size_t>(input - 1));
 }
 
-bool startsNewBase(uint32_t keptResets, uint64_t keptTime, uint32_t resets, uint64_t now)
+Counts countsOf(std::span<const uint8_t> answer, uint32_t resets)
 {
-    return resets != keptResets || now < keptTime;
+    Counts c = countsAt(answer, kDeviceTimeAt, kTableAAt);
+    c.resets = resets;
+    return c;
 }
 
-Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore,
-                     uint32_t& keptResets, uint32_t resets)
+Counts countsOfRecord(std::span<const uint8_t> record) { return countsAt(record, 8, 0); }
+
+bool startsNewBase(const Counts& kept, const Counts& now)
+{
+    if (now.resets != kept.resets || now.time < kept.time)
+        return true;
+    for (size_t i = 0; i < kCounts; ++i)
+        if (now.counts[i] < kept.counts[i])
+            return true;
+    return false;
+}
+
+Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore, Counts& kept,
+                     uint32_t resets)
 {
     Traffic t;
-    previous[1] = static_cast<int64_t>(be64(answer, kDeviceTimeAt));
-    t.newBase = startsNewBase(keptResets, static_cast<uint64_t>(previous[0]), resets,
-                              static_cast<uint64_t>(previous[1])) ||
-                anyCounterWentBack(answer, previous);
-    keptResets = resets;
+    const Counts now = countsOf(answer, resets);
+    previous[1] = static_cast<int64_t>(now.time);
+    t.newBase = startsNewBase(kept, now);
+    kept = now;
     // Equal times count as 1 ms.
     const auto ms = static_cast<int64_t>(delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000);
     t.dtMs = t.newBase ? 1 : std::max<int64_t>(1, ms);

@@ -52,11 +52,30 @@ struct TrafficBar {
 // The bars in the order they are added to the chart.
 extern const std::array<TrafficBar, 14> kTrafficBars;
 
-// Whether a reading starts a new base for the differences of the counters
-// kept from an earlier one: a frame that set back device counters was sent in
-// between (another reset count, TKXnet::CounterResets), or the device time
-// went back (a restart).
-bool startsNewBase(uint32_t keptResets, uint64_t keptTime, uint32_t resets, uint64_t now);
+// The 64-bit counts of a reading that pages take differences of: table A
+// entries 2..18, then the packet counters of inputs 1..64.
+constexpr size_t kTrafficCounts = kAsiInputsData - kInputPackets + 1;
+constexpr size_t kCounts = kTrafficCounts + 64;
+
+// A reading of device counters as a later reading is compared with it. A
+// reading of fewer counts (a PID entry, an alarm counter page) leaves the others 0.
+struct Counts {
+    uint32_t resets = 0; // frames sent that set device counters back (TKXnet::CounterResets)
+    uint64_t time = 0;   // device time
+    std::array<uint64_t, kCounts> counts{};
+};
+// Of a counter page answer, read under `resets`.
+Counts countsOf(std::span<const uint8_t> answer, uint32_t resets);
+// Of a 1024-byte counter record: word 1 the device time, words 2..18, words 64..127.
+Counts countsOfRecord(std::span<const uint8_t> record);
+
+// Whether a reading starts a new base for the differences against the kept
+// one: a frame that set device counters back was sent in between (another
+// reset count), the device time went back, or any count went back (a
+// restart: the device time then moves on while every counter starts again;
+// a 64-bit count runs for centuries before it wraps). Every page that takes
+// differences of device counters asks this, in real time and in playback.
+bool startsNewBase(const Counts& kept, const Counts& now);
 
 struct Traffic {
     // The reading only became the base of the next one: every rate is zero,
@@ -73,9 +92,9 @@ struct Traffic {
 };
 
 // Rates since the previous traffic answer; updates the kept counters and the
-// kept maximum. The answer must be a whole counter page. keptResets: the reset
-// count the kept counters were read under, set to resets.
-Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore,
-                     uint32_t& keptResets, uint32_t resets);
+// kept maximum. The answer must be a whole counter page. kept: the previous
+// traffic reading, replaced by this one, read under `resets`.
+Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore, Counts& kept,
+                     uint32_t resets);
 
 } // namespace counters

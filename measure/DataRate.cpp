@@ -38,6 +38,22 @@ std::string dateTime(uint64_t ticks)
 
 std::string groups(int64_t v) { return FormatThousands(v); }
 
+// The bytes of record r of a stream of records; fewer (or none) past its end.
+std::span<const uint8_t> recordAt(std::span<const uint8_t> records, int64_t r)
+{
+    const auto at = static_cast<size_t>(r * kRecordBytes);
+    if (at >= records.size())
+        return {};
+    return records.subspan(at, std::min(records.size() - at, static_cast<size_t>(kRecordBytes)));
+}
+
+// Whether record r + 1 starts a new base against record r: no difference is taken.
+bool pairStartsNewBase(std::span<const uint8_t> records, int64_t r)
+{
+    return counters::startsNewBase(counters::countsOfRecord(recordAt(records, r)),
+                                   counters::countsOfRecord(recordAt(records, r + 1)));
+}
+
 struct TrafficRow {
     int word;
     const char* label;
@@ -123,10 +139,11 @@ int32_t rateOf(uint64_t before, uint64_t now, int64_t dtMs)
 Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previous, RateBase& base, uint32_t resets)
 {
     Reading r;
-    counters::deviceTimeOf(answer, r.deviceTime);
+    const counters::Counts now = counters::countsOf(answer, resets);
+    r.deviceTime = now.time;
     previous[1] = signedOf(r.deviceTime);
-    r.newBase = !base.valid || static_cast<uint64_t>(previous[0]) != base.time ||
-                counters::startsNewBase(base.resets, base.time, resets, r.deviceTime);
+    r.newBase = !base.valid || static_cast<uint64_t>(previous[0]) != base.kept.time ||
+                counters::startsNewBase(base.kept, now);
     r.dtMs = elapsedMs(static_cast<uint64_t>(previous[0]), r.deviceTime);
     previous[0] = previous[1];
     for (int i = 1; i <= 64; ++i) {
@@ -137,7 +154,7 @@ Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previou
             r.rates[static_cast<size_t>(i - 1)] = rateOf(static_cast<uint64_t>(previous[slot]), now, r.dtMs);
         previous[slot] = signedOf(now);
     }
-    base = {true, r.deviceTime, resets};
+    base = {true, now};
     return r;
 }
 
@@ -197,6 +214,8 @@ PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, 
     const int word = kFirstInputWord - 1 + std::clamp(input, 1, 64);
     int64_t p = std::max<int64_t>(pos, 0);
     for (int n = 0; n < most && p < records - 1; ++n, ++p) {
+        if (pairStartsNewBase(history, p))
+            continue;
         const int64_t dt = elapsedMs(wordOf(history, p, kTimeWord), wordOf(history, p + 1, kTimeWord));
         const int32_t rate = rateOf(wordOf(history, p, word), wordOf(history, p + 1, word), dt);
         if (rate > extremes.maximum) {
@@ -210,7 +229,9 @@ PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, 
     return step;
 }
 
-int64_t markerRecord(int64_t position, int64_t records) { return std::max<int64_t>(0, std::min(position, records - 2)); }
+int64_t markerRecord(int64_t position, int64_t records) { return std::max<int64_t>(0, std::min(position, records - 1)); }
+
+int markerMode(int64_t position, int64_t records) { return position < records - 1 ? 0x101 : 0x001; }
 
 std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records)
 {
@@ -255,10 +276,12 @@ TrafficReport inputTrafficReport(std::span<const uint8_t> window, const ReportCo
     L.push_back(" Start-Now Time Interval \t" + groups(T) + " sec " + "\t" + "(to compute Data Rate awerage)");
     L.push_back(" Time Gate \t\t" + groups(gateUs) + " us  " + "\t" + "(to compute Data Rate)");
     L.push_back(" ");
-    // Records less than a millisecond apart give a gate of 0 ms: no rate is taken, 0 is shown.
+    // Records less than a millisecond apart give a gate of 0 ms, and records
+    // across a restart or a counter reset no difference: no rate is taken, 0 is shown.
     t.gateMs = gateUs / 1000;
+    t.newBase = pairStartsNewBase(window, 0);
     auto perGate = [&](uint64_t now, uint64_t before, int64_t scale) {
-        return t.gateMs == 0 ? 0 : divWrap(mulWrap(diff(now, before), scale), t.gateMs);
+        return t.gateMs == 0 || t.newBase ? 0 : divWrap(mulWrap(diff(now, before), scale), t.gateMs);
     };
 
     for (int i = 1; i <= 64; ++i) {
@@ -318,7 +341,7 @@ FileView viewFile(const std::string& file, int input, int64_t position)
     c.position = position;
     c.file = file;
     c.selected = input;
-    c.mode = position < v.file.records - 1 ? 0x101 : 0x100;
+    c.mode = markerMode(position, v.file.records);
     v.report = inputTrafficReport(markerWindow(v.file.bytes, position, v.file.records), c);
     v.reported = true;
     return v;

@@ -60,8 +60,7 @@ int32_t rateOf(uint64_t before, uint64_t now, int64_t dtMs);
 // last. None at start, after Stop and after a file was viewed.
 struct RateBase {
     bool valid = false;
-    uint64_t time = 0;    // device time of that reading
-    uint32_t resets = 0;  // the program's counter reset count it was taken under
+    counters::Counts kept; // that reading
 };
 
 struct Reading {
@@ -77,8 +76,7 @@ struct Reading {
 // counters (previous[63 + i]) and device time (previous[0]), which it replaces
 // (previous[1] := the device time). A new base when there is none, when the
 // kept counters belong to another reading (another page read the device time
-// since), when a counter reset was sent since (resets) or when the device time
-// went back.
+// since), or when counters::startsNewBase says so (resets: the reset count now).
 Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previous, RateBase& base, uint32_t resets);
 
 // Appends a record to the history at its position. When the position passes
@@ -119,11 +117,16 @@ struct PlaybackStep {
     int64_t nextPos = 0;
     bool axisRaised = false; // the left axis maximum follows the maximum
 };
-// Up to `most` rates of `input` from record pos on (pairs pos, pos+1 while pos < records - 1).
+// Up to `most` pairs of records of `input` from record pos on (pos, pos+1 while
+// pos < records - 1); a pair across a restart or a counter reset gives no rate.
 PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, Extremes& extremes, int most = 100);
 
-// The marker's two records: m - 1 and m, m at most records - 2 and at least 0.
+// The marker's two records: m - 1 and m, m the position, at most records - 1
+// (the last rate) and at least 0.
 int64_t markerRecord(int64_t position, int64_t records);
+// The report mode of the marker: data from file, with the marker position
+// below the last record, else at the last position.
+int markerMode(int64_t position, int64_t records);
 std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records);
 
 // The text report of the two readings of a window (previous at 0, latest at 1024).
@@ -140,6 +143,7 @@ struct TrafficReport {
     std::string latestTime;      // device time of the latest record as date and time
     std::string selectedLine;    // the selected input's line
     int64_t gateMs = 0;          // 0: the records are less than 1 ms apart and no rate is taken
+    bool newBase = false;        // the latest record starts a new base: no rate is taken
     // The traffic bars (the report's table order) and their largest value.
     struct Bar {
         const char* label;

@@ -42,6 +42,8 @@ constexpr uint32_t kSubState = 0x00FF0000;
 constexpr const char* kTitle = "Data Rate of Input Stream ";
 constexpr const char* kMax = "Data Rate max: ";
 constexpr const char* kMin = "Data Rate min: ";
+// The widest number the labels show: a rate, a count or a position.
+constexpr const char* kWidestNumber = "2 147 483 647";
 constexpr const char* kDataFilter = "Input Data Rate files (*.dat)|*.dat|All files (*.*)|*.*";
 constexpr const char* kHelp[] = {
     " Input Data Rate Analyzer",
@@ -73,6 +75,28 @@ std::span<const uint8_t> bytesOf(const MemStream& s)
 }
 
 bool canRead(const std::string& file) { return static_cast<bool>(std::ifstream(file, std::ios::binary)); }
+
+// Makes a label wide enough for the widest of its texts: it keeps its whole
+// text, and the row it stands in stays put while the text changes.
+void fitWidest(QLabel* label, std::initializer_list<QString> widest)
+{
+    const QString shown = label->text();
+    int width = 0;
+    for (const QString& t : widest) {
+        label->setText(t);
+        width = std::max(width, label->sizeHint().width());
+    }
+    label->setText(shown);
+    label->setMinimumWidth(width);
+}
+
+// Components shown and hidden with the mode keep their place, so nothing around them moves.
+void keepPlaceWhenHidden(QWidget* w)
+{
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+}
 
 } // namespace
 
@@ -154,6 +178,13 @@ InputDataRatePage::InputDataRatePage(TFormRd& rd, QWidget* parent)
     ScrollBar1->setMaximum(110);
     ScrollBar1->hide();
     Label61->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{ScrollBar1, Label61, Memo4})
+        keepPlaceWhenHidden(w);
+    const QString most = kWidestNumber;
+    fitWidest(ChartTitleLabel, {kTitle + QString("64 from file")});
+    fitWidest(Label12, {kMax + most + " kbit/s"});
+    fitWidest(Label60, {kMin + most + " kbit/s"});
+    fitWidest(Label61, {"Marker: " + most});
     for (QSpinBox* s : {UpDown2, UpDown3}) {
         s->setRange(-100000, 100000);
         s->setFixedWidth(70);
@@ -242,6 +273,8 @@ InputDataRatePage::InputDataRatePage(TFormRd& rd, QWidget* parent)
 void InputDataRatePage::attach(TrafficPage* traffic)
 {
     traffic_ = traffic;
+    const QString most = kWidestNumber;
+    fitWidest(traffic_->TimeLabel2, {"Time: " + most + " s", "Marker: " + most + " sec", "Cursor: out of data"});
     traffic_->historyScroll = [this](int position) {
         ScrollBar1->setValue(position);
         ScrollBar1Change();
@@ -511,7 +544,7 @@ void InputDataRatePage::ScrollBar1Change()
     const std::vector<uint8_t> window = datarate::markerWindow(bytesOf(k.DataRateHistory), position, records);
     k.DataRateWindow.seek(0);
     k.DataRateWindow.write(window);
-    InputTrafficReport(position < records - 1 ? 0x101 : 0x100);
+    InputTrafficReport(datarate::markerMode(position, records));
     setMemoLines(k.ReportLines);
     Memo4->show();
     MarkerTimer->start();

@@ -199,7 +199,7 @@ void TrafficPage::trafficAnswer()
     setLamp(rd_.Panel20, rgb(ok ? 0x60D040 : 0xFF8020), QString::fromStdString(" Device Time:  " + time));
 
     const counters::Traffic t =
-        counters::trafficRates(answer, k.PrevCounters, Series2Tag, prevCounterResets_, k.CounterResets);
+        counters::trafficRates(answer, k.PrevCounters, Series2Tag, kept_, k.CounterResets);
     Label53->setText(QString::fromStdString(kRxErrors + std::to_string(t.rxErrors)));
     Label54->setText(QString::fromStdString(kCrcErrors + std::to_string(t.crcErrors)));
     // A reading after a reset has no rates: the last rates stay shown rather

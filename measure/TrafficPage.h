@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "measure/CounterPage.h"
+
 class QBarSet;
 class QChartView;
 class QHorizontalBarSeries;
@@ -77,6 +79,6 @@ private:
     TFormRd& rd_;
     QBarCategoryAxis* categoryAxis_;
     QGridLayout* figures_;
-    // The reset count (TKXnet::CounterResets) the kept traffic counters were read under.
-    uint32_t prevCounterResets_ = 0;
+    // The previous traffic reading, which the next one is compared with.
+    counters::Counts kept_;
 };

@@ -13,8 +13,11 @@ namespace sim {
 namespace {
 
 // The device has been measuring for a while when the simulator starts, so
-// counters, rings and PID data are filled from the first answer on.
+// counters, rings and PID data are filled from the first answer on. After a
+// restart it has measured for a shorter while: every counter reads less than
+// it did before the restart.
 constexpr int64_t kWarmUpTicks = 10 * 60 * kTicksPerSecond;
+constexpr int64_t kRestartWarmUpTicks = 60 * kTicksPerSecond;
 
 // Switches of an input's stream that the device keeps apart.
 constexpr size_t kMaxSwitches = 64;
@@ -87,7 +90,7 @@ Device::Device(const DeviceConfig& config, int64_t now, uint64_t pcClock)
     switchOn(config.ccDamageInputs, &Damage::cc);
     switchOn(config.teiDamageInputs, &Damage::tei);
     switchOn(config.scrambleInputs, &Damage::scrambled);
-    poweredAt_ = now - kWarmUpTicks;
+    poweredAt_ = now - (config.restarted ? kRestartWarmUpTicks : kWarmUpTicks);
     now_ = now;
     stoppedAt_ = poweredAt_;
     clockOffset_ = pcClock - static_cast<uint64_t>(now);

@@ -79,6 +79,7 @@ struct DeviceConfig {
     int pcrJitterNs = 0; // the PCR records' arrival stamps move by up to this much
     int arrivalJitterNs = 0; // the arrival ring's stamps move by up to this much
     int arrivalGapMs = 0;    // each second of an input's stream ends with a pause this long
+    bool restarted = false; // powered on again: it has measured for less time than at the first start
 };
 
 constexpr int kMaxPcrJitterNs = 1000000;

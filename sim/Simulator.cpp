@@ -77,7 +77,9 @@ bool Simulator::start(std::string* error)
     ::getsockname(sock_, reinterpret_cast<sockaddr*>(&sa), &len);
     port_ = ntohs(sa.sin_port);
 
-    const DeviceConfig config = deviceConfig(options_, ntohl(sa.sin_addr.s_addr), port_);
+    DeviceConfig config = deviceConfig(options_, ntohl(sa.sin_addr.s_addr), port_);
+    config.restarted = startedBefore_;
+    startedBefore_ = true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         device_ = std::make_unique<Device>(config, deviceNow(), pcClockTicks());

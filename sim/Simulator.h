@@ -65,7 +65,8 @@ public:
 
     // Binds the endpoint and starts answering; false (and why) when the
     // address is not IPv4 or the port cannot be bound. A start after stop
-    // powers the device on afresh.
+    // powers the device on afresh: the device time goes on from the PC clock,
+    // every counter starts again.
     bool start(std::string* error = nullptr);
     void stop();
     // The bound port (the chosen one when the options said 0).
@@ -124,6 +125,7 @@ private:
 
     Options options_;
     uint16_t port_ = 0;
+    bool startedBefore_ = false;
     int sock_ = -1;
     int wakeFd_ = -1;
     std::thread thread_;

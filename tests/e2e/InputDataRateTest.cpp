@@ -1,6 +1,8 @@
 // The input data rate page against the simulated device: readings, the
 // history file, its playback through the poll loop, the marker and Reset Counters.
 
+#include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QLineSeries>
 #include <QPlainTextEdit>
@@ -12,6 +14,7 @@
 #include <filesystem>
 
 #include "SimHarness.h"
+#include "measure/AlarmData.h"
 #include "measure/CounterPage.h"
 #include "measure/InputDataRatePage.h"
 #include "measure/TrafficPage.h"
@@ -39,7 +42,7 @@ struct DataRateWithDevice : WindowAndDevice {
     std::vector<uint8_t> tick()
     {
         rd->poll.ReadTimerTimer();
-        EXPECT_TRUE(waitForAnswerRun(*rd));
+        EXPECT_TRUE(testutil::waitUntil([&] { return rd->poll.ReadTimerMode == 0 && !rd->busy(); }, 60000));
         rd->poll.ReadTimer->stop();
         return {rd->KXnet.AnswerStream.data(), rd->KXnet.AnswerStream.data() + rd->KXnet.AnswerSize};
     }
@@ -96,6 +99,12 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     EXPECT_EQ(status(), "Comment:");
     tick();
     EXPECT_EQ(page->Series13Line->count(), 15) << "after a counter reset the reading is only a base";
+    for (int n = 0; n < 15; ++n)
+        tick();
+    page->DfromFileSButton2->click();
+    for (int ticks = 0; status() != "End of Data Base" && ticks < 10; ++ticks)
+        rd->poll.ReadTimerTimer();
+    EXPECT_EQ(page->Series13Line->count(), 31) << "played back, the pair of records across the reset charts nothing";
 }
 
 TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReports)
@@ -107,7 +116,9 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         int marker;
         const char* memoStart;
     } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048"},
-                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"}};
+                 {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"},
+                 {"16 records, the marker past the last", 16, 3, 16,
+                  " Data Rate of Input Streams\n \n Analyzer Mode \tData from File\n File Name: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes(static_cast<size_t>(c.records) * 1024, '\0');
@@ -139,10 +150,50 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
     }
     // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
     EXPECT_EQ(page->Series13Line->at(10).y(), 3008);
-    EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 10);
+    EXPECT_EQ(w->TabSheet10->TimeLabel2->text() + " | " + page->Label12->text(),
+              "Marker: 15 sec | Data Rate max: 3 008 kbit/s");
+    EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 15);
 
     page->ContinueSButton2->click();
     tick();
     EXPECT_EQ(page->Series13Line->count(), 0) << "real time after a file view starts a new history";
     EXPECT_EQ(rd->KXnet.DataRateHistory.position(), 0);
+}
+
+TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartMovesNothing)
+{
+    TrafficPage* traffic = w->TabSheet10;
+    const struct {
+        const char* name;
+        uint32_t page;
+        std::function<QString()> shown; // the differences the page shows
+    } rows[] = {
+        {"data rate", 3, [&] { return page->Label12->text() + QString::number(page->Series13Line->count()); }},
+        {"traffic", 2, [&] { return traffic->Label52->text() + traffic->Label55->text(); }},
+        {"alarm", 11, [&] { return QString::number(rd->KXnet.m290.u32le(tr290::measuredAt(1, tr290::InputRateMin))); }},
+    };
+    w->show();
+    w->PageControl1->setTabVisible(w->PageControl1->indexOf(page), true);
+    w->PageControl1->setCurrentWidget(page);
+    auto places = [&] {
+        QApplication::processEvents();
+        return QList<QRect>{page->ClearButton_2->geometry(), page->Chart10->geometry(), traffic->TimeLabel2->geometry()};
+    };
+    const QList<QRect> before = places();
+    page->RTanalSButton2->click();
+    rd->KXnet.m290.putU32le(tr290::kCycleNumberAt, 1); // counters since the device's power-on, not a reset of cycle 0
+    rd->poll.hooks.alarmCycleStopped = [] { return false; };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        rd->KXnet.PageIndex = static_cast<int>(rd->poll.state = r.page);
+        tick();
+        tick();
+        const QString shown = r.shown();
+        device.stop();
+        ASSERT_TRUE(device.start());
+        tick();
+        EXPECT_EQ(r.shown(), shown);
+    }
+    EXPECT_EQ(places(), before);
+    EXPECT_LE(traffic->TimeLabel2->fontMetrics().horizontalAdvance("Cursor: out of data"), traffic->TimeLabel2->width());
 }

@@ -210,17 +210,3 @@ TEST_F(TrafficWithDevice, StopContinueClearAndCounterReset)
     EXPECT_TRUE(rd->ComLab->text().startsWith("Stop !    Reset Counters command to 127.0.0.2"));
     EXPECT_EQ(rd->poll.state & PollLoop::kStopRequested, PollLoop::kStopRequested);
 }
-
-TEST_F(TrafficWithDevice, AReadingAfterADeviceRestartKeepsTheRatesShown)
-{
-    tick();
-    const std::vector<uint8_t> before = tick();
-    const std::string shown = text(page->Label52) + text(page->Label55) + std::to_string(barValue(12));
-    device.stop();
-    ASSERT_TRUE(device.start());
-    const std::vector<uint8_t> base = tick();
-    ASSERT_LT(counters::tableA(base, 2), counters::tableA(before, 2)) << "the counters started again";
-    EXPECT_EQ(text(page->Label52) + text(page->Label55) + std::to_string(barValue(12)), shown);
-    const std::vector<uint8_t> next = tick();
-    EXPECT_EQ(barValue(12), static_cast<double>(rate(base, next, 2, 1000)));
-}

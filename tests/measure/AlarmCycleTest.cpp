@@ -178,7 +178,7 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
     EXPECT_EQ(d.m(c, 72), 240);
     EXPECT_EQ(d.m(c, 88), 240);
 
-    // CRC counts of PIDs 0, 16 and 17, 28 bits each; other PIDs are not counted.
+    // CRC counts of PIDs 0, 16 and 17, 24 bits each; other PIDs are not counted.
     auto crcPage = [&](uint32_t n0, uint32_t n16, uint32_t n17) {
         return PidPage(pidPageOf(c, 0))
             .entry(0, 1, {0, 0, 0, 0, 0xF0000000 | n0, 0})
@@ -191,28 +191,41 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
     EXPECT_EQ(d.m(c, 120), 6);
     ASSERT_TRUE(storePass(Pass::Crc, crcPage(4, 2, 10), c, 0, d.db));
     EXPECT_EQ(d.m(c, 120), 3 + 0 + 7);
+    for (uint32_t n0 : {0xFFFFFAu, 0x000005u}) // the count runs on past its top
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, 2, 10), c, 0, d.db));
+    EXPECT_EQ(d.m(c, 120), 11);
 
     // Watched PID: scrambled flag, CC errors (28 bits), rate over the page times, distance.
+    // An entry read first, of another PID or whose count went back only starts a new base: not reported.
+    AlarmCodes codes{};
+    codes[c - 1] = kTested | 1u << PidCcError;
+    d.db.putU32le(kCycleNumberAt, 5);
     struct Watch {
         uint64_t time, count;
         uint32_t w0, w3, w4;
         int32_t scrambled, cc, kbps, ms;
+        int pid = 101;
+        bool newBase = false;
     } watches[] = {
-        {1000 * kMs, 2000, 0xA0000005, 3052, 1u << 29, 1, 5, 3008, 1000},
+        {1000 * kMs, 2000, 0xA0000005, 3052, 1u << 29, 1, 0, 0, 1000, 101, true},
         {2000 * kMs, 3000, 0x10000007, 1, 0xDFFFFFFF, 0, 2, 1504, 0},
         {2000 * kMs, 3001, 0x00000007, 0xFFFFFFFF, 0, 0, 0, 1504, 0},
         // The 28-bit count runs on past its top.
         {3000 * kMs, 3001, 0x0FFFFFFE, 0, 0, 0, 0x0FFFFFF7, 0, 0},
         {4000 * kMs, 3001, 0x00000003, 0, 0, 0, 5, 0, 0},
+        {5000 * kMs, 5000, 0x00000001, 0, 0, 0, 5, 0, 0, 102, true},
+        {6000 * kMs, 7000, 0x00000004, 0, 0, 0, 3, 3008, 0, 102},
+        {7000 * kMs, 100, 0x00000009, 0, 0, 0, 3, 3008, 0, 102, true},
     };
     for (const Watch& s : watches) {
         ASSERT_TRUE(storePass(Pass::WatchedPid,
-                              PidPage(watchedPage).time(s.time).entry(101, s.count, {s.w0, 0, 0, s.w3, s.w4, 0}).bytes,
-                              c, 101, d.db));
+                              PidPage(watchedPage).time(s.time).entry(s.pid, s.count, {s.w0, 0, 0, s.w3, s.w4, 0}).bytes,
+                              c, s.pid, d.db));
         EXPECT_EQ(d.m(c, 152), s.scrambled) << s.count;
         EXPECT_EQ(d.m(c, 168), s.cc) << s.count;
         EXPECT_EQ(d.m(c, 184), s.kbps) << s.count;
         EXPECT_EQ(d.m(c, 200), s.ms) << s.count;
+        EXPECT_EQ(errorReport(d.db, codes, 10, false).violations, s.cc != 0 && !s.newBase) << s.count;
     }
 
     // Appear PID.
@@ -318,14 +331,16 @@ struct Report {
 
 TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
 {
-    // Three cycles read counts of 9000, 30 (reset count and device time of the case), then 40 a second later.
+    // Three cycles read counts of 9000, the case's count, reset count and device time, then 10 more a second later.
     const struct {
         const char* name;
         uint32_t resets;
         uint64_t time;
         bool newBase;
+        uint64_t count = 9030;
     } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
-                 {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true}};
+                 {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true},
+                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, true, 30}};
     constexpr int c = 2;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -343,9 +358,9 @@ TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
         };
         auto first = cycle(4, 100000 * kMs, 9000);
         r.d.set(c, 56, static_cast<uint32_t>(first[1] = 77)); // CC errors over the limit 0, kept from before
-        EXPECT_EQ(cycle(k.resets, k.time, 30) == first, k.newBase);
+        EXPECT_EQ(cycle(k.resets, k.time, k.count) == first, k.newBase);
         EXPECT_EQ(errorReport(r.d.db, r.codes, 10, false).lines.empty(), k.newBase);
-        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, 40)[1], 10);
+        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, k.count + 10)[1], 10);
     }
 }
 

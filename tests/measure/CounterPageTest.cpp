@@ -99,7 +99,7 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
     };
     Previous prev{};
     int64_t max = 0;
-    uint32_t keptResets = 0;
+    counters::Counts kept;
     for (const Step& s : steps) {
         CounterAnswer c;
         c.time(s.time)
@@ -109,7 +109,7 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
             .a(counters::kAsiInputsData, s.asiPackets)
             .a(counters::kRxErrors, s.rxErrors)
             .a(counters::kCrcErrors, 9);
-        const counters::Traffic t = counters::trafficRates(c.bytes, prev, max, keptResets, s.resets);
+        const counters::Traffic t = counters::trafficRates(c.bytes, prev, max, kept, s.resets);
         max = t.packetsMax;
         EXPECT_EQ(t.newBase, s.newBase) << s.what;
         EXPECT_EQ(t.dtMs, s.dtMs) << s.what;
@@ -132,8 +132,8 @@ TEST(TrafficRates, HugeCounterJumpsSaturateAndTheBarKeepsTheLow32Bits)
     Previous prev{};
     CounterAnswer c;
     c.time(1).a(counters::kInputPackets, 0x7FFFFFFFFFFFFFFF).a(counters::kIpInputData, 0x7FFFFFFFFFFFFFFF);
-    uint32_t resets = 0;
-    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0, resets, 0);
+    counters::Counts kept;
+    const counters::Traffic t = counters::trafficRates(c.bytes, prev, 0, kept, 0);
     EXPECT_EQ(t.ipBitRate, INT64_MAX);
     EXPECT_EQ(t.axisMax, INT64_MAX);
     // The rate saturates at the largest 64-bit value, whose low 32 bits read -1.

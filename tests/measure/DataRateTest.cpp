@@ -129,7 +129,7 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
     } cases[] = {
         {"a second", kSecond, 1000, 6000, true, 0, false, false, 7520},
         {"less than 1 ms apart divides by 1 ms", 100000, 10, 11, true, 0, false, false, 1504},
-        {"a counter that went down keeps the low 31 bits", 200000, 10, 0, true, 0, false, false, 2147468608},
+        {"a packet count that went back (a restart)", 200000, 10, 0, true, 0, false, true, 0},
         {"no base after a Stop or at start", kSecond, 1000, 6000, false, 0, false, true, 0},
         {"a counter reset was sent", kSecond, 1000, 6000, true, 1, false, true, 0},
         {"the device time went back", 0 - kSecond, 1000, 6000, true, 0, false, true, 0},
@@ -140,7 +140,8 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
         counters::Previous previous{};
         previous[0] = static_cast<int64_t>(c.otherPageReadSince ? kStart + 5 : kStart);
         previous[63 + 2] = static_cast<int64_t>(c.before);
-        datarate::RateBase base{c.baseValid, kStart, 0};
+        datarate::RateBase base{c.baseValid, {0, kStart, {}}};
+        base.kept.counts[counters::kTrafficCounts + 1] = c.before;
         const std::vector<uint8_t> a = counterAnswer(kStart + c.dtTicks, c.now);
         const datarate::Reading r = datarate::takeReading(a, previous, base, c.resets);
         EXPECT_EQ(r.newBase, c.newBase);
@@ -164,11 +165,13 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         const char* inputLine;
         const char* positionText;
         int64_t inputPacketsRate;
+        uint64_t latestInput3 = 3000;
     } cases[] = {
         {"a second, real time", kSecond, 0, 7, 50, "DR: 3 008 kbit/s", "(last position)", 500},
         {"less than 1 ms apart: no division, 0", 150000, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0},
         {"marker within the file", kSecond, 0x101, 7, 50, "DR: 3 008", "(marker position: 7)", 500},
         {"marker past the file", kSecond, 0x101, 70, 50, "DR: 3 008", "(marker position: 49)", 500},
+        {"a count went back: a new base, no rate", kSecond, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0, 999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +179,7 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         put(&window[8], kStart);
         put(&window[1024 + 8], kStart + c.gateTicks);
         put(&window[8 * (63 + 3)], 1000);
-        put(&window[1024 + 8 * (63 + 3)], 3000);
+        put(&window[1024 + 8 * (63 + 3)], c.latestInput3);
         put(&window[8 * 2], 100);
         put(&window[1024 + 8 * 2], 600);
         datarate::ReportContext ctx{c.mode, "f.dat", c.position, c.records, 3};
