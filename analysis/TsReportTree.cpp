@@ -112,10 +112,12 @@ Bytes bytesIn(Bytes rec, int64_t at, int64_t n)
     return rec.subspan(static_cast<size_t>(at), static_cast<size_t>(std::min<int64_t>(n, rec.size() - at)));
 }
 
-// Appends blanks until the text measures at least px.
+// Appends blanks until the text measures at least px, and at least one, so
+// that a text already as wide as its column never runs into the next field.
 std::string padTo(const std::string& text, int px, const tstree::TextWidth& width)
 {
-    return text + std::string(blanksForWidth(px, [&](size_t n) { return width(text + std::string(n, ' ')); }, 400), ' ');
+    const size_t n = blanksForWidth(px, [&](size_t k) { return width(text + std::string(k, ' ')); }, 400);
+    return text + std::string(std::max<size_t>(1, n), ' ');
 }
 
 std::string descriptorName(int tag)

@@ -120,16 +120,12 @@ std::string reportTextToUtf8(const std::string& bytes)
 
 size_t blanksForWidth(int px, const std::function<int(size_t)>& measured, size_t maxBlanks)
 {
-    if (maxBlanks == 0)
-        return 0;
-    // A text as wide as its column or wider still gets one blank, so that it
-    // never runs into the field behind it.
     const int have = measured(0);
-    if (have >= px)
-        return 1;
+    if (have >= px || maxBlanks == 0)
+        return 0;
     const int blank = measured(1) - have;
     if (blank <= 0)
-        return 1;
+        return 0;
     size_t n = std::min<size_t>(maxBlanks, static_cast<size_t>((int64_t{px} - have + blank - 1) / blank));
     while (n > 1 && measured(n - 1) >= px)
         --n;

@@ -16,8 +16,7 @@ std::string reportTextToUtf8(const std::string& bytes);
 bool isValidUtf8(const std::string& bytes);
 
 // How many blanks, at most maxBlanks, a text needs to measure at least px in
-// the window's font, and never fewer than one; measured(n) is its width with n
-// blanks added. The count comes from the width of one blank and is settled by
-// measuring around it, so a long column costs a few measures instead of one per
-// blank.
+// the window's font; measured(n) is its width with n blanks added. The count
+// comes from the width of one blank and is settled by measuring around it, so
+// a long column costs a few measures instead of one per blank.
 size_t blanksForWidth(int px, const std::function<int(size_t)>& measured, size_t maxBlanks);

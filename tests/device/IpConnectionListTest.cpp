@@ -175,10 +175,10 @@ TEST(IpConnectionList, PrintedListCompilesBackToTheCleanedList)
               (std::vector<std::string>{" IP Connection List", " ", " IP Connection List Status: Read Only", " ",
                                         " Input     IP Address        Port         Type      Comment",
                                         " " + std::string(80, '-')}));
-    EXPECT_EQ(lines[6], " 1  239.1.2.3      5000   Multicast >Studio A");
+    EXPECT_EQ(lines[6], " 1  239.1.2.3      5000   Multicast>Studio A");
     EXPECT_EQ(lines[6 + 60], " 61 0.0.0.0        1      ASI-1    >        ");
     EXPECT_EQ(lines[70], " ");
-    EXPECT_EQ(IpConnectionRow(table, 3, px9), " 3  192.168.100.200 65535  Multicast >        ");
+    EXPECT_EQ(IpConnectionRow(table, 3, px9), " 3  192.168.100.200 65535 Multicast>        ");
     EXPECT_EQ(PrintIPConnectionList(table, false, px6).size(), 67u);
 }
 

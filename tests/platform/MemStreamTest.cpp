@@ -213,14 +213,14 @@ TEST(Text, BlanksForWidthAreTheFewestThatReachIt)
         size_t blanks;
     };
     const Case cases[] = {
-        {"as wide as its column: one blank", 70, 6, 70, 400, 0, 1},
+        {"wide already", 70, 6, 70, 400, 0, 0},
         {"exact", 40, 6, 70, 400, 0, 5},
         {"one pixel more", 40, 6, 71, 400, 0, 6},
         {"one blank", 69, 6, 70, 400, 0, 1},
         {"limit", 10, 3, 2000, 400, 0, 400},
         {"limit of one", 10, 3, 70, 1, 0, 1},
         {"no room", 10, 3, 70, 0, 0, 0},
-        {"blank of no width", 10, 0, 70, 400, 0, 1},
+        {"blank of no width", 10, 0, 70, 400, 0, 0},
         {"wider first blank", 40, 6, 70, 400, 2, 5},
         {"wider first blank, one less", 40, 6, 68, 400, 4, 4},
     };
