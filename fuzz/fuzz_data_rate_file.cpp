@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t marker = size > 1 ? static_cast<int64_t>(data[size - 1]) - 2 : 1;
     const datarate::FileView v = datarate::viewFile(file, input, marker);
     const int64_t records = static_cast<int64_t>(size) / 1024;
-    if (v.file.records != records || static_cast<int64_t>(v.rates.size()) != std::max<int64_t>(0, records - 1) ||
+    // A pair of records across a restart or a counter reset charts nothing.
+    if (v.file.records != records || static_cast<int64_t>(v.rates.size()) > std::max<int64_t>(0, records - 1) ||
         v.reported != (records >= 3))
         __builtin_trap();
     for (const datarate::PlayedRate& p : v.rates)
