@@ -117,10 +117,11 @@ void PsiConfDatFromBytes(std::span<const uint8_t> bytes, PsiConfTable& table)
 PsiConfDatLoad LoadPsiConfDat(const std::string& fileName, PsiConfTable& table)
 {
     std::vector<uint8_t> bytes;
-    switch (readFileBytes(fileName, bytes)) {
+    switch (readFileHead(fileName, bytes, psiconf::kDatSize)) {
     case FileRead::Missing:
         return PsiConfDatLoad::Missing;
     case FileRead::Failed:
+    case FileRead::TooLarge:
         return PsiConfDatLoad::Refused;
     case FileRead::Read:
         break;
@@ -137,19 +138,5 @@ bool SavePsiConfDat(const std::string& fileName, const PsiConfTable& table)
         for (uint32_t w : table[n])
             for (int shift = 0; shift < 32; shift += 8)
                 bytes.push_back(static_cast<uint8_t>(w >> shift));
-    // Written beside the file and moved over it, so a failed write keeps the old file.
-    const std::string tmp = fileName + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, fileName, ec);
-    return !ec;
+    return replaceFile(fileName, bytes) == FileWrite::Written;
 }

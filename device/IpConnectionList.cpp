@@ -310,7 +310,7 @@ IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes)
 ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table)
 {
     Bytes bytes;
-    if (readFileBytes(fileName, bytes) == FileRead::Failed)
+    if (const FileRead r = readFileBytes(fileName, bytes, IniFile::kMaxBytes); r == FileRead::Failed || r == FileRead::TooLarge)
         return {false, "Cannot open:   " + fileName};
     table = IpConnTableFromIni(bytes);
     return {true, "Load IP Connection List from   " + fileName};

@@ -186,7 +186,7 @@ bool appendToHistory(MemStream& history, const Record& record, const std::string
 LoadedFile loadHistoryFile(const std::string& file)
 {
     LoadedFile f;
-    f.ok = readFileBytes(file, f.bytes) == FileRead::Read;
+    f.ok = readFileBytes(file, f.bytes, 1ull << 30) == FileRead::Read;
     if (!f.ok) {
         f.bytes.clear();
         return f;

@@ -155,7 +155,7 @@ void IpDiagPage::LoadIPNetworkDiagnosticsfromtxt1Click()
     if (file.empty())
         return;
     std::vector<uint8_t> bytes;
-    if (readFileBytes(file, bytes) != FileRead::Read) {
+    if (readFileBytes(file, bytes, 1u << 20) != FileRead::Read) {
         rd_.setStatus("Cannot open  " + file);
         return;
     }

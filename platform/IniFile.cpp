@@ -90,7 +90,8 @@ bool readsAsSection(const std::string& head, const std::string& foldedSection)
 IniFile::IniFile(std::string path) : path_(std::move(path))
 {
     std::vector<uint8_t> bytes;
-    readable_ = readFileBytes(path_, bytes) != FileRead::Failed;
+    readOutcome_ = readFileBytes(path_, bytes, kMaxBytes);
+    readable_ = readOutcome_ == FileRead::Read || readOutcome_ == FileRead::Missing;
     parse(bytes);
 }
 
@@ -343,28 +344,12 @@ bool IniFile::commit() const { return batch_ || save(); }
 
 bool IniFile::save() const
 {
-    namespace fs = std::filesystem;
     // Replacing a file that could not be read would lose every key it holds.
     if (!readable_)
         return false;
-    const std::string tmp = path_ + ".tmp~" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& line : lines_)
-            out << line << "\r\n";
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path_, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const auto& line : lines_)
+        text += line + "\r\n";
+    lastWrite_ = replaceFile(path_, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return lastWrite_ == FileWrite::Written;
 }

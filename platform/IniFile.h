@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FileBytes.h"
+
 // Ini file with the semantics of the Windows private-profile functions, so
 // files written by the program on Windows read the same here and back:
 // sections and keys match case-insensitively, the first match wins, blanks
@@ -26,6 +28,12 @@ public:
     const std::string& fileName() const { return path_; }
     // False when the file was there but could not be read.
     bool ok() const { return readable_; }
+    // How the file was read: Missing and Read are ok(); a longer file than
+    // any profile the program keeps (kMaxBytes) is TooLarge and reads as empty.
+    FileRead readOutcome() const { return readOutcome_; }
+    // How the last replace of the file went (ReadOnly: the operator may not write it).
+    FileWrite lastWrite() const { return lastWrite_; }
+    static constexpr uint64_t kMaxBytes = 1u << 20;
 
     std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
     // A missing key, an empty value or a value that is not a whole integer gives def.
@@ -91,4 +99,6 @@ private:
     std::unordered_map<std::string, Section> sections_; // by folded name
     bool batch_ = false;
     bool readable_ = true;
+    FileRead readOutcome_ = FileRead::Read;
+    mutable FileWrite lastWrite_ = FileWrite::Written;
 };
