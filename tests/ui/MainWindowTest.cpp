@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <sys/stat.h>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
