@@ -4,6 +4,9 @@
 
 #include "WindowFixture.h"
 #include "analysis/TsReportPage.h"
+#include <QLineEdit>
+#include <QLabel>
+#include "device/FormRd.h"
 #include "widgets/Palette.h"
 
 TEST_F(WindowTest, ReportPageSelectionButtonsCheckInputsAndColourTheirCaptions)
@@ -26,5 +29,25 @@ TEST_F(WindowTest, ReportPageSelectionButtonsCheckInputsAndColourTheirCaptions)
             EXPECT_EQ(page->channelChecked(input), on);
             EXPECT_EQ(page->channelFont(input), tColor(on ? 0x000000 : 0x404090));
         }
+    }
+}
+
+TEST_F(WindowTest, ReportIdThatDoesNotFit32BitsIsNamedAndMakesNoReport)
+{
+    struct Case { const char* name, *id; std::string says; } cases[] = {
+        {"the default", "  2011001", ""},
+        {"no digits: the Id of no number", "none", ""},
+        {"the largest", "2147483647", ""},
+        {"one above", "x2147483648", "No TS Report made: TS Report Id 2147483648 does not fit 32 bits (at most 2147483647)"},
+        {"thirteen digits", "abc9999999999", "No TS Report made: TS Report Id 9999999999 does not fit 32 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->fileDialogs.clear();
+        w->TabSheet16->Edit20->setText(c.id);
+        QTest::mouseClick(w->TabSheet16->CreateTSreportButton, Qt::LeftButton);
+        EXPECT_TRUE(w->FormRd->ComLab->text().toStdString().starts_with(c.says)) << w->FormRd->ComLab->text().toStdString();
+        EXPECT_EQ(w->FormRd->ComLab->text().isEmpty(), c.says.empty());
+        EXPECT_EQ(dialogs->fileDialogs.size(), c.says.empty() ? 1u : 0u) << "a refused Id asks for no file";
     }
 }
