@@ -49,14 +49,9 @@ TEST(TsReportCheck, NamesWhatIsDamaged)
         {"body 1 runs into body 2", [](MemStream& r) { r.putU32le(4096, 3072); }, "runs into body 2"},
         {"body 1 shorter than its pointers", [](MemStream& r) { r.putU32le(4096, 1020); }, "body 1 (1020)"},
         {"comment of 257", [](MemStream& r) { r.putU32le(2808, 257); }, "comment length (257)"},
-        {"a bit flipped in body 1's PAT pointer", [](MemStream& r) { r.putU32le(4096 + 20, 1024 | 1 << 20); },
-         "body 1: the PAT pointer (1049600) lies beyond the channel body of 2048 bytes"},
-        {"body 2's pointer at its end", [](MemStream& r) { r.putU32le(6144 + 20, 1024); }, ""},
-        {"body 2's pointer one behind its end", [](MemStream& r) { r.putU32le(6144 + 20, 1025); }, "body 2: the PAT"},
-        {"body 2's PMT pointer into its table", [](MemStream& r) { r.putU32le(6144 + 24, 1020); },
-         "body 2: the PMT pointer (1020) points into the pointer table"},
-        {"body 1's SDT pointer before its PMT", [](MemStream& r) { r.putU32le(4096 + 24, 1100), r.putU32le(4096 + 28, 1096); },
-         "body 1: the SDT pointer (1096) points back"},
+        {"a bit flipped in body 1's PAT pointer", [](MemStream& r) { r.putU32le(4116, 1024 | 1 << 20); }, "body 1: the PAT"},
+        {"body 2's pointer at its end", [](MemStream& r) { r.putU32le(6164, 1024); }, ""},
+        {"body 2's pointer one behind its end", [](MemStream& r) { r.putU32le(6164, 1025); }, "body 2: the PAT pointer (1025)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 
@@ -204,67 +205,35 @@ TEST_F(SampleWithDevice, LoadedFileAbove8MegabytesIsCutAndItsWholeSizeShown)
     EXPECT_EQ(page->Edit15->text(), " TS from File");
 }
 
-TEST_F(SampleWithDevice, LoadTakesOnlyATransportStreamAndKeepsTheSampleShown)
+TEST_F(SampleWithDevice, LoadTakesATransportStreamWithStampsThatFitAndElseKeepsTheSampleShown)
 {
-    const std::string packet = std::string("\x47\x01\x00\x10", 4) + std::string(184, '\xFF');
     std::string good;
     for (int n = 0; n < 30; ++n)
-        good += packet;
-    const std::string shown = folder.file("shown.ts");
-    testutil::writeFile(shown, good);
-    dialogs->files = {shown};
-    page->LoadCollectedPacketsfromts1Click();
-    ASSERT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 30);
-    std::string lost = good;
-    lost[2 * 188] = '\0';
-    const std::string file = folder.file("file.ts");
-    struct Case { const char* name; std::string bytes; bool fifo; std::string says; } cases[] = {
-        {"text", std::string(400, 'x'), false, "   (packet 1 does not begin with the sync byte 0x47)"},
-        {"sync lost in packet 3", lost, false, "   (packet 3 does not begin with the sync byte 0x47)"},
-        {"shorter than a packet", std::string(187, '\x47'), false, "   (no whole packet of 188 bytes)"},
-        {"a FIFO", "", true, ""},
-    };
+        good += std::string("\x47\x01\x00\x10", 4) + std::string(184, '\xFF');
+    std::string lost = good, stamps(44620 * 8, '\0'); // the stamps of an 8 MB sample
+    lost[2 * 188] = stamps[0] = 5;
+    const std::string file = folder.file("file.ts"), loaded = "Collected TS Packets from  " + file + "      File Size: 5 640 Bytes";
+    const std::string notTs = "Not a Transport Stream:   " + file + "   (";
+    struct Case { const char* name; std::optional<std::string> ts, tst; std::string says; char stamp; } cases[] = {
+        {"stamps of the longest sample", good, stamps, loaded, 5},
+        {"stamps one byte longer", good, stamps + '\0', loaded, 0},
+        {"stamps from a FIFO", good, std::nullopt, loaded, 0},
+        {"text", std::string(400, 'x'), "", notTs + "packet 1 does not begin with the sync byte 0x47)", 0},
+        {"sync lost in packet 3", lost, "", notTs + "packet 3 does not begin with the sync byte 0x47)", 0},
+        {"shorter than a packet", std::string(187, '\x47'), "", notTs + "no whole packet of 188 bytes)", 0},
+        {"a FIFO", std::nullopt, "", "Cannot open   " + file, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(file);
-        if (c.fifo)
-            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-        else
-            testutil::writeFile(file, c.bytes);
-        dialogs->files = {file};
-        page->LoadCollectedPacketsfromts1Click();
-        EXPECT_EQ(status(), c.fifo ? "Cannot open   " + file : "Not a Transport Stream:   " + file + c.says);
-        EXPECT_EQ(rd->KXnet.TsSample.bytes(0, 1 << 20), testutil::bytesOf(good));
-        EXPECT_EQ(testutil::readFile(sampleFile(5)), good);
-        EXPECT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 30);
-    }
-}
-
-TEST_F(SampleWithDevice, StampFileIsTakenOnlyWhenItFitsTheLongestSample)
-{
-    const std::string file = folder.file("file.ts");
-    testutil::writeFile(file, std::string("\x47\x01\x00\x10", 4) + std::string(184, '\xFF'));
-    const std::string stamps = file + "t";
-    // 8 bytes a stamp, for each packet of an 8 MB sample: 44620 packets.
-    struct Case { const char* name; int64_t size; bool fifo; uint32_t firstStamp; } cases[] = {
-        {"stamps of the longest sample", 44620 * 8, false, 5},
-        {"one byte longer", 44620 * 8 + 1, false, 0},
-        {"a FIFO", 0, true, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(stamps);
-        if (c.fifo) {
-            ASSERT_EQ(::mkfifo(stamps.c_str(), 0600), 0);
-        } else {
-            std::string bytes(static_cast<size_t>(c.size), '\0');
-            bytes[0] = 5;
-            testutil::writeFile(stamps, bytes);
+        for (auto [path, bytes] : {std::pair{file, c.ts}, {file + "t", c.tst}}) {
+            std::filesystem::remove(path);
+            EXPECT_EQ(bytes ? (testutil::writeFile(path, *bytes), 0) : ::mkfifo(path.c_str(), 0600), 0);
         }
         dialogs->files = {file};
         page->LoadCollectedPacketsfromts1Click();
-        EXPECT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 1);
-        EXPECT_EQ(rd->KXnet.TsSampleTimes.u32le(0), c.firstStamp);
-        EXPECT_EQ(static_cast<uint8_t>(testutil::readFile(sampleFile(5) + "t")[0]), c.firstStamp);
+        EXPECT_EQ(status(), c.says);
+        EXPECT_EQ(rd->KXnet.TsSample.bytes(0, 1 << 20), testutil::bytesOf(good)) << "a refused file keeps the sample";
+        EXPECT_EQ(testutil::readFile(sampleFile(5)), good);
+        EXPECT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 30);
+        EXPECT_EQ(rd->KXnet.TsSampleTimes.byteAt(0), c.stamp);
     }
 }

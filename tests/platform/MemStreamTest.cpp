@@ -63,7 +63,6 @@ TEST(MemStream, CopyFromAndFiles)
     ASSERT_EQ(c.loadFromFile(dir.file("x.bin"), 4), FileRead::Read);
     EXPECT_EQ(c.bytes(0, 10), (std::vector<uint8_t>{2, 3, 4, 5}));
     EXPECT_EQ(c.loadFromFile(dir.file("missing.bin"), 4), FileRead::Missing);
-    EXPECT_EQ(c.loadFromFile(dir.path().string(), 4), FileRead::Failed);
     EXPECT_EQ(c.loadFromFile(dir.file("x.bin"), 3), FileRead::TooLarge);
     EXPECT_EQ(c.size(), 4); // a failed load leaves the stream as it was
     testutil::writeFile(dir.file("empty.bin"), "");

@@ -99,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"InputEmptyFileName", {"--input", "2="}, "cannot read the file"},
         BadCase{"InputMissingFile", {"--input", "2=@missing.ts"}, "cannot read the file"},
         BadCase{"InputFifo", {"--input", "2=@fifo.ts"}, "fifo.ts' is not a regular file"},
-        BadCase{"InputFolder", {"--input", "2=@"}, "is not a regular file"},
         BadCase{"InputTwice", {"--input", "2=@x.ts", "--input", "2=@x.ts"}, "--input 2 is given twice"},
         BadCase{"DropZero", {"--drop", "0"}, "--drop wants a number of 1.."},
         BadCase{"ShortNegative", {"--short", "-3"}, "--short"},

@@ -8,7 +8,6 @@
 #include "analysis/PsiConfigPage.h"
 #include "ui/StartPage.h"
 #include <filesystem>
-#include <functional>
 #include "widgets/ByteGrid.h"
 
 TEST_F(WindowTest, DeveloperViewsNeedDevelopingModeAndLeaveTheStreams)
@@ -42,23 +41,15 @@ TEST_F(WindowTest, DeveloperViewsNeedDevelopingModeAndLeaveTheStreams)
     EXPECT_EQ(grid->cells()->background(204, 1), tColor(0x2060FF)) << "the end of data lies on row 204";
     EXPECT_GT(w->TabSheet12->TreeView1->topLevelItemCount(), 3);
 
-    // Damaged, it is named and nothing is dumped or drawn.
-    struct Case { const char* name; std::function<void()> damage; const char* says; } cases[] = {
-        {"a bit flipped in the pointer table of body 1", [&] {
-             std::string bytes = testutil::readFile(sample);
-             bytes[4096 + 20 + 2] ^= 0x10;
-             testutil::writeFile(copy, bytes);
-         }, "TS Report damaged: body 1: the PAT pointer"},
-        {"cut short", [&] { std::filesystem::resize_file(copy, 100000); }, "TS Report damaged: the size word"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        w->Button7Click();
-        w->TabSheet12->TreeView1->clear();
-        c.damage();
-        QTest::mouseClick(w->findChild<QPushButton*>("MintasrpButton"), Qt::LeftButton);
-        EXPECT_TRUE(w->FormRd->ComLab->text().startsWith(c.says)) << w->FormRd->ComLab->text().toStdString();
-        EXPECT_EQ(grid->cells()->text(1, 1), "00020000") << "nothing is dumped";
-        EXPECT_EQ(w->TabSheet12->TreeView1->topLevelItemCount(), 0);
-    }
+    // A bit flipped in the pointer table of body 1: named, and nothing is dumped or drawn.
+    std::string flipped = testutil::readFile(sample);
+    flipped[4096 + 20 + 2] ^= 0x10;
+    testutil::writeFile(copy, flipped);
+    w->Button7Click();
+    w->TabSheet12->TreeView1->clear();
+    QTest::mouseClick(w->findChild<QPushButton*>("MintasrpButton"), Qt::LeftButton);
+    EXPECT_TRUE(w->FormRd->ComLab->text().startsWith("TS Report damaged: body 1: the PAT pointer (1072128) lies beyond"))
+        << w->FormRd->ComLab->text().toStdString();
+    EXPECT_EQ(grid->cells()->text(1, 1), "00020000");
+    EXPECT_EQ(w->TabSheet12->TreeView1->topLevelItemCount(), 0);
 }

@@ -1,12 +1,10 @@
 // The "Rep" page's selection buttons: which input boxes they check and the colour of their captions.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "WindowFixture.h"
 #include "analysis/TsReportPage.h"
-#include <QLineEdit>
-#include <QLabel>
-#include "device/FormRd.h"
 #include "widgets/Palette.h"
 
 TEST_F(WindowTest, ReportPageSelectionButtonsCheckInputsAndColourTheirCaptions)
@@ -34,20 +32,16 @@ TEST_F(WindowTest, ReportPageSelectionButtonsCheckInputsAndColourTheirCaptions)
 
 TEST_F(WindowTest, ReportIdThatDoesNotFit32BitsIsNamedAndMakesNoReport)
 {
-    struct Case { const char* name, *id; std::string says; } cases[] = {
-        {"the default", "  2011001", ""},
-        {"no digits: the Id of no number", "none", ""},
-        {"the largest", "2147483647", ""},
-        {"one above", "x2147483648", "No TS Report made: TS Report Id 2147483648 does not fit 32 bits (at most 2147483647)"},
-        {"thirteen digits", "abc9999999999", "No TS Report made: TS Report Id 9999999999 does not fit 32 bits"},
-    };
+    const std::string tooLarge = " does not fit 32 bits (at most 2147483647)";
+    struct Case { const char* id; std::string says; } cases[] = {{"none", ""}, {"2147483647", ""},
+        {"x2147483648", "No TS Report made: TS Report Id 2147483648" + tooLarge},
+        {"abc9999999999", "No TS Report made: TS Report Id 9999999999" + tooLarge}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.id);
         dialogs->fileDialogs.clear();
         w->TabSheet16->Edit20->setText(c.id);
         QTest::mouseClick(w->TabSheet16->CreateTSreportButton, Qt::LeftButton);
-        EXPECT_TRUE(w->FormRd->ComLab->text().toStdString().starts_with(c.says)) << w->FormRd->ComLab->text().toStdString();
-        EXPECT_EQ(w->FormRd->ComLab->text().isEmpty(), c.says.empty());
+        EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), c.says);
         EXPECT_EQ(dialogs->fileDialogs.size(), c.says.empty() ? 1u : 0u) << "a refused Id asks for no file";
     }
 }
