@@ -108,6 +108,9 @@ void TFormRd::setStatus(const std::string& text, StatusSource source)
         return;
     statusSource_ = source == StatusSource::Start ? StatusSource::Poll : source;
     ComLab->setText(QString::fromStdString(text));
+    // The whole text is at hand the moment it is cut, not only once the line was painted.
+    if (auto* line = qobject_cast<StatusLabel*>(ComLab.data()))
+        line->updateToolTip();
 }
 
 void TFormRd::operatorStarts()

@@ -24,6 +24,7 @@
 #include "device/Frames.h"
 #include "device/WaitCodes.h"
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -52,20 +53,6 @@ void setBackground(QWidget* w, uint32_t rrggbb)
     p.setColor(QPalette::Base, rgb(rrggbb));
     p.setColor(QPalette::Button, rgb(rrggbb));
     w->setPalette(p);
-}
-
-// The first bytes of a file, at most `limit`; false when it cannot be opened or read.
-bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad())
-        return false;
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return true;
 }
 
 // The PC's date and time as the report shows them.
@@ -540,13 +527,17 @@ void PcrPage::LoadPCRDataBasefrom1Click()
     if (file.empty())
         return;
     std::vector<uint8_t> bytes;
-    // One byte more than a data base holds, so that a longer file is seen.
-    if (!readFileStart(file, pcr::kDataBaseSize + 1, bytes)) {
-        rd_.setStatus("Cannot open   " + file);
+    const FileRead read = readFileBytes(file, bytes, pcr::kDataBaseSize);
+    if (read == FileRead::TooLarge) {
+        rd_.setStatus(tooLargeText(file, "a PCR Data Base"), TFormRd::StatusSource::Failure);
+        return;
+    }
+    if (read != FileRead::Read) {
+        rd_.setStatus("Cannot open   " + file, TFormRd::StatusSource::Failure);
         return;
     }
     if (!pcr::isPcrDataBase(bytes)) {
-        rd_.setStatus("Not a PCR Data Base:   " + file);
+        rd_.setStatus("Not a PCR Data Base:   " + file, TFormRd::StatusSource::Failure);
         return;
     }
     TKXnet& k = rd_.KXnet;
