@@ -107,3 +107,21 @@ TEST_F(SettingsWindow, SaveWritesTheSettingsTheAlarmCodesAndTheCaptureWords)
     w->SaveSettingsandExit1Click();
     EXPECT_EQ(terminated, 1);
 }
+
+// A file that does not read as settings replaces nothing shown (at start the
+// defaults); a UTF-8 mark hides no section and goes with the next save.
+TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShown)
+{
+    const std::string file = kx().SettingsFile;
+    for (const std::string& bytes : {std::string("\xFF\xFE[\0P\0]\0", 8), std::string("[P]\n\0", 5), std::string("Help=1")}) {
+        load("[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=1.2.3.4\r\n");
+        EXPECT_EQ(load(bytes), "Settings kept:  " + file + " is not a settings file");
+        EXPECT_EQ(kx().IPaddress + std::to_string(kx().SettingsLoadError), "1.2.3.41");
+    }
+    TFormR fresh;
+    EXPECT_EQ(fresh.LoadSettingsFromIni(file), "Defaults kept:  " + file + " is not a settings file");
+    EXPECT_EQ(fresh.FormRd->KXnet.IPaddress, "10.123.13.101");
+    load("\xEF\xBB\xBF[Project]\r\nHelp=0\r\n");
+    w->SaveSettings1Click();
+    EXPECT_EQ(testutil::readFile(file).rfind("[Project]"), 0u);
+}
