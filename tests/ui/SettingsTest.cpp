@@ -6,12 +6,15 @@
 
 #include "WindowFixture.h"
 #include "analysis/PsiConfigFile.h"
+#include "analysis/PsiDatabaseFile.h"
 #include "analysis/SampleCapturePage.h"
 #include "analysis/TablePacketPage.h"
 #include "device/ConfigPage.h"
 #include "device/DeviceSettingsPage.h"
+#include "device/Routines.h"
 #include "measure/ArrivalTimePage.h"
 #include "measure/PcrPage.h"
+#include "platform/TextFile.h"
 #include "ui/QuickHelpPage.h"
 
 namespace {
@@ -124,4 +127,27 @@ TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShown)
     load("\xEF\xBB\xBF[Project]\r\nHelp=0\r\n");
     w->SaveSettings1Click();
     EXPECT_EQ(testutil::readFile(file).rfind("[Project]"), 0u);
+}
+
+// Whole-file saves name a read-only file and leave it as it was.
+TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
+{
+    const MemStream db(kPsiDatabaseFileSize);
+    const auto said = [this] { return w->FormRd->ComLab->text().toStdString(); };
+    const auto settings = [&](auto&) { return w->SaveSettings1Click(), said(); };
+    const std::pair<std::string, std::function<std::string(const std::string&)>> cases[] = {
+        {PsiConfDatFile(dir.path().string()), settings}, {kx().SettingsFile, settings},
+        {dir.file("psi.ini"), [&](auto&) { return w->SavePSIConfigurationasini1Click(), said(); }},
+        {dir.file("db.dat"), [&](auto& f) {
+             return writeTextLines(f, {}) || ClearFile(f) || db.saveToFile(f) || SavePsiDatabaseFile(f, db) ? "" : cannotWriteText(f);
+         }}};
+    std::filesystem::create_directories(dir.path() / "Settings/PSIconfd");
+    for (const auto& [file, save] : cases) {
+        SCOPED_TRACE(file);
+        testutil::writeFile(file, "; old\r\n");
+        std::filesystem::permissions(file, std::filesystem::perms(0444));
+        dialogs->files = {file};
+        EXPECT_EQ(save(file), cannotWriteText(file));
+        EXPECT_EQ(testutil::readFile(file), "; old\r\n");
+    }
 }
