@@ -26,10 +26,8 @@ bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture)
 {
     if (capture.size() < kPsiDatabaseFileSize)
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(capture.data()), kPsiDatabaseFileSize);
-    out.close();
-    return static_cast<bool>(out);
+    return replaceFile(path, std::span(capture.data(), static_cast<size_t>(kPsiDatabaseFileSize))) ==
+           FileWrite::Written;
 }
 
 bool HoldsCompletePsiCapture(const TKXnet& k)

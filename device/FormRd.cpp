@@ -57,7 +57,8 @@ void TFormRd::FormCreate()
         if (!text.empty() && failed.find(text) == std::string::npos)
             failed += (failed.empty() ? "" : "   ") + text;
     };
-    keep(LoadDeviceNames() ? "" : "Cannot open  " + KXnet.SettingsFile);
+    // The settings load among the start-up loads names a settings file that cannot be read.
+    LoadDeviceNames();
     for (auto& load : startupLoads)
         keep(load());
     if (!failed.empty())

@@ -508,10 +508,9 @@ void PcrPage::SavePCRDataBaseas1Click()
     if (file.empty())
         return;
     const std::vector<uint8_t> db = rd_.KXnet.PcrRecords.bytes(0, pcr::kDataBaseSize);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     std::vector<uint8_t> whole(pcr::kDataBaseSize, 0);
     std::copy(db.begin(), db.end(), whole.begin());
-    if (!out || !out.write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()))) {
+    if (replaceFile(file, whole) != FileWrite::Written) {
         rd_.setStatus("Cannot write   " + file);
         return;
     }

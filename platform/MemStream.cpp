@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <span>
+
+#include "FileBytes.h"
 
 void MemStream::setSize(int64_t n)
 {
@@ -130,11 +133,7 @@ std::vector<uint8_t> MemStream::bytes(int64_t pos, int64_t n) const
 
 bool MemStream::saveToFile(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(buf_.data()), static_cast<std::streamsize>(size_));
-    return static_cast<bool>(out);
+    return replaceFile(path, std::span(buf_.data(), static_cast<size_t>(size_))) == FileWrite::Written;
 }
 
 FileRead MemStream::loadFromFile(const std::string& path, uint64_t maxBytes)

@@ -1,14 +1,12 @@
 #include "TextFile.h"
 
-#include <fstream>
+#include "FileBytes.h"
 
 bool writeTextLines(const std::string& path, const std::vector<std::string>& lines)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::string text;
     for (const auto& line : lines)
-        out << line << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+        text.append(line).push_back('\n');
+    return replaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) ==
+           FileWrite::Written;
 }

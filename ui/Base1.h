@@ -43,6 +43,7 @@ class ReservedPage;
 class SampleCapturePage;
 class StartPage;
 struct DatabaseDump;
+struct SettingsValues;
 class TAboutBox;
 class TablePacketPage;
 class TableSectionPage;
@@ -251,6 +252,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The settings read from the file into the controls and the shared record.
+    void showSettings(const SettingsValues& s);
+    bool settingsShown_ = false;
     void buildWindow();
     QWidget* buildSelector();
     QFrame* buildBottomPanel();
