@@ -256,6 +256,36 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         notes.corrections.push_back("Input " + std::to_string(input) + ": " + changed);
 }
 
+// A list file names its inputs' keys in its list section; a file without a
+// single one of them is some other file, whatever else it holds.
+bool holdsListEntry(const IniFile& ini)
+{
+    for (int n = 1; n <= kInputs; ++n)
+        for (const char* key : {"IP Address-", "Port Number-", "Stream Type-", "Comment-"})
+            if (ini.valueExists(kListSection, numbered(key, n)))
+                return true;
+    return false;
+}
+
+IpConnTable tableOfIni(const IniFile& ini)
+{
+    IpConnTable table{};
+    for (int n = 1; n <= kInputs; ++n) {
+        uint32_t ip = 0;
+        std::string prefix;
+        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
+        int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
+        if (n >= kFirstAsiInput)
+            port = n - kLastIpInput;
+        int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
+        if (type < Disabled || type > Asi)
+            type = Disabled;
+        writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
+                   ini.readString(kListSection, numbered("Comment-", n), ""));
+    }
+    return table;
+}
+
 } // namespace
 
 IpConnTable ipConnTableOf(std::span<const uint8_t> bytes)
@@ -287,32 +317,22 @@ ListFileResult SaveIPConnectionList(const std::string& fileName, const IpConnTab
     return {true, "IP Connection List saved as:  " + fileName};
 }
 
-IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes)
-{
-    const IniFile ini("", iniBytes);
-    IpConnTable table{};
-    for (int n = 1; n <= kInputs; ++n) {
-        uint32_t ip = 0;
-        std::string prefix;
-        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
-        int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
-        if (n >= kFirstAsiInput)
-            port = n - kLastIpInput;
-        int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
-        if (type < Disabled || type > Asi)
-            type = Disabled;
-        writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
-                   ini.readString(kListSection, numbered("Comment-", n), ""));
-    }
-    return table;
-}
+IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes) { return tableOfIni(IniFile("", iniBytes)); }
 
 ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table)
 {
     Bytes bytes;
-    if (const FileRead r = readFileBytes(fileName, bytes, IniFile::kMaxBytes); r == FileRead::Failed || r == FileRead::TooLarge)
+    const FileRead read = readFileBytes(fileName, bytes, IniFile::kMaxBytes);
+    if (read == FileRead::Failed)
         return {false, "Cannot open:   " + fileName};
-    table = IpConnTableFromIni(bytes);
+    if (read == FileRead::TooLarge)
+        return {false, tooLargeText(fileName, "an IP Connection List")};
+    const IniFile ini("", bytes);
+    // A file that is there but lists no input is not taken: loaded, it would
+    // disable every input the next download programs.
+    if (read == FileRead::Read && !holdsListEntry(ini))
+        return {false, "No IP Connection List entry in   " + fileName};
+    table = tableOfIni(ini);
     return {true, "Load IP Connection List from   " + fileName};
 }
 

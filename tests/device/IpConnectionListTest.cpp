@@ -131,12 +131,25 @@ TEST(IpConnectionList, LoadMakesDamagedEntriesSound)
     for (int n = 1; n <= 64; ++n)
         EXPECT_EQ(entryOf(missing, n), entryBytes({n, 0, n > 60 ? n - 60 : 0, 0, ""})) << n;
 
-    IpConnTable kept{};
-    kept.fill(0xEE);
-    const ListFileResult folder = LoadIPConnectionList(dir.path().string(), kept);
-    EXPECT_FALSE(folder.ok);
-    EXPECT_EQ(folder.status, "Cannot open:   " + dir.path().string());
-    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](uint8_t b) { return b == 0xEE; }));
+    // A file refused keeps the list; a file of one input's key is a list.
+    using namespace std::string_literals;
+    const std::string noEntry = "No IP Connection List entry in   ", loaded = "Load IP Connection List from   ";
+    const struct { const char* name; std::string content, status; } refused[] = {
+        {"", "", "Cannot open:   "}, // the folder
+        {"empty.ini", "", noEntry},
+        {"binary.ini", "\x7F" "ELF\x02\0\xFF[IP Connection List]\r\nIP Address=1\r\n"s, noEntry},
+        {"project.ini", "[Project]\r\nProject Name=IP Connection List\r\n[IP Connection List]\r\nIP Address-65=1\r\n", noEntry},
+        {"one key.ini", "[ip connection list]\r\ncomment-64=x\r\n", loaded}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const std::string file = *r.name ? dir.file(r.name) : dir.path().string();
+        if (*r.name)
+            testutil::writeFile(file, r.content);
+        IpConnTable kept{};
+        kept.fill(0xEE);
+        EXPECT_EQ(LoadIPConnectionList(file, kept).status, r.status + file);
+        EXPECT_EQ(kept[0] == 0xEE, r.status != loaded);
+    }
 
     const std::string nowhere = dir.file("no/such/folder/list.ini");
     const ListFileResult unwritable = SaveIPConnectionList(nowhere, t, DateParts{});
