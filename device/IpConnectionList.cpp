@@ -213,6 +213,12 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         }
     }
 
+    // A fifth group of digits is no part of the address: the port reads it.
+    const bool fifthGroup = dots == 3 && pos + 1 < line.size() && line[pos] == '.' && isDigit(line[pos + 1]);
+    std::string typedAddress = address;
+    for (size_t i = pos; fifthGroup && i < line.size() && (line[i] == '.' || isDigit(line[i])); ++i)
+        typedAddress += line[i];
+
     while (pos < line.size() && !isDigit(line[pos]))
         ++pos;
     std::string portText;
@@ -248,7 +254,7 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         if (!typed.empty() && typed != used)
             changed += (changed.empty() ? "" : ", ") + std::string(field) + " " + typed + " taken as " + used;
     };
-    note("IP Address", address, DottedText(ip));
+    note("IP Address", typedAddress, DottedText(ip) + (fifthGroup ? " and Port " + std::to_string(port) : ""));
     note("Port", portText, std::to_string(port));
     const char* typedType = typedTypeName(line, decided);
     note("Type", typedType ? typedType : "", typeName(type));

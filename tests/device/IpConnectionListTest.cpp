@@ -242,6 +242,7 @@ TEST(IpConnectionList, CompileNamesWhatItCorrects)
         {"clean list", 10, {}, ""},
         {"octet above 255", 10, {clamped}, first},
         {"port", 10, {" 5  10.1.2.3 70000 M>"}, "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
+        {"fifth address group", 10, {" 5  10.1.2.3.7  1234 M>"}, "Input 5: IP Address 10.1.2.3.7 taken as 10.1.2.3 and Port 7"},
         {"input above 64", 10, {" 99 10.1.2.3 5000 M>"}, "Line 11: Input 99, row dropped"},
         {"ASI on an IP input", 10, {" 5  10.1.2.3  5000  ASI >"}, "Input 5: Type ASI taken as Disabled"},
         {"port below 5", 11, {port3}, "Input 6: Port 3 below 5, entry cleared"},
