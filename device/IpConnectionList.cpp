@@ -342,16 +342,20 @@ ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& ta
     return {true, "Load IP Connection List from   " + fileName};
 }
 
+std::string shownComment(std::span<const uint8_t> bytes)
+{
+    std::string shown;
+    for (const uint8_t b : bytes)
+        shown += b < 0x20 || (b >= 0x7F && b <= 0x9F) ? ' ' : static_cast<char>(b);
+    return shown;
+}
+
 IpConnEntryText ipConnEntryOf(const IpConnTable& table, int input)
 {
     if (input < 1 || input > kInputs)
         return {};
     const uint8_t* e = entryOf(table, input);
-    std::string comment(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize);
-    // A report takes no control byte, DEL included.
-    std::transform(comment.begin(), comment.end(), comment.begin(),
-                   [](char c) { return c == 0x7F ? ' ' : visible(c); });
-    return {addressOf(e), portOf(e), comment};
+    return {addressOf(e), portOf(e), shownComment({e + kCommentOffset, kCommentSize})};
 }
 
 std::string IpConnectionRow(const IpConnTable& table, int input, const TextWidth& width)
@@ -364,8 +368,7 @@ std::string IpConnectionRow(const IpConnTable& table, int input, const TextWidth
     if (input >= kFirstAsiInput)
         type = Asi;
     const std::string address = DottedText(ip);
-    std::string comment(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize);
-    std::transform(comment.begin(), comment.end(), comment.begin(), visible);
+    const std::string comment = shownComment({e + kCommentOffset, kCommentSize});
     // The input column keeps four characters and the address a blank behind
     // it, so the row compiles back whatever the font.
     return padded(" " + std::to_string(input), 20, width, kAddressColumn) +

@@ -67,10 +67,14 @@ ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& ta
 // The same from the file's bytes (the loader's core, also for the fuzzer).
 IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes);
 
+// Comment bytes as the editor and the reports show them (Latin-1): the
+// control bytes 0x00..0x1F, DEL and 0x80..0x9F, invisible, as blanks. The
+// list itself keeps the bytes it was given.
+std::string shownComment(std::span<const uint8_t> bytes);
+
 // An input's entry as reports show it: the address (first octet first), the
-// port and the 8 comment characters (Latin-1, control bytes and DEL as
-// blanks). An
-// input outside 1..64 has an empty entry.
+// port and the 8 comment characters as shownComment gives them. An input
+// outside 1..64 has an empty entry.
 struct IpConnEntryText {
     uint32_t address = 0;
     int port = 0;

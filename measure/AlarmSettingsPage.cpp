@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "device/FormRd.h"
+#include "device/IpConnectionList.h"
 #include "measure/AlarmData.h"
 #include "measure/AlarmLimits.h"
 #include "platform/IniFile.h"
@@ -251,16 +252,12 @@ void AlarmSettingsPage::SetupAlarmGrid(QTableWidget* grid)
                                     .arg(table.byteAt(at + 1))
                                     .arg(table.byteAt(at + 2))
                                     .arg(table.byteAt(at + 3));
-        QString comment;
-        for (int i = 8; i < 16; ++i) {
-            const uint8_t b = table.byteAt(at + i);
-            comment += QChar(b < 0x20 ? ' ' : b);
-        }
+        const std::string comment = shownComment(table.bytes(at + 8, 8));
         setCellText(grid, 0, row, QString(" Channel %1").arg(c));
         setCellText(grid, 1, row, " " + (asi ? QString("   ASI %1").arg(c - 60) : address));
         setCellText(grid, 2, row, " " + QString::number(asi ? c - 60 : table.u16be(at + 4)));
         setCellText(grid, 3, row, (table.byteAt(at + 7) & 3) != 0 ? " On" : " Off");
-        setCellText(grid, 4, row, " " + comment);
+        setCellText(grid, 4, row, " " + QString::fromLatin1(comment.data(), static_cast<qsizetype>(comment.size())));
     }
 }
 

@@ -193,6 +193,12 @@ TEST(IpConnectionList, PrintedListCompilesBackToTheCleanedList)
     EXPECT_EQ(lines[70], " ");
     EXPECT_EQ(IpConnectionRow(table, 3, px9), " 3  192.168.100.200 65535 Multicast>        ");
     EXPECT_EQ(PrintIPConnectionList(table, false, px6).size(), 67u);
+
+    // Control bytes of a comment, C1 and DEL too, show as blanks in the list and the reports.
+    IpConnTable controls = table;
+    std::memcpy(controls.data() + 8, "\x80" "A\x9F\x7F\xA0\x1F" "BC", 8);
+    EXPECT_TRUE(IpConnectionRow(controls, 1, px6).ends_with(">" " A  \xA0 BC"));
+    EXPECT_EQ(ipConnEntryOf(controls, 1).comment, " A  \xA0 BC");
 }
 
 TEST(IpConnectionList, RowsCompileByTheirCharacters)
