@@ -131,24 +131,20 @@ TEST(IpConnectionList, LoadMakesDamagedEntriesSound)
     for (int n = 1; n <= 64; ++n)
         EXPECT_EQ(entryOf(missing, n), entryBytes({n, 0, n > 60 ? n - 60 : 0, 0, ""})) << n;
 
-    // A file refused keeps the list; a file of one input's key is a list.
-    using namespace std::string_literals;
+    // A refused file keeps the list; one key of an input makes a list ("": the folder).
     const std::string noEntry = "No IP Connection List entry in   ", loaded = "Load IP Connection List from   ";
-    const struct { const char* name; std::string content, status; } refused[] = {
-        {"", "", "Cannot open:   "}, // the folder
-        {"empty.ini", "", noEntry},
-        {"binary.ini", "\x7F" "ELF\x02\0\xFF[IP Connection List]\r\nIP Address=1\r\n"s, noEntry},
-        {"project.ini", "[Project]\r\nProject Name=IP Connection List\r\n[IP Connection List]\r\nIP Address-65=1\r\n", noEntry},
-        {"one key.ini", "[ip connection list]\r\ncomment-64=x\r\n", loaded}};
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r.name);
-        const std::string file = *r.name ? dir.file(r.name) : dir.path().string();
-        if (*r.name)
-            testutil::writeFile(file, r.content);
+    const std::tuple<std::string, std::string, std::string> files[] = {{"", "", "Cannot open:   "}, {"empty", "", noEntry},
+        {"binary", "\x7F" "ELF\x02\x01\xFF\r\n[IP Connection List]\r\nIP Address=1\r\n", noEntry},
+        {"input 65", "[IP Connection List]\r\nIP Address-65=1.2.3.4\r\n", noEntry},
+        {"one key", "[ip connection list]\r\ncomment-64=x", loaded}};
+    for (const auto& [name, content, status] : files) {
+        const std::string file = name.empty() ? dir.path().string() : dir.file(name);
+        if (!name.empty())
+            testutil::writeFile(file, content);
         IpConnTable kept{};
         kept.fill(0xEE);
-        EXPECT_EQ(LoadIPConnectionList(file, kept).status, r.status + file);
-        EXPECT_EQ(kept[0] == 0xEE, r.status != loaded);
+        EXPECT_EQ(LoadIPConnectionList(file, kept).status, status + file);
+        EXPECT_EQ(kept[0] == 0xEE, status != loaded) << name;
     }
 
     const std::string nowhere = dir.file("no/such/folder/list.ini");
@@ -193,7 +189,6 @@ TEST(IpConnectionList, PrintedListCompilesBackToTheCleanedList)
     EXPECT_EQ(lines[70], " ");
     EXPECT_EQ(IpConnectionRow(table, 3, px9), " 3  192.168.100.200 65535 Multicast>        ");
     EXPECT_EQ(PrintIPConnectionList(table, false, px6).size(), 67u);
-
     // Control bytes of a comment, C1 and DEL too, show as blanks in the list and the reports.
     IpConnTable controls = table;
     std::memcpy(controls.data() + 8, "\x80" "A\x9F\x7F\xA0\x1F" "BC", 8);

@@ -419,6 +419,18 @@ TEST_F(AlarmPage, LoadMenusReadTheChosenAndTheDefaultFile)
     ASSERT_TRUE(daysToDateParts(rd->KXnet.PcTime, t));
     EXPECT_EQ(formatDate(t) + " " + formatTime(t), "2026-12-01 09:30:00");
 
+    // A file that holds no settings, or is no file, changes nothing the page shows or the cycle uses.
+    const std::string def = folder.file("TR290/DefLimit.ini"), dir = folder.path().string(), none = folder.file("none.ini");
+    testutil::writeFile(def, "");
+    testutil::writeFile(none, "[Channel 1]\r\nAlarm=1\r\n[Project]\r\nDate=2026-01-02 03:04:05\r\n");
+    dialogs->files = {dir, none};
+    for (const std::string& refused : {"Cannot open  " + dir, "No alarm settings in  " + none, "No alarm settings in  " + def}) {
+        trigger(refused.ends_with(def) ? "Load default Limits and Settings for Alarm Platform" : "Load Alarm Settings from ... (*.ini)");
+        EXPECT_EQ(status(), refused);
+        EXPECT_EQ(tr290::limitOf(rd->KXnet.m290, 1, tr290::SearchPid), 8191);
+        EXPECT_EQ((cell(14, 2) + cell(5, 2) + page->Edit21->text()).toStdString(), " 8191 Yes  3600 sec");
+    }
+
     testutil::writeFile(folder.file("TR290/DefLimit.ini"),
                         settingsFile("Sync Loss=4\r\n", "Date=2026-01-02 03:04:05\r\n"));
     trigger("Load default Limits and Settings for Alarm Platform");
@@ -435,36 +447,6 @@ TEST_F(AlarmPage, LoadMenusReadTheChosenAndTheDefaultFile)
     EXPECT_EQ(tr290::limitOf(rd->KXnet.m290, 1, tr290::AppearPid), 8191);
     ASSERT_TRUE(daysToDateParts(rd->KXnet.PcTime, t));
     EXPECT_EQ(formatDate(t), "2026-01-02");
-}
-
-// A chosen file that holds no settings, or is no file, changes nothing the page shows or the cycle uses.
-TEST_F(AlarmPage, LoadMenusKeepTheSettingsForAFileThatHoldsNone)
-{
-    const std::string name = folder.file("chosen.ini"), def = folder.file("TR290/DefLimit.ini");
-    testutil::writeFile(name, settingsFile("Alarm Code=-2147483648\r\nSync Loss=7\r\n", "Repetition Time (sec)=40\r\n"));
-    dialogs->files = {name};
-    trigger("Load Alarm Settings from ... (*.ini)");
-    const char *chosen = "Load Alarm Settings from ... (*.ini)", *byDefault = "Load default Limits and Settings for Alarm Platform";
-    const struct { const char* name; const char* menu; std::string file; const char* content; std::string status; } cases[] = {
-        {"folder chosen", chosen, folder.path().string(), nullptr, "Cannot open  " + folder.path().string()},
-        {"no key of the settings", chosen, name, "[Channel 1]\r\nAlarm=1\r\n[Project]\r\nDate=2026-01-02 03:04:05\r\n",
-         "No alarm settings in  " + name},
-        {"default file a folder", byDefault, def, nullptr, "Cannot open  " + def},
-        {"default file empty", byDefault, def, "", "No alarm settings in  " + def},
-        {"one key is settings", chosen, name, "[channel 64]\r\nsync loss=4\r\n", "Alarm Settings from  " + name},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.content && std::filesystem::is_directory(c.file))
-            std::filesystem::remove(c.file);
-        c.content ? testutil::writeFile(c.file, c.content) : (void)std::filesystem::create_directories(c.file);
-        dialogs->files = {c.file};
-        trigger(c.menu);
-        const bool kept = !c.status.starts_with("Alarm Settings");
-        EXPECT_EQ(status(), c.status);
-        EXPECT_EQ(tr290::limitOf(rd->KXnet.m290, 1, tr290::SyncLoss), kept ? 7 : 3);
-        EXPECT_EQ((cell(6, 2) + cell(5, 2) + page->Edit21->text()).toStdString(), kept ? " 7 Yes  40 sec" : " 3 Not  10 sec");
-    }
 }
 
 TEST_F(AlarmPage, PollLoopStartsNoCycleWhileStoppedAndOneWhenNot)

@@ -54,7 +54,7 @@ TEST_F(WindowAndDevice, IpDiagnosticsPartsBecomeTheReportResetAndReportFile)
     testutil::TempDir folder;
     const std::string file = folder.file("diag.txt");
     const std::string other = folder.file("other.txt"), longer = folder.file("long.txt");
-    testutil::writeFile(other, " Transport Stream Packet Identifier - PID Analyzer Report\n");
+    testutil::writeFile(other, " PID Analyzer Report\n");
     testutil::writeFile(longer, " IP Network Diagnostics" + std::string(ipdiag::kMaxReportBytes, ' '));
     dialogs->files = {file, file, other, longer, folder.file("none.txt")};
     w->menuEntry("Save IP Network Diagnostics as ...")->trigger();
@@ -66,8 +66,7 @@ TEST_F(WindowAndDevice, IpDiagnosticsPartsBecomeTheReportResetAndReportFile)
     for (const std::string& refused : {"Not an IP Network Diagnostics report:  " + other,
                                        longer + " is too large for an IP Network Diagnostics report"}) {
         w->menuEntry("Load IP Network Diagnostics from ... (*.txt)")->trigger();
-        EXPECT_EQ(rd->ComLab->text().toStdString(), refused);
-        EXPECT_TRUE(memo().split('\n') == report) << refused;
+        EXPECT_TRUE(rd->ComLab->text().toStdString() == refused && memo().split('\n') == report) << refused;
     }
     w->menuEntry("Load IP Network Diagnostics from ... (*.txt)")->trigger();
     EXPECT_EQ(rd->ComLab->text().toStdString(), "Cannot open  " + folder.file("none.txt"));

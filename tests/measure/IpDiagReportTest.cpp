@@ -66,17 +66,14 @@ TEST(IpDiagReport, AnAnswerIsTakenOnlyWholeAndOfItsPage)
         EXPECT_EQ(image.byteAt(at), (at % 2048) < 1032 && at < 3080 ? 0x5A : 0) << at;
 }
 
-// The widest report (every field at its longest, comments two UTF-8 bytes a
-// character) fits the most a saved report may hold, line by line.
+// The widest report (every field at its longest, comments of two UTF-8 bytes a character) fits a saved report's bound.
 TEST(IpDiagReport, WidestReportFitsTheSavedReportBound)
 {
     MemStream image(64 * 1024);
     std::fill_n(image.data(), image.size(), 0xFF);
-    IpConnTable connections;
-    connections.fill(0xFF);
     std::vector<std::string> lines;
-    IpDiagnosticsReport(image, connections, lines);
+    IpDiagnosticsReport(image, [] { IpConnTable t; t.fill(0xFF); return t; }(), lines);
     ASSERT_EQ(lines.size(), ipdiag::kReportLines);
     for (const std::string& line : lines)
-        EXPECT_LT(line.size() + 2, ipdiag::kReportLineBytes) << line; // with CRLF
+        ASSERT_LT(line.size() + 2, ipdiag::kReportLineBytes) << line; // with CRLF
 }

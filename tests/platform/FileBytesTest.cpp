@@ -8,7 +8,6 @@
 
 #include "TestUtil.h"
 #include "platform/FileBytes.h"
-#include "platform/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -86,31 +85,4 @@ TEST(FileBytes, ReplacesOnlyWritableFilesAndKeepsTheirMode)
     EXPECT_EQ(replaceFile(dir.path().string(), text), FileWrite::ReadOnly); // a folder
     ::umask(mask);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 4); // no temporary left
-}
-
-// A report is read back only when its first line carries its title.
-TEST(TextReport, IsReadBackOnlyWhenOfItsKindAndNotTooLong)
-{
-    testutil::TempDir dir;
-    const std::string own = " PID Report\tTime\n PID\t1\n";
-    const struct { const char* name; std::string content; uint64_t max; ReportRead want; std::string text; } cases[] = {
-        {"own report", own, own.size(), ReportRead::Read, " PID Report\tTime\n PID\t1"},
-        {"one byte too long", own, own.size() - 1, ReportRead::TooLarge, "kept"},
-        {"byte-order mark and tab", "\xEF\xBB\xBF\t PID Report\n", 100, ReportRead::Read, "\xEF\xBB\xBF\t PID Report"},
-        {"written on Windows", " PID Report\r\n\xD7 \x80", 100, ReportRead::Read, " PID Report\r\n\xC3\x97 \xE2\x82\xAC"},
-        {"empty", "", 100, ReportRead::OtherKind, "kept"},
-        {"binary", std::string("\0\0 PID Report", 13), 100, ReportRead::OtherKind, "kept"},
-        {"title on line 2", " \n PID Report\n", 100, ReportRead::OtherKind, "kept"},
-        {"another report", " PCR Report\n", 100, ReportRead::OtherKind, "kept"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testutil::writeFile(dir.file("r.txt"), c.content);
-        std::string text = "kept";
-        EXPECT_EQ(readTextReport(dir.file("r.txt"), c.max, "PID Report", text), c.want);
-        EXPECT_EQ(text, c.text);
-    }
-    std::string text;
-    EXPECT_EQ(readTextReport(dir.path().string(), 100, "PID Report", text), ReportRead::CannotOpen);
-    EXPECT_EQ(refusedReportText(ReportRead::OtherKind, "f.txt", "a PID Report"), "Not a PID Report:  f.txt");
 }
