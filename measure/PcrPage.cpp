@@ -22,6 +22,7 @@
 
 #include "device/FormRd.h"
 #include "device/Frames.h"
+#include "device/IpConnectionList.h"
 #include "device/WaitCodes.h"
 #include "platform/DateTime.h"
 #include "platform/FileBytes.h"
@@ -331,10 +332,7 @@ std::string PcrPage::userName(int channel) const
 {
     if (!isDeviceInput(channel))
         return {};
-    std::string name;
-    for (uint8_t c : rd_.KXnet.IPConnTable.bytes(16 * (channel - 1) + 8, 8))
-        name += static_cast<char>(c < 0x20 ? ' ' : c);
-    return latin1ToUtf8(name);
+    return latin1ToUtf8(shownComment(rd_.KXnet.IPConnTable.bytes(16 * (channel - 1) + 8, 8)));
 }
 
 void PcrPage::fillWork(const pcr::PcrReport& report)

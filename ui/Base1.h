@@ -244,7 +244,9 @@ public:
     // Ends the program without the close question; tests replace it.
     std::function<void()> terminate;
     // The program folder's "IPconPGM/Connect.ini" into the shared record,
-    // listed in the editor when print; the status text of a failure, else empty.
+    // listed in the editor when print; the status text of a failure, else
+    // empty. A refused file keeps the list there is; at start, when there is
+    // none yet, the list starts as with a missing file.
     std::string loadProgramIpConnectionList(bool print);
 
 protected:
