@@ -78,11 +78,12 @@ std::string readBodyStarts(const MemStream& db, Layout& l)
     return {};
 }
 
-std::string readPointers(const MemStream& db, Layout& l)
+// The pointer table of the body at bodyAt, against the body's size word.
+std::string readPointers(const MemStream& db, Layout& l, int64_t bodyAt = kBodyAt)
 {
     int64_t previous = 0;
     for (int slot = kFirstSlot; slot < kPointerTableEnd; slot += 4) {
-        const int64_t p = db.u32le(kBodyAt + slot);
+        const int64_t p = db.u32le(bodyAt + slot);
         l.pointer[static_cast<size_t>(slot / 4)] = p;
         if (p == 0)
             continue;
@@ -363,6 +364,13 @@ std::string CheckChannelDatabase(const MemStream& db)
     if (why.empty() && db.u32le(kNameLengthAt) > kMaxNameLength)
         why = "the name length (" + std::to_string(db.u32le(kNameLengthAt)) + ") is above 256";
     return why.empty() ? std::string() : "Data Base damaged: " + why;
+}
+
+std::string CheckBodyPointers(const MemStream& image, int64_t bodyAt)
+{
+    Layout l;
+    l.bodySize = image.u32le(bodyAt + kBodySizeAt);
+    return readPointers(image, l, bodyAt);
 }
 
 bool RecordRange(const MemStream& db, int slot, int64_t& at, int64_t& length)

@@ -109,6 +109,11 @@ bool InsertSection(MemStream& db, MemStream& body, uint32_t index);
 // the operator naming what is damaged.
 std::string CheckChannelDatabase(const MemStream& db);
 
+// Checks the pointer table of the body at bodyAt of image against the body's
+// size word: each pointer is 0 or lies behind the table and inside the body,
+// none before the one in front of it. Empty when it holds; else what does not.
+std::string CheckBodyPointers(const MemStream& image, int64_t bodyAt);
+
 // The bytes of the record of that slot in the body at 4096: from its pointer to
 // the next non-zero pointer (or the body's end), clipped to the image. Empty
 // when the slot is empty or the pointers are not consistent.

@@ -88,16 +88,16 @@ bool SavePsiConfigIni(const std::string& fileName, const PsiConfRow& row)
     return ini.endUpdate();
 }
 
-bool LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row)
+std::string LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row)
 {
     const IniFile ini(fileName);
-    if (!ini.ok())
-        return false;
+    if (std::string refused = ini.refusalText("Cannot open  ", "PSI configuration file"); !refused.empty())
+        return refused;
     for (int k = 1; k <= psiconf::kWords; ++k)
         row[static_cast<size_t>(k - 1)] = psiWord(ini.readInteger(kWordSection, key("PSIconfig-", k), 0),
                                                   ini.readInteger(kWordSection, key("PID-", k), 0),
                                                   ini.readInteger(kWordSection, key("SId/TId-", k), 0));
-    return true;
+    return {};
 }
 
 std::string PsiConfDatFile(const std::string& programDir) { return programDir + "/Settings/PSIconfd/PSIconf.dat"; }

@@ -32,8 +32,9 @@ uint32_t PsiConfigMemoColour(int row);
 // "PSI Analyzer"); false when the file could not be written.
 bool SavePsiConfigIni(const std::string& fileName, const PsiConfRow& row);
 // Reads the row from an ini file: every field masked to its width, a missing
-// value 0. False, row unchanged, when the file is there but cannot be read.
-bool LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row);
+// value 0. Empty when read; else the status text naming the file ("Cannot
+// open  ", too large, no ini text), and the row is unchanged.
+std::string LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row);
 
 // "Settings/PSIconfd/PSIconf.dat" in the program folder.
 std::string PsiConfDatFile(const std::string& programDir);

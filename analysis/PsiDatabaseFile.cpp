@@ -6,30 +6,28 @@
 
 #include "device/Frames.h"
 #include "device/KXmainR.h"
+#include "platform/FileBytes.h"
 
-bool LoadPsiDatabaseFile(const std::string& path, MemStream& capture)
+FileRead LoadPsiDatabaseFile(const std::string& path, MemStream& capture)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() != kPsiDatabaseFileSize)
-        return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(kPsiDatabaseFileSize));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), kPsiDatabaseFileSize))
-        return false;
+    std::vector<uint8_t> bytes;
+    const FileRead read = readFileBytes(path, bytes, kPsiDatabaseFileSize);
+    if (read != FileRead::Read)
+        return read;
+    if (bytes.size() != static_cast<size_t>(kPsiDatabaseFileSize))
+        return FileRead::Failed;
     capture.seek(0);
     capture.write(bytes);
     capture.seek(kPsiDatabaseFileSize);
-    return true;
+    return FileRead::Read;
 }
 
 bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture)
 {
     if (capture.size() < kPsiDatabaseFileSize)
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(capture.data()), kPsiDatabaseFileSize);
-    out.close();
-    return static_cast<bool>(out);
+    return replaceFile(path, std::span(capture.data(), static_cast<size_t>(kPsiDatabaseFileSize))) ==
+           FileWrite::Written;
 }
 
 bool HoldsCompletePsiCapture(const TKXnet& k)

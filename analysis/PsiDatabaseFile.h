@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileBytes.h"
 #include "platform/MemStream.h"
 
 struct TKXnet;
@@ -13,9 +14,10 @@ struct TKXnet;
 constexpr int64_t kPsiDatabaseFileSize = 1048576;
 
 // Loads a file of exactly 1048576 bytes into the capture at 0 and sets the
-// capture's data length (its position) to it. False, capture unchanged,
-// when the file cannot be read or has another size.
-bool LoadPsiDatabaseFile(const std::string& path, MemStream& capture);
+// capture's data length (its position) to it. Read when loaded; else the
+// capture is unchanged: TooLarge for a longer file, Missing, or Failed when
+// the file cannot be read or is shorter.
+FileRead LoadPsiDatabaseFile(const std::string& path, MemStream& capture);
 // Writes the first 1048576 bytes of the capture; false when the write fails.
 bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture);
 

@@ -306,10 +306,7 @@ void SampleCapturePage::showSelectedEntry()
         k.TsSample.setSize(0);
         Label75->setText("Sample Size: no sample file");
     }
-    if (!loadTsFile(file + "t", k.TsSampleTimes, kStampStreamBytes).ok) {
-        k.TsSampleTimes.setSize(kStampStreamBytes);
-        k.TsSampleTimes.zeroFill();
-    }
+    loadStampFile(file + "t", k.TsSampleTimes);
     formatTag = kBytesPerRow;
     {
         QSignalBlocker hexa(SpeedButton1);
@@ -582,22 +579,31 @@ void SampleCapturePage::LoadCollectedPacketsfromts1Click()
                                                    makeDialogFolders(k.ProgramDir).OpenDialog4, kTsFilter, "ts");
     if (file.empty())
         return;
-    const Loaded l = loadTsFile(file, k.TsSample);
-    const std::string fileEntry = sampleFile(k.ProgramDir, kFileEntry + 1);
-    if (!l.ok || !k.TsSample.saveToFile(fileEntry)) {
-        rd_.setStatus("Cannot open   " + file);
+    // The file is read and checked aside: a file refused leaves the sample shown as it was.
+    MemStream packets;
+    const Loaded l = loadTsFile(file, packets);
+    if (!l.ok) {
+        rd_.setStatus("Cannot open   " + file, TFormRd::StatusSource::Failure);
         return;
     }
+    const std::string notTs = notTransportStreamReason(packets.bytes(0, packets.size()));
+    if (!notTs.empty()) {
+        rd_.setStatus("Not a Transport Stream:   " + file + "   (" + notTs + ")", TFormRd::StatusSource::Failure);
+        return;
+    }
+    const std::string fileEntry = sampleFile(k.ProgramDir, kFileEntry + 1);
+    if (!packets.saveToFile(fileEntry)) {
+        rd_.setStatus("Cannot open   " + file, TFormRd::StatusSource::Failure);
+        return;
+    }
+    k.TsSample = std::move(packets);
     TCollectorEntry& e = k.CollectorTable[kFileEntry];
     e.SampleSize = static_cast<int>(l.taken / kPacketSize);
     e.Mode = 0;
     const std::string text =
         "Collected TS Packets from  " + file + "      File Size: " + FormatThousands(l.fileSize) + " Bytes";
-    // Without its companion the file has no stamps: another file's never stay beside its packets.
-    if (!loadTsFile(file + "t", k.TsSampleTimes, kStampStreamBytes).ok) {
-        k.TsSampleTimes.setSize(kStampStreamBytes);
-        k.TsSampleTimes.zeroFill();
-    }
+    // Without a readable companion the file has no stamps: another file's never stay beside its packets.
+    loadStampFile(file + "t", k.TsSampleTimes);
     k.TsSampleTimes.saveToFile(fileEntry + "t");
     setRGroup9ItemIndex(kFileEntry);
     showSelectedEntry();

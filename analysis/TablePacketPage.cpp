@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
@@ -20,6 +19,7 @@
 #include "analysis/PsiConfig.h"
 #include "device/FormRd.h"
 #include "device/Routines.h"
+#include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "widgets/ByteGrid.h"
 #include "widgets/DialogFolders.h"
@@ -50,12 +50,7 @@ int64_t saveSelectedPackets(const MemStream& stream, int first, int count, const
 {
     const std::vector<uint8_t> bytes = stream.bytes(static_cast<int64_t>(std::max(first, 0)) * psi::kPacketSize,
                                                     static_cast<int64_t>(std::max(count, 0)) * psi::kPacketSize);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return -1;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return out ? static_cast<int64_t>(bytes.size()) : -1;
+    return replaceFile(file, bytes) == FileWrite::Written ? static_cast<int64_t>(bytes.size()) : -1;
 }
 
 } // namespace

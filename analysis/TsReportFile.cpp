@@ -1,20 +1,27 @@
 #include "TsReportFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <limits>
 #include <utility>
 
 #include "analysis/ChannelDb.h"
 #include "device/Routines.h"
+#include "platform/FileBytes.h"
 
 namespace {
 
-constexpr int64_t kLargestReport = std::numeric_limits<int32_t>::max();
+// A report holds a body per input of the device, and a channel body stays
+// well below 16 MB even with the PID records of all 8192 PIDs.
+constexpr int64_t kLargestBody = 16 * 1024 * 1024;
+constexpr int64_t kLargestReport = chdb::kFullHeaderSize + 64 * kLargestBody;
 
 std::string damaged(const std::string& why) { return "TS Report damaged: " + why; }
 
 std::string n(int64_t v) { return std::to_string(v); }
+
+std::string sizeWordDisagrees(int64_t word, int64_t size)
+{
+    return damaged("the size word (" + n(word) + ") disagrees with the file of " + n(size) + " bytes");
+}
 
 // Each body starts behind the one before, inside the image, and its size word
 // keeps it before the next one and holds at least its pointer table.
@@ -36,6 +43,8 @@ std::string checkBodies(const MemStream& rep, int64_t total)
         if (start + size > next)
             return "the size word of body " + n(int64_t(k) + 1) + " (" + n(size) + ") runs into body " +
                    n(int64_t(k) + 2);
+        if (const std::string why = CheckBodyPointers(rep, start); !why.empty())
+            return "body " + n(int64_t(k) + 1) + ": " + why;
     }
     return {};
 }
@@ -45,6 +54,16 @@ std::string checkBodies(const MemStream& rep, int64_t total)
 void BuildTsReportHead(MemStream& rep, const std::string& idText, const std::string& comment)
 {
     BuildFullHeader(rep, ExtractNumber(idText), comment);
+}
+
+std::string CheckTsReportId(const std::string& idText)
+{
+    const auto first = idText.find_first_of("0123456789");
+    if (first == std::string::npos || ExtractNumber(idText) >= 0)
+        return {};
+    const auto end = idText.find_first_not_of("0123456789", first);
+    return "No TS Report made: TS Report Id " + idText.substr(first, end - first) +
+           " does not fit 32 bits (at most 2147483647)";
 }
 
 bool AppendTsReportBody(MemStream& rep, MemStream& db, MemStream& part)
@@ -79,7 +98,7 @@ std::string CheckTsReport(const MemStream& rep)
         return damaged("the file (" + n(size) + " bytes) is shorter than its head of 4096 bytes");
     const int64_t total = rep.u32le(0);
     if (total != size)
-        return damaged("the size word (" + n(total) + ") disagrees with the file of " + n(size) + " bytes");
+        return sizeWordDisagrees(total, size);
     if (rep.u32le(chdb::kNameLengthAt) > static_cast<uint32_t>(chdb::kMaxNameLength))
         return damaged("the comment length (" + n(rep.u32le(chdb::kNameLengthAt)) + ") is above 256");
     const int64_t listed = static_cast<int64_t>(TsReportBodyStarts(rep).size());
@@ -95,16 +114,22 @@ std::string CheckTsReport(const MemStream& rep)
 
 std::string LoadTsReportFile(const std::string& path, MemStream& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !in.seekg(0, std::ios::end))
+    InputFile in;
+    if (in.open(path) != FileRead::Read)
         return "Cannot open  " + path;
-    const std::streamoff length = in.tellg();
-    if (length < 0 || !in.seekg(0, std::ios::beg))
-        return "Cannot open  " + path;
+    const int64_t length = in.size();
     if (length > kLargestReport)
-        return damaged("the file (" + n(length) + " bytes) is larger than a report can be") + "   " + path;
+        return tooLargeText(path, "a TS Report");
+    // The head says how long the report is: a file of another length is not read on.
+    if (length >= chdb::kFullHeaderSize) {
+        MemStream word0(4);
+        if (!in.readAt(0, word0.data(), 4))
+            return "Cannot open  " + path;
+        if (word0.u32le(0) != length)
+            return sizeWordDisagrees(word0.u32le(0), length) + "   " + path;
+    }
     MemStream image(length);
-    if (length > 0 && !in.read(reinterpret_cast<char*>(image.data()), length))
+    if (length > 0 && !in.readAt(0, image.data(), static_cast<size_t>(length)))
         return "Cannot open  " + path;
     const std::string why = CheckTsReport(image);
     if (!why.empty())

@@ -13,6 +13,11 @@
 // the comment is cut to 256 bytes.
 void BuildTsReportHead(MemStream& rep, const std::string& idText, const std::string& comment);
 
+// Empty when the first run of digits of idText fits the report's Id word (a
+// text without digits keeps the Id of no number); else the status text that
+// names the number and says that no report is made with it.
+std::string CheckTsReportId(const std::string& idText);
+
 // Appends the body of the channel data base db (at 4096) to rep through part.
 // The body's size word is set to db's size word less the head first, so the
 // appended body covers exactly the channel's bytes. False, rep unchanged,

@@ -1,10 +1,10 @@
 #include "TsSample.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "device/Frames.h"
 #include "device/Routines.h"
+#include "platform/FileBytes.h"
 
 namespace tssample {
 
@@ -101,23 +101,45 @@ std::string sampleFile(const std::string& programDir, int e)
 Loaded loadTsFile(const std::string& file, MemStream& sample, int64_t limit)
 {
     Loaded l;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in)
+    InputFile in;
+    if (in.open(file) != FileRead::Read)
         return l;
-    const std::streamoff end = in.tellg();
-    if (end < 0)
+    const int64_t taken = std::clamp<int64_t>(in.size(), 0, limit);
+    std::vector<uint8_t> bytes(static_cast<size_t>(taken));
+    if (!in.readAt(0, bytes.data(), bytes.size()))
         return l;
-    l.fileSize = end;
-    l.taken = std::min<int64_t>(l.fileSize, limit);
-    std::vector<uint8_t> bytes(static_cast<size_t>(l.taken));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return l;
+    l.fileSize = in.size();
+    l.taken = taken;
     sample.setSize(l.taken);
     sample.zeroFill();
     sample.write(bytes);
     l.ok = true;
     return l;
+}
+
+std::string notTransportStreamReason(std::span<const uint8_t> bytes)
+{
+    const size_t packets = bytes.size() / kPacketSize;
+    if (packets == 0)
+        return "no whole packet of 188 bytes";
+    for (size_t j = 0; j < packets; ++j)
+        if (bytes[j * kPacketSize] != 0x47)
+            return "packet " + std::to_string(j + 1) + " does not begin with the sync byte 0x47";
+    return {};
+}
+
+void loadStampFile(const std::string& file, MemStream& times)
+{
+    std::vector<uint8_t> bytes;
+    if (readFileBytes(file, bytes, kMaxStampBytes) != FileRead::Read) {
+        times.setSize(kStampStreamBytes);
+        times.zeroFill();
+        return;
+    }
+    times.setSize(static_cast<int64_t>(bytes.size()));
+    times.zeroFill();
+    times.write(bytes);
+    times.rewind();
 }
 
 } // namespace tssample

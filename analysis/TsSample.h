@@ -4,7 +4,9 @@
 // read-back packet records into packets and arrival stamps, and the sample
 // files. Plain routines over bounded streams.
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ constexpr int64_t kLargeImageBytes = 8 * preset::MB;
 // A loaded TS file is cut to its first 8 MB.
 constexpr int64_t kMaxLoadBytes = 8388608;
 constexpr int64_t kStampStreamBytes = 256 * preset::KB;
+// A stamp file holds at most one stamp per packet of the longest sample shown.
+constexpr int64_t kMaxStampBytes = std::max<int64_t>(kStampStreamBytes, 8 * (kMaxLoadBytes / kPacketSize));
 
 // First page of collector k's ring (k = 0..3).
 constexpr uint32_t ringFirstPage(int k) { return 0x18000 + static_cast<uint32_t>(k & 3) * kRingPages; }
@@ -70,12 +74,23 @@ EditTexts editTexts(const TCollectorEntry& e, bool fromFile);
 // The sample file of entry e (1..5) in the program folder; its stamps are the same name + "t".
 std::string sampleFile(const std::string& programDir, int e);
 
-// A TS file read into a sample: its whole size, and the bytes taken (at most kMaxLoadBytes).
+// A TS file read into a sample: its whole size, and the bytes taken (at most
+// limit, from its start). Only a regular file is read; otherwise sample is unchanged.
 struct Loaded {
     bool ok = false;
     int64_t fileSize = 0;
     int64_t taken = 0;
 };
 Loaded loadTsFile(const std::string& file, MemStream& sample, int64_t limit = kMaxLoadBytes);
+
+// Empty when bytes are a transport stream: at least one whole 188-byte packet,
+// each beginning with the sync byte 0x47 (a cut-off packet at the end is left
+// to the grid). Else why they are not, for the operator.
+std::string notTransportStreamReason(std::span<const uint8_t> bytes);
+
+// The stamps of a sample from its stamp file (sample file + "t"). Without a
+// readable stamp file of at most kMaxStampBytes (missing, not a regular file,
+// too long) the sample has no stamps: the preset stream zero-filled.
+void loadStampFile(const std::string& file, MemStream& times);
 
 } // namespace tssample

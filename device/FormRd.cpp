@@ -57,7 +57,8 @@ void TFormRd::FormCreate()
         if (!text.empty() && failed.find(text) == std::string::npos)
             failed += (failed.empty() ? "" : "   ") + text;
     };
-    keep(LoadDeviceNames() ? "" : "Cannot open  " + KXnet.SettingsFile);
+    // The settings load among the start-up loads names a settings file that cannot be read.
+    LoadDeviceNames();
     for (auto& load : startupLoads)
         keep(load());
     if (!failed.empty())
@@ -108,6 +109,9 @@ void TFormRd::setStatus(const std::string& text, StatusSource source)
         return;
     statusSource_ = source == StatusSource::Start ? StatusSource::Poll : source;
     ComLab->setText(QString::fromStdString(text));
+    // The whole text is at hand the moment it is cut, not only once the line was painted.
+    if (auto* line = qobject_cast<StatusLabel*>(ComLab.data()))
+        line->updateToolTip();
 }
 
 void TFormRd::operatorStarts()

@@ -213,6 +213,12 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         }
     }
 
+    // A fifth group of digits is no part of the address: the port reads it.
+    const bool fifthGroup = dots == 3 && pos + 1 < line.size() && line[pos] == '.' && isDigit(line[pos + 1]);
+    std::string typedAddress = address;
+    for (size_t i = pos; fifthGroup && i < line.size() && (line[i] == '.' || isDigit(line[i])); ++i)
+        typedAddress += line[i];
+
     while (pos < line.size() && !isDigit(line[pos]))
         ++pos;
     std::string portText;
@@ -248,12 +254,42 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         if (!typed.empty() && typed != used)
             changed += (changed.empty() ? "" : ", ") + std::string(field) + " " + typed + " taken as " + used;
     };
-    note("IP Address", address, DottedText(ip));
+    note("IP Address", typedAddress, DottedText(ip) + (fifthGroup ? " and Port " + std::to_string(port) : ""));
     note("Port", portText, std::to_string(port));
     const char* typedType = typedTypeName(line, decided);
     note("Type", typedType ? typedType : "", typeName(type));
     if (!changed.empty())
         notes.corrections.push_back("Input " + std::to_string(input) + ": " + changed);
+}
+
+// A list file names its inputs' keys in its list section; a file without a
+// single one of them is some other file, whatever else it holds.
+bool holdsListEntry(const IniFile& ini)
+{
+    for (int n = 1; n <= kInputs; ++n)
+        for (const char* key : {"IP Address-", "Port Number-", "Stream Type-", "Comment-"})
+            if (ini.valueExists(kListSection, numbered(key, n)))
+                return true;
+    return false;
+}
+
+IpConnTable tableOfIni(const IniFile& ini)
+{
+    IpConnTable table{};
+    for (int n = 1; n <= kInputs; ++n) {
+        uint32_t ip = 0;
+        std::string prefix;
+        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
+        int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
+        if (n >= kFirstAsiInput)
+            port = n - kLastIpInput;
+        int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
+        if (type < Disabled || type > Asi)
+            type = Disabled;
+        writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
+                   ini.readString(kListSection, numbered("Comment-", n), ""));
+    }
+    return table;
 }
 
 } // namespace
@@ -287,33 +323,31 @@ ListFileResult SaveIPConnectionList(const std::string& fileName, const IpConnTab
     return {true, "IP Connection List saved as:  " + fileName};
 }
 
-IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes)
-{
-    const IniFile ini("", iniBytes);
-    IpConnTable table{};
-    for (int n = 1; n <= kInputs; ++n) {
-        uint32_t ip = 0;
-        std::string prefix;
-        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
-        int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
-        if (n >= kFirstAsiInput)
-            port = n - kLastIpInput;
-        int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
-        if (type < Disabled || type > Asi)
-            type = Disabled;
-        writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
-                   ini.readString(kListSection, numbered("Comment-", n), ""));
-    }
-    return table;
-}
+IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes) { return tableOfIni(IniFile("", iniBytes)); }
 
 ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table)
 {
     Bytes bytes;
-    if (const FileRead r = readFileBytes(fileName, bytes, IniFile::kMaxBytes); r == FileRead::Failed || r == FileRead::TooLarge)
+    const FileRead read = readFileBytes(fileName, bytes, IniFile::kMaxBytes);
+    if (read == FileRead::Failed)
         return {false, "Cannot open:   " + fileName};
-    table = IpConnTableFromIni(bytes);
+    if (read == FileRead::TooLarge)
+        return {false, tooLargeText(fileName, "an IP Connection List")};
+    const IniFile ini("", bytes);
+    // A file that is there but lists no input is not taken: loaded, it would
+    // disable every input the next download programs.
+    if (read == FileRead::Read && !holdsListEntry(ini))
+        return {false, "No IP Connection List entry in   " + fileName};
+    table = tableOfIni(ini);
     return {true, "Load IP Connection List from   " + fileName};
+}
+
+std::string shownComment(std::span<const uint8_t> bytes)
+{
+    std::string shown;
+    for (const uint8_t b : bytes)
+        shown += b < 0x20 || (b >= 0x7F && b <= 0x9F) ? ' ' : static_cast<char>(b);
+    return shown;
 }
 
 IpConnEntryText ipConnEntryOf(const IpConnTable& table, int input)
@@ -321,11 +355,7 @@ IpConnEntryText ipConnEntryOf(const IpConnTable& table, int input)
     if (input < 1 || input > kInputs)
         return {};
     const uint8_t* e = entryOf(table, input);
-    std::string comment(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize);
-    // A report takes no control byte, DEL included.
-    std::transform(comment.begin(), comment.end(), comment.begin(),
-                   [](char c) { return c == 0x7F ? ' ' : visible(c); });
-    return {addressOf(e), portOf(e), comment};
+    return {addressOf(e), portOf(e), shownComment({e + kCommentOffset, kCommentSize})};
 }
 
 std::string IpConnectionRow(const IpConnTable& table, int input, const TextWidth& width)
@@ -338,8 +368,7 @@ std::string IpConnectionRow(const IpConnTable& table, int input, const TextWidth
     if (input >= kFirstAsiInput)
         type = Asi;
     const std::string address = DottedText(ip);
-    std::string comment(reinterpret_cast<const char*>(e + kCommentOffset), kCommentSize);
-    std::transform(comment.begin(), comment.end(), comment.begin(), visible);
+    const std::string comment = shownComment({e + kCommentOffset, kCommentSize});
     // The input column keeps four characters and the address a blank behind
     // it, so the row compiles back whatever the font.
     return padded(" " + std::to_string(input), 20, width, kAddressColumn) +

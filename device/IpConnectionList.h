@@ -58,16 +58,23 @@ ListFileResult SaveIPConnectionList(const std::string& fileName, const IpConnTab
 // loaded, damaged values made sound: address octets clamped to 0..255, the
 // port's low 16 bits (ASI inputs always 1..4), a type outside 0..3 Disabled,
 // comment bytes below 0x20 blanks, the comment padded and cut to 8.
-// Status: "Load IP Connection List from   " + file; a file that exists but
-// cannot be read gives "Cannot open:   " + file and leaves table unchanged.
+// Status: "Load IP Connection List from   " + file. A file that is refused
+// leaves table unchanged: one that is not a regular file or cannot be read
+// gives "Cannot open:   " + file, one longer than an ini file the program
+// reads the too-large text, and one without a single key of an input in its
+// section "IP Connection List" "No IP Connection List entry in   " + file.
 ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& table);
 // The same from the file's bytes (the loader's core, also for the fuzzer).
 IpConnTable IpConnTableFromIni(std::span<const uint8_t> iniBytes);
 
+// Comment bytes as the editor and the reports show them (Latin-1): the
+// control bytes 0x00..0x1F, DEL and 0x80..0x9F, invisible, as blanks. The
+// list itself keeps the bytes it was given.
+std::string shownComment(std::span<const uint8_t> bytes);
+
 // An input's entry as reports show it: the address (first octet first), the
-// port and the 8 comment characters (Latin-1, control bytes and DEL as
-// blanks). An
-// input outside 1..64 has an empty entry.
+// port and the 8 comment characters as shownComment gives them. An input
+// outside 1..64 has an empty entry.
 struct IpConnEntryText {
     uint32_t address = 0;
     int port = 0;

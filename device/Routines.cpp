@@ -3,10 +3,10 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 
 #include "device/Frames.h"
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/IniFile.h"
 
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t n, uint32_t crc)
@@ -170,12 +170,8 @@ void GetDeviceName(int deviceType, const std::string& iniFile, std::string& name
 
 bool ClearFile(const std::string& fileName)
 {
-    std::ifstream probe(fileName, std::ios::binary);
-    if (!probe)
-        return false;
-    probe.close();
-    std::ofstream out(fileName, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-    return static_cast<bool>(out);
+    // Only a file that is there is emptied; nothing is made.
+    return isRegularFile(fileName) && replaceFile(fileName, {}) == FileWrite::Written;
 }
 
 void SwapBytes32(uint32_t& v) { v = __builtin_bswap32(v); }

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const std::string& line : PrintIPConnectionList(device, true, sevenPixelsPerCharacter))
         for (unsigned char c : line)
-            if (c < 0x20)
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
                 __builtin_trap();
 
     const std::vector<int> differing = DifferingInputs(actual, device);

@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     PsiConfRow row{};
-    if (LoadPsiConfigIni(file, row)) {
+    if (LoadPsiConfigIni(file, row).empty()) {
         checkReport(row);
         const std::string again = harnessFolder() + "/again.ini";
         std::remove(again.c_str());
         PsiConfRow back{};
-        if (!SavePsiConfigIni(again, row) || !LoadPsiConfigIni(again, back) || back != row)
+        if (!SavePsiConfigIni(again, row) || !LoadPsiConfigIni(again, back).empty() || back != row)
             __builtin_trap();
     }
 

@@ -130,6 +130,31 @@ std::string limitsLoadedText(const std::string& fileName, double savedAt)
 
 std::string cannotOpenText(const std::string& fileName) { return "Cannot open  " + fileName; }
 
+std::string refusedSettingsText(const IniFile& ini)
+{
+    const std::string& file = ini.fileName();
+    switch (ini.readOutcome()) {
+    case FileRead::Missing:
+        return {};
+    case FileRead::Failed:
+        return cannotOpenText(file);
+    case FileRead::TooLarge:
+        return tooLargeText(file, "alarm settings");
+    case FileRead::Read:
+        break;
+    }
+    if (ini.valueExists(kProject, kRepetitionKey))
+        return {};
+    for (int c = 1; c <= kInputs; ++c) {
+        if (ini.valueExists(channelSection(c), kAlarmCode))
+            return {};
+        for (const CheckInfo& info : kCheckInfo)
+            if (ini.valueExists(channelSection(c), info.key))
+                return {};
+    }
+    return "No alarm settings in  " + file;
+}
+
 std::string clampedText(int clamped)
 {
     return clamped > 0 ? "   " + std::to_string(clamped) + " values out of range were clamped" : std::string();

@@ -59,6 +59,13 @@ bool writeAlarmCodes(IniFile& ini, const std::array<uint32_t, kInputs>& codes);
 using ::dateTimeText;
 using ::parseDateTimeText;
 
+// Why a settings file the operator chose is not taken, empty when it is: one
+// that is not a regular file or cannot be read ("Cannot open  " + file), one
+// longer than an ini file the program reads, and one that holds no key of
+// the settings (no "Alarm Code" or limit of an input, no repetition time).
+// A missing file is taken: it loads every default.
+std::string refusedSettingsText(const IniFile& ini);
+
 // Status line texts of a load.
 std::string limitsLoadedText(const std::string& fileName, double savedAt);
 std::string cannotOpenText(const std::string& fileName);

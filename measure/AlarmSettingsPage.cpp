@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "device/FormRd.h"
+#include "device/IpConnectionList.h"
 #include "measure/AlarmData.h"
 #include "measure/AlarmLimits.h"
 #include "platform/IniFile.h"
@@ -251,16 +252,12 @@ void AlarmSettingsPage::SetupAlarmGrid(QTableWidget* grid)
                                     .arg(table.byteAt(at + 1))
                                     .arg(table.byteAt(at + 2))
                                     .arg(table.byteAt(at + 3));
-        QString comment;
-        for (int i = 8; i < 16; ++i) {
-            const uint8_t b = table.byteAt(at + i);
-            comment += QChar(b < 0x20 ? ' ' : b);
-        }
+        const std::string comment = shownComment(table.bytes(at + 8, 8));
         setCellText(grid, 0, row, QString(" Channel %1").arg(c));
         setCellText(grid, 1, row, " " + (asi ? QString("   ASI %1").arg(c - 60) : address));
         setCellText(grid, 2, row, " " + QString::number(asi ? c - 60 : table.u16be(at + 4)));
         setCellText(grid, 3, row, (table.byteAt(at + 7) & 3) != 0 ? " On" : " Off");
-        setCellText(grid, 4, row, " " + comment);
+        setCellText(grid, 4, row, " " + QString::fromLatin1(comment.data(), static_cast<qsizetype>(comment.size())));
     }
 }
 
@@ -313,9 +310,14 @@ void AlarmSettingsPage::takeGridIntoModel(QTableWidget* grid)
 
 bool AlarmSettingsPage::LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms)
 {
+    return LoadAlarmLimits(IniFile(fileName), grid, alarms);
+}
+
+bool AlarmSettingsPage::LoadAlarmLimits(const IniFile& ini, QTableWidget* grid, MemStream& alarms)
+{
+    const std::string& fileName = ini.fileName();
     TKXnet& k = rd_.KXnet;
     tr290::clearAlarmDataBase(alarms);
-    const IniFile ini(fileName);
     tr290::AlarmLimits settings;
     settings.savedAt = k.PcTime;
     const tr290::LimitsRead read = tr290::readAlarmLimits(ini, settings);
@@ -444,9 +446,11 @@ void AlarmSettingsPage::Continue290_ButtonClick()
     setLampColor(Panel69, tColor(kRunning));
 }
 
-bool AlarmSettingsPage::loadIntoGrid(const std::string& fileName)
+bool AlarmSettingsPage::loadIntoGrid(const std::string& fileName) { return loadIntoGrid(IniFile(fileName)); }
+
+bool AlarmSettingsPage::loadIntoGrid(const IniFile& ini)
 {
-    const bool read = LoadAlarmLimits(fileName, StringGrid1, rd_.KXnet.m290);
+    const bool read = LoadAlarmLimits(ini, StringGrid1, rd_.KXnet.m290);
     AlarmCodesToGrid(StringGrid1);
     StringGrid1->viewport()->update();
     return read;
@@ -458,7 +462,17 @@ void AlarmSettingsPage::stopForFileWork()
     rd_.setStatus("Stop");
 }
 
-void AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click() { loadIntoGrid(limitFile("DefLimit.ini")); }
+bool AlarmSettingsPage::loadChosenFile(const std::string& fileName)
+{
+    const IniFile ini(fileName);
+    const std::string refused = tr290::refusedSettingsText(ini);
+    if (refused.empty())
+        return loadIntoGrid(ini);
+    rd_.setStatus(refused, TFormRd::StatusSource::Failure);
+    return false;
+}
+
+void AlarmSettingsPage::LoaddefaultlimitsandsettingsforAlarmPlatform1Click() { loadChosenFile(limitFile("DefLimit.ini")); }
 
 void AlarmSettingsPage::SaveAlarmSettingsasini1Click()
 {
@@ -479,6 +493,6 @@ void AlarmSettingsPage::LoadAlarmSettingsfromini1Click()
         theDialogs().openFile(kOpenTitle, makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog10, kOpenFilter, "ini");
     if (name.empty())
         return;
-    if (loadIntoGrid(name))
+    if (loadChosenFile(name))
         rd_.setStatus("Alarm Settings from  " + name + tr290::clampedText(lastClamped_));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class IniFile;
 class MemStream;
 class QLabel;
 class QLineEdit;
@@ -78,8 +79,14 @@ private:
     // a limit cell that is no number keeps its limit.
     void takeGridIntoModel(QTableWidget* grid);
     void showRepetition(int seconds);
+    bool LoadAlarmLimits(const IniFile& ini, QTableWidget* grid, MemStream& alarms);
     // A settings file into the model and the grid; false when it could not be read.
     bool loadIntoGrid(const std::string& fileName);
+    bool loadIntoGrid(const IniFile& ini);
+    // A file loaded from a menu: one that is refused (not a regular file, too
+    // long, or holding no key of the settings) changes nothing; the status
+    // line says why. False unless read whole.
+    bool loadChosenFile(const std::string& fileName);
     // File work stops the alarm cycle first.
     void stopForFileWork();
     std::string limitFile(const char* name) const;

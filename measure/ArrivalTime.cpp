@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 
 #include "device/CounterWrap.h"
 #include "device/Routines.h"
+#include "platform/FileBytes.h"
 
 namespace arrival {
 
@@ -184,15 +184,16 @@ bool isArrivalDataBase(std::span<const uint8_t> file)
 
 Load loadDataBaseFile(const std::string& path, MemStream& dataBase)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    switch (readFileBytes(path, bytes, kDataBaseSize)) {
+    case FileRead::Read:
+        break;
+    case FileRead::TooLarge:
+        return Load::TooLarge;
+    case FileRead::Missing:
+    case FileRead::Failed:
         return Load::CannotOpen;
-    // One byte more than a data base holds, so that a longer file is seen.
-    std::vector<uint8_t> bytes(static_cast<size_t>(kDataBaseSize) + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return Load::CannotOpen;
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    }
     if (!isArrivalDataBase(bytes))
         return Load::NotADataBase;
     dataBase.clear();

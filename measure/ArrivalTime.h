@@ -80,8 +80,9 @@ int64_t endPosition(const MemStream& dataBase);
 // 4-byte grid.
 bool isArrivalDataBase(std::span<const uint8_t> file);
 
-// Replaces the data base with a data base file; anything else changes nothing.
-enum class Load { Loaded, CannotOpen, NotADataBase };
+// Replaces the data base with a data base file; anything else changes nothing
+// (CannotOpen: missing or not a regular file; TooLarge: longer than a data base).
+enum class Load { Loaded, CannotOpen, TooLarge, NotADataBase };
 Load loadDataBaseFile(const std::string& path, MemStream& dataBase);
 
 // The window of the data base the diagram shows.

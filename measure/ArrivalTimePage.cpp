@@ -25,6 +25,7 @@
 #include "device/Routines.h"
 #include "device/WaitCodes.h"
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "widgets/DialogFolders.h"
 #include "widgets/Palette.h"
@@ -481,10 +482,13 @@ void ArrivalTimePage::LoadPacketArrivalTimefromATxxxdat1Click()
         return;
     switch (arrival::loadDataBaseFile(file, rd_.KXnet.ArrivalTimeData)) {
     case arrival::Load::CannotOpen:
-        rd_.setStatus("Cannot open  " + file);
+        rd_.setStatus("Cannot open  " + file, TFormRd::StatusSource::Failure);
+        return;
+    case arrival::Load::TooLarge:
+        rd_.setStatus(tooLargeText(file, "a Packet Arrival Time Data Base"), TFormRd::StatusSource::Failure);
         return;
     case arrival::Load::NotADataBase:
-        rd_.setStatus("Not a Packet Arrival Time Data Base:  " + file);
+        rd_.setStatus("Not a Packet Arrival Time Data Base:  " + file, TFormRd::StatusSource::Failure);
         return;
     case arrival::Load::Loaded:
         break;

@@ -13,9 +13,9 @@
 #include "measure/IpDiagReport.h"
 #include "measure/RealTime.h"
 #include "measure/TrafficPage.h"
-#include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 #include "widgets/DialogFolders.h"
 #include "widgets/Palette.h"
 #include "widgets/Widgets.h"
@@ -154,14 +154,14 @@ void IpDiagPage::LoadIPNetworkDiagnosticsfromtxt1Click()
                                                    "txt");
     if (file.empty())
         return;
-    std::vector<uint8_t> bytes;
-    if (readFileBytes(file, bytes, 1u << 20) != FileRead::Read) {
-        rd_.setStatus("Cannot open  " + file);
+    std::string text;
+    // A refused file leaves the report shown as it is.
+    const ReportRead read = readTextReport(file, ipdiag::kMaxReportBytes, ipdiag::kReportTitle, text);
+    if (read != ReportRead::Read) {
+        rd_.setStatus(refusedReportText(read, file, "an IP Network Diagnostics report"),
+                      TFormRd::StatusSource::Failure);
         return;
     }
-    std::string text = reportTextToUtf8(std::string(bytes.begin(), bytes.end()));
-    if (text.ends_with('\n'))
-        text.pop_back();
     Memo8->setPlainText(QString::fromStdString(text));
     rd_.setStatus("Data Source: " + file);
     Label91->setText(QString::fromStdString("Diagnostic Report from " + file));

@@ -29,6 +29,16 @@ constexpr int64_t kSecondPartAt = 2048;
 constexpr uint16_t kFirstPartCode = 0x110F;
 constexpr uint16_t kSecondPartCode = 0x120F;
 
+// A saved report: the title its first line begins with, and the most such a
+// file holds. The report has 3 lines of head, 13 lines for each IP input, 7
+// for each ASI input and 3 at its end; none of them, with its line end (CRLF
+// in a report written on Windows), reaches 128 bytes. Below " User Comment:"
+// the operator may have written up to 64 KB of comment.
+constexpr const char* kReportTitle = "IP Network Diagnostics";
+constexpr size_t kReportLines = 3 + 60 * 13 + 4 * 7 + 3;
+constexpr size_t kReportLineBytes = 128;
+constexpr uint64_t kMaxReportBytes = kReportLines * kReportLineBytes + 64 * 1024;
+
 // True when the answer is whole and carries page 0x11 (part = 1) or 0x12 (part = 2).
 bool isDiagAnswer(std::span<const uint8_t> answer, int part);
 // Copies a part's data into the image: the first part zero-fills it first,

@@ -22,8 +22,10 @@
 
 #include "device/FormRd.h"
 #include "device/Frames.h"
+#include "device/IpConnectionList.h"
 #include "device/WaitCodes.h"
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -52,20 +54,6 @@ void setBackground(QWidget* w, uint32_t rrggbb)
     p.setColor(QPalette::Base, rgb(rrggbb));
     p.setColor(QPalette::Button, rgb(rrggbb));
     w->setPalette(p);
-}
-
-// The first bytes of a file, at most `limit`; false when it cannot be opened or read.
-bool readFileStart(const std::string& path, size_t limit, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad())
-        return false;
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return true;
 }
 
 // The PC's date and time as the report shows them.
@@ -344,10 +332,7 @@ std::string PcrPage::userName(int channel) const
 {
     if (!isDeviceInput(channel))
         return {};
-    std::string name;
-    for (uint8_t c : rd_.KXnet.IPConnTable.bytes(16 * (channel - 1) + 8, 8))
-        name += static_cast<char>(c < 0x20 ? ' ' : c);
-    return latin1ToUtf8(name);
+    return latin1ToUtf8(shownComment(rd_.KXnet.IPConnTable.bytes(16 * (channel - 1) + 8, 8)));
 }
 
 void PcrPage::fillWork(const pcr::PcrReport& report)
@@ -521,10 +506,9 @@ void PcrPage::SavePCRDataBaseas1Click()
     if (file.empty())
         return;
     const std::vector<uint8_t> db = rd_.KXnet.PcrRecords.bytes(0, pcr::kDataBaseSize);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     std::vector<uint8_t> whole(pcr::kDataBaseSize, 0);
     std::copy(db.begin(), db.end(), whole.begin());
-    if (!out || !out.write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()))) {
+    if (replaceFile(file, whole) != FileWrite::Written) {
         rd_.setStatus("Cannot write   " + file);
         return;
     }
@@ -540,13 +524,17 @@ void PcrPage::LoadPCRDataBasefrom1Click()
     if (file.empty())
         return;
     std::vector<uint8_t> bytes;
-    // One byte more than a data base holds, so that a longer file is seen.
-    if (!readFileStart(file, pcr::kDataBaseSize + 1, bytes)) {
-        rd_.setStatus("Cannot open   " + file);
+    const FileRead read = readFileBytes(file, bytes, pcr::kDataBaseSize);
+    if (read == FileRead::TooLarge) {
+        rd_.setStatus(tooLargeText(file, "a PCR Data Base"), TFormRd::StatusSource::Failure);
+        return;
+    }
+    if (read != FileRead::Read) {
+        rd_.setStatus("Cannot open   " + file, TFormRd::StatusSource::Failure);
         return;
     }
     if (!pcr::isPcrDataBase(bytes)) {
-        rd_.setStatus("Not a PCR Data Base:   " + file);
+        rd_.setStatus("Not a PCR Data Base:   " + file, TFormRd::StatusSource::Failure);
         return;
     }
     TKXnet& k = rd_.KXnet;

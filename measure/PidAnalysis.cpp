@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/ChannelDb.h"
+#include "device/IpConnectionList.h"
 #include "device/Routines.h"
 #include "measure/CounterPage.h"
 #include "platform/MemStream.h"
@@ -67,10 +68,7 @@ int64_t ticksToNs(int64_t from, int64_t to)
 
 std::string commentOf(const InputSource& in)
 {
-    std::string name;
-    for (size_t i = 8; i < 16; ++i)
-        name += static_cast<char>(in.conn[i] < 0x20 ? ' ' : in.conn[i]);
-    return latin1ToUtf8(name);
+    return latin1ToUtf8(shownComment(std::span<const uint8_t>(in.conn).subspan(8, 8)));
 }
 
 uint32_t addressOf(const InputSource& in)

@@ -78,6 +78,17 @@ using TextWidth = std::function<int(const std::string&)>;
 std::vector<std::string> PidAnalyzerReport(const Reads& r, const InputSource& in,
                                            std::span<const uint8_t> counterAnswer, const TextWidth& width);
 
+// A saved report: the title its first line begins with, and the most such a
+// file holds. The report has 28 lines of its own and 4 lines for each PID
+// counted (at most 8192); none of them, with its line end (CRLF in a report
+// written on Windows), reaches 384 bytes, as a number is padded in front by
+// at most one blank for each pixel of its width. Below " My comment:" the
+// operator may have written up to 64 KB of comment.
+constexpr const char* kReportTitle = "Transport Stream Packet Identifier - PID Analyzer Report";
+constexpr size_t kReportLines = 28 + 4 * static_cast<size_t>(kPids);
+constexpr size_t kReportLineBytes = 384;
+constexpr uint64_t kMaxReportBytes = kReportLines * kReportLineBytes + 64 * 1024;
+
 // The channel data base positions the PID records go to.
 constexpr int64_t kRecordsAt = 7168;
 constexpr int64_t kRecordSize = 1024;

@@ -1,6 +1,5 @@
 #include "PidPage.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -260,15 +259,13 @@ void PidPage::LoadPIDAnalyzerReportfromtxt1Click()
                                                    makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog1, kTextFileFilter, "txt");
     if (file.empty())
         return;
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly)) {
-        rd_.setStatus("Cannot open  " + file);
+    std::string text;
+    // A refused file leaves the report shown as it is.
+    const ReportRead read = readTextReport(file, pidmem::kMaxReportBytes, pidmem::kReportTitle, text);
+    if (read != ReportRead::Read) {
+        rd_.setStatus(refusedReportText(read, file, "a PID Analyzer Report"), TFormRd::StatusSource::Failure);
         return;
     }
-    const QByteArray bytes = f.readAll();
-    std::string text = reportTextToUtf8(bytes.toStdString());
-    if (text.ends_with('\n'))
-        text.pop_back();
     Memo5->setPlainText(QString::fromStdString(text));
     rd_.setStatus("Data Source: " + file);
 }

@@ -107,8 +107,12 @@ bool parseDateTimeText(const std::string& text, DateParts& t)
 {
     DateParts p;
     char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &p.year, &p.month, &p.day, &p.hour,
-                              &p.minute, &p.second, &tail);
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &p.year, &p.month, &p.day, &p.hour, &p.minute,
+                        &p.second, &tail);
+    // Files saved on Windows hold its short date form, day first ("09.12.2026 14:05:09").
+    if (n != 6)
+        n = std::sscanf(text.c_str(), "%2d.%2d.%4d %2d:%2d:%2d%c", &p.day, &p.month, &p.year, &p.hour, &p.minute,
+                        &p.second, &tail);
     if (n != 6 || p.month < 1 || p.month > 12 || p.day < 1 || p.day > 31 || p.hour > 23 || p.minute > 59 ||
         p.second > 59 || p.hour < 0 || p.minute < 0 || p.second < 0)
         return false;

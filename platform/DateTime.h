@@ -22,6 +22,7 @@ std::string formatDate(const DateParts& p); // "2026-12-09"
 std::string formatTime(const DateParts& p); // "14:05:09"
 
 // The date and time form of the program's ini files ("2026-12-09 14:05:09") and
-// back; false when the text is no valid date and time of that form.
+// back; the Windows short date form ("09.12.2026 14:05:09") reads too. False
+// when the text is no valid date and time of either form.
 std::string dateTimeText(const DateParts& t);
 bool parseDateTimeText(const std::string& text, DateParts& t);

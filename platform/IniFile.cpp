@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -99,6 +100,13 @@ IniFile::IniFile(std::string path, std::span<const uint8_t> bytes) : path_(std::
 
 void IniFile::parse(std::span<const uint8_t> text)
 {
+    // Editors mark UTF-8 files with EF BB BF; the mark is no part of the
+    // first line, and a write leaves it out as every file the program writes.
+    static constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+    if (text.size() >= 3 && std::equal(text.begin(), text.begin() + 3, kUtf8Mark))
+        text = text.subspan(3);
+    // UTF-16 text and binary data hold NUL bytes; ini text never does.
+    const bool nul = std::find(text.begin(), text.end(), uint8_t{0}) != text.end();
     std::string line;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = static_cast<char>(text[i]);
@@ -114,6 +122,24 @@ void IniFile::parse(std::span<const uint8_t> text)
     if (!line.empty())
         lines_.push_back(line);
     reindex();
+    iniText_ = !nul && (!sections_.empty() || std::all_of(lines_.begin(), lines_.end(), [](const std::string& l) {
+                            const std::string t = trim(l);
+                            return t.empty() || t[0] == ';';
+                        }));
+}
+
+std::string IniFile::refusalText(const std::string& cannotOpen, const std::string& what) const
+{
+    switch (readOutcome_) {
+    case FileRead::Failed:
+        return cannotOpen + path_;
+    case FileRead::TooLarge:
+        return tooLargeText(path_, "a " + what);
+    case FileRead::Read:
+    case FileRead::Missing:
+        break;
+    }
+    return iniText_ ? std::string() : path_ + " is not a " + what;
 }
 
 std::string IniFile::foldName(const std::string& name)

@@ -11,8 +11,9 @@
 // files written by the program on Windows read the same here and back:
 // sections and keys match case-insensitively, the first match wins, blanks
 // and one pair of surrounding quotes are trimmed from values, an empty value
-// is a value (not the default). Text is Latin-1 bytes; CRLF or LF is read,
-// CRLF is written. Every write updates the one line in place, keeps every
+// is a value (not the default). Text is Latin-1 bytes (a UTF-8 byte-order
+// mark in front is skipped, and not written back); CRLF or LF is read, CRLF
+// is written. Every write updates the one line in place, keeps every
 // other line and comment, and replaces the file atomically. Lookups go
 // through an index of sections and keys, so reading a file of many keys
 // takes time in proportion to its size.
@@ -34,6 +35,14 @@ public:
     // How the last replace of the file went (ReadOnly: the operator may not write it).
     FileWrite lastWrite() const { return lastWrite_; }
     static constexpr uint64_t kMaxBytes = 1u << 20;
+    // False when the bytes are no ini text: they hold a NUL byte (UTF-16
+    // text, binary data), or lines other than blanks and comments but no
+    // section head. Such a file reads as empty profiles would.
+    bool isIniText() const { return iniText_; }
+    // Why the file cannot be taken as a file of its kind (what: "settings
+    // file"), empty when it can: cannotOpen + the name when it is no regular
+    // file or cannot be read, too large for a what, or not a what (no ini text).
+    std::string refusalText(const std::string& cannotOpen, const std::string& what) const;
 
     std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
     // A missing key, an empty value or a value that is not a whole integer gives def.
@@ -99,6 +108,7 @@ private:
     std::unordered_map<std::string, Section> sections_; // by folded name
     bool batch_ = false;
     bool readable_ = true;
+    bool iniText_ = true;
     FileRead readOutcome_ = FileRead::Read;
     mutable FileWrite lastWrite_ = FileWrite::Written;
 };

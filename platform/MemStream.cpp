@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <span>
+
+#include "FileBytes.h"
 
 void MemStream::setSize(int64_t n)
 {
@@ -130,29 +133,18 @@ std::vector<uint8_t> MemStream::bytes(int64_t pos, int64_t n) const
 
 bool MemStream::saveToFile(const std::string& path) const
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(buf_.data()), static_cast<std::streamsize>(size_));
-    return static_cast<bool>(out);
+    return replaceFile(path, std::span(buf_.data(), static_cast<size_t>(size_))) == FileWrite::Written;
 }
 
-bool MemStream::loadFromFile(const std::string& path)
+FileRead MemStream::loadFromFile(const std::string& path, uint64_t maxBytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff len = in.tellg();
-    if (len < 0)
-        return false;
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> data(static_cast<size_t>(len));
-    if (len > 0 && !in.read(reinterpret_cast<char*>(data.data()), len))
-        return false;
+    std::vector<uint8_t> data;
+    const FileRead read = readFileBytes(path, data, maxBytes);
+    if (read != FileRead::Read)
+        return read;
     buf_ = std::move(data);
     size_ = static_cast<int64_t>(buf_.size());
     dirty_ = size_;
     pos_ = 0;
-    return true;
+    return read;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileBytes.h"
+
 // A growable in-memory byte stream with a Size and a Position. Reads never
 // touch memory outside the buffer: they return what lies inside it and
 // report how much that was. Writes grow the stream.
@@ -52,7 +54,9 @@ public:
     std::vector<uint8_t> bytes(int64_t pos, int64_t n) const;
 
     bool saveToFile(const std::string& path) const;
-    bool loadFromFile(const std::string& path);
+    // The whole of a regular file of at most maxBytes becomes the stream;
+    // anything else (see FileRead) leaves the stream as it was.
+    FileRead loadFromFile(const std::string& path, uint64_t maxBytes);
 
     const uint8_t* data() const { return buf_.data(); }
     // Writable bytes: the whole stream may be non-zero afterwards.

@@ -3,8 +3,9 @@
 #include <arpa/inet.h>
 #include <charconv>
 #include <climits>
-#include <fstream>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -27,8 +28,14 @@ bool readInputFile(const std::string& value, Options& o, std::string& error)
         return false;
     }
     const std::string file = value.substr(eq + 1);
-    if (file.empty() || !std::ifstream(file, std::ios::binary)) {
+    // Checked without opening it: a FIFO would hold the start until a writer came.
+    struct stat st {};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0 || ::access(file.c_str(), R_OK) != 0) {
         error = "--input " + std::to_string(input) + ": cannot read the file '" + file + "'";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "--input " + std::to_string(input) + ": '" + file + "' is not a regular file";
         return false;
     }
     if (!o.inputFiles.emplace(static_cast<int>(input), file).second) {

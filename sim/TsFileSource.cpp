@@ -4,10 +4,12 @@
 #include "sim/TsSections.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -37,28 +39,41 @@ void setError(std::string* error, const std::string& text)
 
 std::unique_ptr<TsFileSource> TsFileSource::open(const std::string& path, std::string* error)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        setError(error, path + ": " + (fs::exists(path, ec) ? "not a regular file" : "file not found"));
+    // Opened without waiting: a FIFO would block the open until a writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, path + ": " + (errno == ENOENT ? "file not found" : std::strerror(errno)));
         return nullptr;
     }
-    uint64_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) {
-        setError(error, path + ": " + (ec ? ec.message() : "file larger than 256 MB"));
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        setError(error, path + ": cannot read the file");
-        return nullptr;
-    }
+    struct stat st {};
+    std::vector<uint8_t> bytes;
     std::string why;
-    auto src = fromBuffer(std::move(bytes), &why);
-    if (!src)
-        setError(error, path + ": " + why);
-    return src;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "not a regular file";
+    else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+        why = "file larger than 256 MB";
+    else {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t have = 0;
+        while (have < bytes.size()) {
+            const ssize_t got = ::pread(fd, bytes.data() + have, bytes.size() - have, static_cast<off_t>(have));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            have += static_cast<size_t>(got);
+        }
+        if (have < bytes.size())
+            why = "cannot read the file";
+    }
+    ::close(fd);
+    if (why.empty()) {
+        auto src = fromBuffer(std::move(bytes), &why);
+        if (src)
+            return src;
+    }
+    setError(error, path + ": " + why);
+    return nullptr;
 }
 
 std::unique_ptr<TsFileSource> TsFileSource::fromBytes(std::span<const uint8_t> bytes, std::string* error)

@@ -43,6 +43,7 @@ class ReservedPage;
 class SampleCapturePage;
 class StartPage;
 struct DatabaseDump;
+struct SettingsValues;
 class TAboutBox;
 class TablePacketPage;
 class TableSectionPage;
@@ -243,7 +244,9 @@ public:
     // Ends the program without the close question; tests replace it.
     std::function<void()> terminate;
     // The program folder's "IPconPGM/Connect.ini" into the shared record,
-    // listed in the editor when print; the status text of a failure, else empty.
+    // listed in the editor when print; the status text of a failure, else
+    // empty. A refused file keeps the list there is; at start, when there is
+    // none yet, the list starts as with a missing file.
     std::string loadProgramIpConnectionList(bool print);
 
 protected:
@@ -251,6 +254,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The settings read from the file into the controls and the shared record.
+    void showSettings(const SettingsValues& s);
+    bool settingsShown_ = false;
     void buildWindow();
     QWidget* buildSelector();
     QFrame* buildBottomPanel();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "Base1.h"
 #include "device/ConfigPage.h"
@@ -129,9 +130,10 @@ std::string TFormR::loadProgramIpConnectionList(bool print)
     TKXnet& kx = FormRd->KXnet;
     IpConnTable table = tableOf(kx.IPConnTable);
     const ListFileResult r = LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table);
-    FormRd->setStatus(r.status);
-    // A file that cannot be read starts the list as a missing one does.
-    if (!r.ok)
+    FormRd->setStatus(r.status, r.ok ? TFormRd::StatusSource::Action : TFormRd::StatusSource::Failure);
+    // A refused file keeps the list the program has. At start it has none
+    // yet (every byte zero): it starts as with a missing file.
+    if (!r.ok && std::all_of(table.begin(), table.end(), [](uint8_t b) { return b == 0; }))
         table = IpConnTableFromIni({});
     storeTable(kx.IPConnTable, table);
     if (print)
@@ -187,7 +189,7 @@ void TFormR::LoadIPConnectionListfrom1Click()
         return;
     IpConnTable table = tableOf(rd.KXnet.IPConnTable);
     const ListFileResult r = LoadIPConnectionList(file, table);
-    rd.setStatus(r.status);
+    rd.setStatus(r.status, r.ok ? TFormRd::StatusSource::Action : TFormRd::StatusSource::Failure);
     if (!r.ok)
         return;
     storeTable(rd.KXnet.IPConnTable, table);

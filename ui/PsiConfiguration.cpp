@@ -17,6 +17,7 @@
 #include "device/Frames.h"
 #include "device/IpConnectionList.h"
 #include "device/WaitCodes.h"
+#include "platform/FileBytes.h"
 #include "platform/Seams.h"
 #include "ui/InputStrip.h"
 #include "widgets/Palette.h"
@@ -290,7 +291,7 @@ void TFormR::SavePSIConfigurationasini1Click()
     if (rd.ComLab)
         rd.ComLab->repaint();
     if (!SavePsiConfigIni(file, PsiConfRowOf(kx, kx.Channel))) {
-        rd.setStatus("Cannot write  " + file + "  file !");
+        rd.setStatus(cannotWriteText(file), TFormRd::StatusSource::Failure);
         return;
     }
     rd.setStatus("PSI Analyzer Channel Configuration saved as   " + file);
@@ -306,8 +307,8 @@ void TFormR::LoadPSIConfigurationfromini1Click()
     if (file.empty())
         return;
     rd.setStatus("Loading  " + file + " ...     Please wait !");
-    if (!LoadPsiConfigIni(file, PsiConfRowOf(kx, kx.Channel))) {
-        rd.setStatus("Cannot open  " + file);
+    if (const std::string refused = LoadPsiConfigIni(file, PsiConfRowOf(kx, kx.Channel)); !refused.empty()) {
+        rd.setStatus(refused, TFormRd::StatusSource::Failure);
         return;
     }
     rd.setStatus(" ");

@@ -157,8 +157,10 @@ void TFormR::LoadPSIAnalyzerDataBasefromdat1Click()
     rd.runCommand([this, file] {
         TFormRd& rd = *FormRd;
         TKXnet& kx = rd.KXnet;
-        if (!LoadPsiDatabaseFile(file, kx.PsiCapture)) {
-            rd.setStatus("Cannot open  " + file);
+        if (const FileRead read = LoadPsiDatabaseFile(file, kx.PsiCapture); read != FileRead::Read) {
+            rd.setStatus(read == FileRead::TooLarge ? tooLargeText(file, "a PSI Analyzer Data Base")
+                                                    : "Cannot open  " + file,
+                         TFormRd::StatusSource::Failure);
             return;
         }
         rd.setStatus("Load PSI Analyzer Data Base from   " + file);

@@ -96,9 +96,41 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
     TKXnet& kx = rd.KXnet;
     kx.MeasRunning = false;
     const IniFile ini(fileName);
-    const SettingsRead read = ReadSettings(ini);
-    const SettingsValues& s = read.values;
+    const std::string refused = ini.refusalText("Cannot open  ", "settings file");
+    std::vector<std::string> failed;
+    if (refused.empty()) {
+        const SettingsRead read = ReadSettings(ini);
+        showSettings(read.values);
+        if (!read.unusable.empty())
+            failed.push_back(unusableText(fileName, read.unusable));
+        // The device names of the status answer come from the same file.
+        rd.LoadDeviceNames();
+    } else {
+        // A file that cannot be read as settings replaces nothing that is
+        // shown; before the first load the window takes the defaults, as for
+        // a missing file.
+        failed.push_back((settingsShown_ ? "Settings kept:  " : "Defaults kept:  ") + refused);
+        if (!settingsShown_)
+            showSettings(SettingsValues{});
+    }
+    kx.SettingsLoadError = failed.empty() ? 0 : 1;
 
+    kx.PageIndex = 0;
+    ShowPage();
+    rd.poll.restart(1000);
+
+    const std::string psiConf = PsiConfDatFile(kx.ProgramDir);
+    if (LoadPsiConfDat(psiConf, kx.PsiConfTable) == PsiConfDatLoad::Refused)
+        failed.push_back("Cannot open  " + psiConf);
+    TabSheet19->fillQuickHelp();
+    return joined(failed);
+}
+
+void TFormR::showSettings(const SettingsValues& s)
+{
+    settingsShown_ = true;
+    TFormRd& rd = *FormRd;
+    TKXnet& kx = rd.KXnet;
     ConfigPage* config = TabSheet1;
     config->Edit2->setText(QString::fromLatin1(" " + s.projectName));
     rd.setStatus(savedAtText(s.savedAt));
@@ -169,25 +201,6 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
     setChecked(pcr->CheckBox12, s.fullSample);
     pcr->ComboBox2Tag = s.lastPcrPid;
     pcrScaleButtons(pcr)[static_cast<size_t>(s.pcrScale)]->setChecked(true);
-
-    kx.SettingsLoadError = ini.ok() && read.unusable.empty() ? 0 : 1;
-    std::vector<std::string> failed;
-    if (!ini.ok())
-        failed.push_back("Cannot open  " + fileName);
-    if (!read.unusable.empty())
-        failed.push_back(unusableText(fileName, read.unusable));
-    // The device names of the status answer come from the same file.
-    rd.LoadDeviceNames();
-
-    kx.PageIndex = 0;
-    ShowPage();
-    rd.poll.restart(1000);
-
-    const std::string psiConf = PsiConfDatFile(kx.ProgramDir);
-    if (LoadPsiConfDat(psiConf, kx.PsiConfTable) == PsiConfDatLoad::Refused)
-        failed.push_back("Cannot open  " + psiConf);
-    TabSheet19->fillQuickHelp();
-    return joined(failed);
 }
 
 bool TFormR::SaveSettingsToIni(const std::string& fileName)
@@ -235,8 +248,10 @@ bool TFormR::SaveSettingsToIni(const std::string& fileName)
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     }
+    // A file that does not read as settings is left as it is: written into,
+    // its bytes would still hide the settings from the next load.
     IniFile ini(fileName);
-    if (!ini.ok() || !WriteSettings(ini, s, theClock().now())) {
+    if (!ini.ok() || !ini.isIniText() || !WriteSettings(ini, s, theClock().now())) {
         rd.setStatus("Cannot write   " + fileName);
         return false;
     }
@@ -259,10 +274,16 @@ void TFormR::LoadSettings1Click()
 {
     // The device address changes only while no exchange is open.
     FormRd->runCommand([this] {
-        const std::string failed =
-            joined({LoadSettingsFromIni(FormRd->KXnet.SettingsFile), loadProgramIpConnectionList(false)});
+        TKXnet& kx = FormRd->KXnet;
+        const std::string settings = LoadSettingsFromIni(kx.SettingsFile);
+        // A list file that cannot be read keeps the list the program holds.
+        const MemStream list = kx.IPConnTable;
+        const std::string listFailed = loadProgramIpConnectionList(false);
+        if (!listFailed.empty())
+            kx.IPConnTable = list;
+        const std::string failed = joined({settings, listFailed});
         if (!failed.empty())
-            FormRd->setStatus(failed);
+            FormRd->setStatus(failed, TFormRd::StatusSource::Failure);
     });
 }
 

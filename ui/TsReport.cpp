@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "Base1.h"
 #include "analysis/ChannelDbBuilder.h"
@@ -196,6 +197,10 @@ private:
         for (int input = 1; input <= TsReportPage::kChannels; ++input)
             page()->setChannelFont(input, page()->channelChecked(input) ? 0 : kFontNotChosen);
         rd_.setStatus("");
+        if (const std::string bad = CheckTsReportId(page()->Edit20->text().toStdString()); !bad.empty()) {
+            rd_.setStatus(bad, TFormRd::StatusSource::Failure);
+            return;
+        }
         const std::string file = theDialogs().saveFile("Create and save TS Report as ...", w_.Folders.SaveDialog8,
                                                        kSrpFilter, "srp");
         if (file.empty())
@@ -205,6 +210,7 @@ private:
             return;
         }
         file_ = file;
+        saved_.clear();
         begin(Run::Channels, 0);
         BuildTsReportHead(k_.mFrep, page()->Edit20->text().toStdString(),
                           utf8ToLatin1(page()->Edit19->text().toStdString()));
@@ -259,6 +265,8 @@ private:
             return;
         rd_.StepActivityGauge();
         const bool appended = AppendTsReportBody(k_.mFrep, k_.mFR, k_.ReportPart);
+        if (appended)
+            saved_.push_back(k_.ReportChannel);
         setLampColor(page()->Panel96, tColor(appended ? kPanelAppended : kPanelFull));
         continueWith(wcTsReportAll, 500);
     }
@@ -303,15 +311,26 @@ private:
             rd_.setStatus(channelName(input_) + " TS Report not completed: " + why);
             return;
         }
+        // What was saved comes first: a long reason is cut at the line's end.
         const int input = k_.ReportChannel;
-        const std::string where =
-            beforeAnyInput ? "TS Report stopped: " : "TS Report stopped at input " + std::to_string(input) + ": ";
+        const std::string where = beforeAnyInput ? "stopped: " : "stopped at input " + std::to_string(input) + ": ";
         if (!k_.mFrep.saveToFile(file_)) {
-            rd_.setStatus(where + why + "   Cannot write  " + file_);
+            rd_.setStatus("Cannot write  " + file_ + "; TS Report " + where + why);
             return;
         }
-        rd_.setStatus(where + why + "   The inputs before it saved as  " + file_);
+        rd_.setStatus("TS Report of " + savedInputsText() + " saved; " + where + why + "   Saved as  " + file_);
         showPanel(kPanelStop, beforeAnyInput ? "No answer to the query" : "Input " + std::to_string(input) + " failed");
+    }
+
+    // "input 1", "inputs 1, 3, 4", or "no input" for the bodies in the report.
+    std::string savedInputsText() const
+    {
+        if (saved_.empty())
+            return "no input";
+        std::string text = saved_.size() == 1 ? "input " : "inputs ";
+        for (size_t i = 0; i < saved_.size(); ++i)
+            text += (i > 0 ? ", " : "") + std::to_string(saved_[i]);
+        return text;
     }
 
     TFormR& w_;
@@ -320,6 +339,7 @@ private:
     Run run_ = Run::None;
     std::string file_;
     int input_ = 0; // the input of a one-channel report
+    std::vector<int> saved_; // the inputs whose bodies a multi-channel report holds
 };
 
 } // namespace

@@ -16,6 +16,9 @@ public:
 
     // The text as the line shows it at its present width.
     QString shownText() const;
+    // A text cut at the line's width has its whole text as the tool tip; a
+    // text shown whole has none.
+    void updateToolTip();
 
 protected:
     bool event(QEvent* e) override;
@@ -24,5 +27,4 @@ protected:
 private:
     QString oneLine() const;
     QRect textRect() const;
-    void updateToolTip();
 };

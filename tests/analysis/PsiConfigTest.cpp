@@ -208,7 +208,7 @@ TEST(PsiConfig, IniFileKeepsTheFieldsOfEachWord)
         std::ofstream(file, std::ios::binary) << c.text;
         PsiConfRow row;
         row.fill(0xFFFFFFFF);
-        ASSERT_TRUE(LoadPsiConfigIni(file, row));
+        ASSERT_EQ(LoadPsiConfigIni(file, row), "");
         EXPECT_EQ(row[0], c.word1);
         EXPECT_EQ(row[1], c.word2);
         EXPECT_EQ(row[127], 0u);
@@ -217,7 +217,7 @@ TEST(PsiConfig, IniFileKeepsTheFieldsOfEachWord)
     PsiConfRow saved = DefaultPsiConfigRow(), loaded{};
     saved[8] = 0x7FFF1234;
     ASSERT_TRUE(SavePsiConfigIni(dir.file("PSIconf.ini"), saved));
-    ASSERT_TRUE(LoadPsiConfigIni(dir.file("PSIconf.ini"), loaded));
+    ASSERT_EQ(LoadPsiConfigIni(dir.file("PSIconf.ini"), loaded), "");
     EXPECT_EQ(loaded, saved);
     IniFile ini(dir.file("PSIconf.ini"));
     EXPECT_EQ(ini.readString("PSI Analyzer Configuration", "7 PSIconfig", ""),

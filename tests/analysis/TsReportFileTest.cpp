@@ -49,6 +49,9 @@ TEST(TsReportCheck, NamesWhatIsDamaged)
         {"body 1 runs into body 2", [](MemStream& r) { r.putU32le(4096, 3072); }, "runs into body 2"},
         {"body 1 shorter than its pointers", [](MemStream& r) { r.putU32le(4096, 1020); }, "body 1 (1020)"},
         {"comment of 257", [](MemStream& r) { r.putU32le(2808, 257); }, "comment length (257)"},
+        {"a bit flipped in body 1's PAT pointer", [](MemStream& r) { r.putU32le(4116, 1024 | 1 << 20); }, "body 1: the PAT"},
+        {"body 2's pointer at its end", [](MemStream& r) { r.putU32le(6164, 1024); }, ""},
+        {"body 2's pointer one behind its end", [](MemStream& r) { r.putU32le(6164, 1025); }, "body 2: the PAT pointer (1025)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,6 +72,7 @@ TEST(TsReportLoad, LoadsOnlyASoundFile)
     ASSERT_TRUE(image.saveToFile(dir.file("damaged.srp")));
     struct Case { const char* name; std::string file; std::string says; int64_t loaded; } cases[] = {
         {"missing", dir.file("none.srp"), "Cannot open  " + dir.file("none.srp"), 1},
+        {"a folder", dir.path().string(), "Cannot open  " + dir.path().string(), 1},
         {"damaged", dir.file("damaged.srp"), "TS Report damaged: the size word", 1},
         {"good", dir.file("good.srp"), "", 4096 + 2048 + 1024},
     };

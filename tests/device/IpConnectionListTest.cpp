@@ -131,12 +131,21 @@ TEST(IpConnectionList, LoadMakesDamagedEntriesSound)
     for (int n = 1; n <= 64; ++n)
         EXPECT_EQ(entryOf(missing, n), entryBytes({n, 0, n > 60 ? n - 60 : 0, 0, ""})) << n;
 
-    IpConnTable kept{};
-    kept.fill(0xEE);
-    const ListFileResult folder = LoadIPConnectionList(dir.path().string(), kept);
-    EXPECT_FALSE(folder.ok);
-    EXPECT_EQ(folder.status, "Cannot open:   " + dir.path().string());
-    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](uint8_t b) { return b == 0xEE; }));
+    // A refused file keeps the list; one key of an input makes a list ("": the folder).
+    const std::string noEntry = "No IP Connection List entry in   ", loaded = "Load IP Connection List from   ";
+    const std::tuple<std::string, std::string, std::string> files[] = {{"", "", "Cannot open:   "}, {"empty", "", noEntry},
+        {"binary", "\x7F" "ELF\x02\x01\xFF\r\n[IP Connection List]\r\nIP Address=1\r\n", noEntry},
+        {"input 65", "[IP Connection List]\r\nIP Address-65=1.2.3.4\r\n", noEntry},
+        {"one key", "[ip connection list]\r\ncomment-64=x", loaded}};
+    for (const auto& [name, content, status] : files) {
+        const std::string file = name.empty() ? dir.path().string() : dir.file(name);
+        if (!name.empty())
+            testutil::writeFile(file, content);
+        IpConnTable kept{};
+        kept.fill(0xEE);
+        EXPECT_EQ(LoadIPConnectionList(file, kept).status, status + file);
+        EXPECT_EQ(kept[0] == 0xEE, status != loaded) << name;
+    }
 
     const std::string nowhere = dir.file("no/such/folder/list.ini");
     const ListFileResult unwritable = SaveIPConnectionList(nowhere, t, DateParts{});
@@ -180,6 +189,11 @@ TEST(IpConnectionList, PrintedListCompilesBackToTheCleanedList)
     EXPECT_EQ(lines[70], " ");
     EXPECT_EQ(IpConnectionRow(table, 3, px9), " 3  192.168.100.200 65535 Multicast>        ");
     EXPECT_EQ(PrintIPConnectionList(table, false, px6).size(), 67u);
+    // Control bytes of a comment, C1 and DEL too, show as blanks in the list and the reports.
+    IpConnTable controls = table;
+    std::memcpy(controls.data() + 8, "\x80" "A\x9F\x7F\xA0\x1F" "BC", 8);
+    EXPECT_TRUE(IpConnectionRow(controls, 1, px6).ends_with(">" " A  \xA0 BC"));
+    EXPECT_EQ(ipConnEntryOf(controls, 1).comment, " A  \xA0 BC");
 }
 
 TEST(IpConnectionList, RowsCompileByTheirCharacters)
@@ -229,6 +243,7 @@ TEST(IpConnectionList, CompileNamesWhatItCorrects)
         {"clean list", 10, {}, ""},
         {"octet above 255", 10, {clamped}, first},
         {"port", 10, {" 5  10.1.2.3 70000 M>"}, "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
+        {"fifth address group", 10, {" 5  10.1.2.3.7  1234 M>"}, "Input 5: IP Address 10.1.2.3.7 taken as 10.1.2.3 and Port 7"},
         {"input above 64", 10, {" 99 10.1.2.3 5000 M>"}, "Line 11: Input 99, row dropped"},
         {"ASI on an IP input", 10, {" 5  10.1.2.3  5000  ASI >"}, "Input 5: Type ASI taken as Disabled"},
         {"port below 5", 11, {port3}, "Input 6: Port 3 below 5, entry cleared"},

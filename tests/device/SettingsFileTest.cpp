@@ -45,6 +45,7 @@ TEST(SettingsFile, ValuesOfAHandWrittenFileWithinTheirBounds)
         {"Windows style", "[ts analyzer]\r\n  SELECTED CHANNEL = \"7\" \r\nSelected Channel=9\r\n",
          [](auto& s) { return s.selectedChannel; }, 7},
         {"no number keeps the default", "[Arrival Time]\nSpan=five\n", [](auto& s) { return s.span; }, 5},
+        {"Windows short date", "[Project]\nDate=09.12.2026 14:05:09\n", [](auto& s) { return s.savedAt.day; }, 9},
         // Control characters at the end become blanks that the file would not keep.
         {"project name as the file keeps it", "[Project]\nProject Name=Studio B\x01\x02\n",
          [](auto& s) { return static_cast<int64_t>(s.projectName.size()); }, 8},

@@ -419,6 +419,18 @@ TEST_F(AlarmPage, LoadMenusReadTheChosenAndTheDefaultFile)
     ASSERT_TRUE(daysToDateParts(rd->KXnet.PcTime, t));
     EXPECT_EQ(formatDate(t) + " " + formatTime(t), "2026-12-01 09:30:00");
 
+    // A file that holds no settings, or is no file, changes nothing the page shows or the cycle uses.
+    const std::string def = folder.file("TR290/DefLimit.ini"), dir = folder.path().string(), none = folder.file("none.ini");
+    testutil::writeFile(def, "");
+    testutil::writeFile(none, "[Channel 1]\r\nAlarm=1\r\n[Project]\r\nDate=2026-01-02 03:04:05\r\n");
+    dialogs->files = {dir, none};
+    for (const std::string& refused : {"Cannot open  " + dir, "No alarm settings in  " + none, "No alarm settings in  " + def}) {
+        trigger(refused.ends_with(def) ? "Load default Limits and Settings for Alarm Platform" : "Load Alarm Settings from ... (*.ini)");
+        EXPECT_EQ(status(), refused);
+        EXPECT_EQ(tr290::limitOf(rd->KXnet.m290, 1, tr290::SearchPid), 8191);
+        EXPECT_EQ((cell(14, 2) + cell(5, 2) + page->Edit21->text()).toStdString(), " 8191 Yes  3600 sec");
+    }
+
     testutil::writeFile(folder.file("TR290/DefLimit.ini"),
                         settingsFile("Sync Loss=4\r\n", "Date=2026-01-02 03:04:05\r\n"));
     trigger("Load default Limits and Settings for Alarm Platform");

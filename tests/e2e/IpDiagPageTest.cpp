@@ -7,6 +7,7 @@
 #include "common/ScriptedDialogs.h"
 #include "device/Frames.h"
 #include "measure/IpDiagPage.h"
+#include "measure/IpDiagReport.h"
 
 using namespace e2e;
 
@@ -52,13 +53,21 @@ TEST_F(WindowAndDevice, IpDiagnosticsPartsBecomeTheReportResetAndReportFile)
     EXPECT_EQ(report[787], " ASI Packet Format \t\t1 × 188 Byte/Packet");
     testutil::TempDir folder;
     const std::string file = folder.file("diag.txt");
-    dialogs->files = {file, file, folder.file("none.txt")};
+    const std::string other = folder.file("other.txt"), longer = folder.file("long.txt");
+    testutil::writeFile(other, " PID Analyzer Report\n");
+    testutil::writeFile(longer, " IP Network Diagnostics" + std::string(ipdiag::kMaxReportBytes, ' '));
+    dialogs->files = {file, file, other, longer, folder.file("none.txt")};
     w->menuEntry("Save IP Network Diagnostics as ...")->trigger();
     EXPECT_NE(testutil::readFile(file).find("7 \xC3\x97 188"), std::string::npos) << "a text report for people";
     page->Memo8->clear();
     w->menuEntry("Load IP Network Diagnostics from ... (*.txt)")->trigger();
     EXPECT_TRUE(memo().split('\n') == report);
     EXPECT_EQ(page->Label91->text().toStdString(), "Diagnostic Report from " + file);
+    for (const std::string& refused : {"Not an IP Network Diagnostics report:  " + other,
+                                       longer + " is too large for an IP Network Diagnostics report"}) {
+        w->menuEntry("Load IP Network Diagnostics from ... (*.txt)")->trigger();
+        EXPECT_TRUE(rd->ComLab->text().toStdString() == refused && memo().split('\n') == report) << refused;
+    }
     w->menuEntry("Load IP Network Diagnostics from ... (*.txt)")->trigger();
     EXPECT_EQ(rd->ComLab->text().toStdString(), "Cannot open  " + folder.file("none.txt"));
     EXPECT_EQ(dialogs->fileDialogs[0].title + dialogs->fileDialogs[1].title,

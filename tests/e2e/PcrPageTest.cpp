@@ -308,8 +308,9 @@ TEST_F(PcrWithDevice, LoadRefusesAFileThatIsNoPcrDataBaseAndKeepsWhatIsShown)
         testutil::writeFile(file, c.bytes);
         load(file);
         const bool loads = c.bytes == real;
-        EXPECT_EQ(status(), loads ? "PCR Data Base:   " + file + "   File Size: 131072 Byte"
-                                  : "Not a PCR Data Base:   " + file);
+        EXPECT_EQ(status(), loads                      ? "PCR Data Base:   " + file + "   File Size: 131072 Byte"
+                            : c.bytes.size() > 131072 ? file + " is too large for a PCR Data Base"
+                                                       : "Not a PCR Data Base:   " + file);
         EXPECT_EQ(page->OpenDialog5Tag, loads);
         if (!loads) {
             EXPECT_EQ(rd->KXnet.PcrRecords.bytes(0, 131072), before);

@@ -187,6 +187,15 @@ TEST_F(PidWithDevice, ReportSavedAndLoadedBack)
     EXPECT_EQ(dialogs->fileDialogs[1].title, "Load PID Analyzer Report file from ... (*.txt)");
     page->LoadPIDAnalyzerReportfromtxt1Click();
     EXPECT_EQ(rd->ComLab->text().toStdString(), "Cannot open  " + (folder.path() / "missing.txt").string());
+    testutil::writeFile(file, std::string("\0\x01 binary", 9));
+    dialogs->files = {file};
+    page->LoadPIDAnalyzerReportfromtxt1Click();
+    EXPECT_TRUE(rd->ComLab->text().toStdString() == "Not a PID Analyzer Report:  " + file &&
+                page->Memo5->toPlainText().endsWith("0x0064")) << "the report shown stays";
+    testutil::writeFile(file, "\xEF\xBB\xBF\t Transport Stream Packet Identifier - PID Analyzer Report\n"); // a byte-order mark
+    dialogs->files = {file};
+    page->LoadPIDAnalyzerReportfromtxt1Click();
+    EXPECT_EQ(rd->ComLab->text().toStdString(), "Data Source: " + file);
 }
 
 } // namespace

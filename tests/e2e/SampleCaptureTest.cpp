@@ -12,7 +12,9 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
 
 #include "SimHarness.h"
 #include "analysis/SampleCapturePage.h"
@@ -201,4 +203,37 @@ TEST_F(SampleWithDevice, LoadedFileAbove8MegabytesIsCutAndItsWholeSizeShown)
     EXPECT_EQ(page->RGroup9ItemIndex(), 4);
     EXPECT_FALSE(page->ReadSampleButton9->isEnabled());
     EXPECT_EQ(page->Edit15->text(), " TS from File");
+}
+
+TEST_F(SampleWithDevice, LoadTakesATransportStreamWithStampsThatFitAndElseKeepsTheSampleShown)
+{
+    std::string good;
+    for (int n = 0; n < 30; ++n)
+        good += std::string("\x47\x01\x00\x10", 4) + std::string(184, '\xFF');
+    std::string lost = good, stamps(44620 * 8, '\0'); // the stamps of an 8 MB sample
+    lost[2 * 188] = stamps[0] = 5;
+    const std::string file = folder.file("file.ts"), loaded = "Collected TS Packets from  " + file + "      File Size: 5 640 Bytes";
+    const std::string notTs = "Not a Transport Stream:   " + file + "   (";
+    struct Case { const char* name; std::optional<std::string> ts, tst; std::string says; char stamp; } cases[] = {
+        {"stamps of the longest sample", good, stamps, loaded, 5},
+        {"stamps one byte longer", good, stamps + '\0', loaded, 0},
+        {"stamps from a FIFO", good, std::nullopt, loaded, 0},
+        {"text", std::string(400, 'x'), "", notTs + "packet 1 does not begin with the sync byte 0x47)", 0},
+        {"sync lost in packet 3", lost, "", notTs + "packet 3 does not begin with the sync byte 0x47)", 0},
+        {"shorter than a packet", std::string(187, '\x47'), "", notTs + "no whole packet of 188 bytes)", 0},
+        {"a FIFO", std::nullopt, "", "Cannot open   " + file, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto [path, bytes] : {std::pair{file, c.ts}, {file + "t", c.tst}}) {
+            std::filesystem::remove(path);
+            EXPECT_EQ(bytes ? (testutil::writeFile(path, *bytes), 0) : ::mkfifo(path.c_str(), 0600), 0);
+        }
+        dialogs->files = {file};
+        page->LoadCollectedPacketsfromts1Click();
+        EXPECT_EQ(status(), c.says);
+        EXPECT_EQ(rd->KXnet.TsSample.bytes(0, 1 << 20), testutil::bytesOf(good)) << "a refused file keeps the sample";
+        EXPECT_EQ(testutil::readFile(sampleFile(5)), good);
+        EXPECT_EQ(rd->KXnet.CollectorTable[4].SampleSize, 30);
+        EXPECT_EQ(rd->KXnet.TsSampleTimes.byteAt(0), c.stamp);
+    }
 }

@@ -61,3 +61,10 @@ TEST(SeparateProcesses, ProgramQueriesTheSimulatorShowsEveryPageAndBothEnd)
     EXPECT_EQ(simulator.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(simulator.exitCode(), 0);
 }
+
+// The README's run command keeps the program folder of the last session.
+TEST(SeparateProcesses, ReadmeRunCommandKeepsTheProgramFolder)
+{
+    const std::string readme = testutil::readFile(RQ_SOURCE_DIR "/README.md");
+    EXPECT_NE(readme.find("cmake --build build && { [ -d run ] || cp -r data run; } && (build/sim"), std::string::npos);
+}

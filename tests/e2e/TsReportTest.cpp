@@ -110,7 +110,8 @@ TEST_F(TsReport, LostAnswerDuringTheSecondInputSavesTheFirstAndTheNextRunIsWhole
         device.dropAnswerAt(device.answerCount() + 1 + kAnswersPerInput + c.answerOfInput2);
         const MemStream partial = report({1, 2}, dir.file("partial.srp"));
         expectBodies(partial, {1});
-        EXPECT_TRUE(status().startsWith("TS Report stopped at input 2: ")) << status().toStdString();
+        EXPECT_TRUE(status().startsWith("TS Report of input 1 saved; stopped at input 2: ")) << status().toStdString();
+        EXPECT_TRUE(status().endsWith(QString::fromStdString("   Saved as  " + dir.file("partial.srp")))) << status().toStdString();
         EXPECT_EQ(w->TabSheet6->ReadTSdataButton4Tag, 0);
         // Tags left from before (a one-channel hand-over, a stop pressed with no run) do not steer the next run.
         w->TabSheet6->TsReportTag = 1;

@@ -160,7 +160,7 @@ TEST(ArrivalTime, FileLoadTakesOnlyAWholeDataBase)
         {"end offset past the file", header(44, 40), Load::NotADataBase},
         {"end offset off the 4-byte grid", header(38, 40), Load::NotADataBase},
         {"end offset inside the head", header(16, 40), Load::NotADataBase},
-        {"longer than a data base", header(40, kDataBaseSize + 1), Load::NotADataBase},
+        {"longer than a data base", header(40, kDataBaseSize + 1), Load::TooLarge},
         {"an empty data base", header(0, 32), Load::Loaded},
         {"two entries", header(40, 40), Load::Loaded},
     };
@@ -177,6 +177,7 @@ TEST(ArrivalTime, FileLoadTakesOnlyAWholeDataBase)
     }
     MemStream db;
     EXPECT_EQ(loadDataBaseFile((folder.path() / "none.dat").string(), db), Load::CannotOpen);
+    EXPECT_EQ(loadDataBaseFile(folder.path().string(), db), Load::CannotOpen);
 }
 
 namespace {

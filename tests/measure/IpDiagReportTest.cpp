@@ -65,3 +65,15 @@ TEST(IpDiagReport, AnAnswerIsTakenOnlyWholeAndOfItsPage)
     for (int64_t at : {0, 1031, 1032, 2047, 2048, 3079, 3080, 4000})
         EXPECT_EQ(image.byteAt(at), (at % 2048) < 1032 && at < 3080 ? 0x5A : 0) << at;
 }
+
+// The widest report (every field at its longest, comments of two UTF-8 bytes a character) fits a saved report's bound.
+TEST(IpDiagReport, WidestReportFitsTheSavedReportBound)
+{
+    MemStream image(64 * 1024);
+    std::fill_n(image.data(), image.size(), 0xFF);
+    std::vector<std::string> lines;
+    IpDiagnosticsReport(image, [] { IpConnTable t; t.fill(0xFF); return t; }(), lines);
+    ASSERT_EQ(lines.size(), ipdiag::kReportLines);
+    for (const std::string& line : lines)
+        ASSERT_LT(line.size() + 2, ipdiag::kReportLineBytes) << line; // with CRLF
+}

@@ -323,3 +323,18 @@ TEST(PidRecords, SourceWordAndSizeChecks)
 }
 
 } // namespace
+
+// The widest report (8192 PIDs, numbers at their longest, padded in blanks of one pixel) fits a saved report's bound.
+TEST(PidReport, WidestReportFitsTheSavedReportBound)
+{
+    TwoReads r;
+    std::fill(r.prev.entries.begin(), r.prev.entries.end(), 0xFF);
+    std::fill(r.last.entries.begin(), r.last.entries.end(), 0xFF);
+    for (int pid = 0; pid < kPids; ++pid)
+        r.prev.packets(pid, 1);
+    const auto lines = PidAnalyzerReport(r.reads(), ipInput(60, 255, 255, 255, 255, 65535, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"), {},
+                                         [](const std::string& s) { return int(std::count(s.begin(), s.end(), ' ')); });
+    ASSERT_EQ(lines.size(), kReportLines);
+    for (const std::string& line : lines)
+        ASSERT_LT(line.size() + 2, kReportLineBytes) << line; // with CRLF
+}

@@ -60,12 +60,13 @@ TEST(MemStream, CopyFromAndFiles)
     EXPECT_EQ(b.size(), 4);
     ASSERT_TRUE(b.saveToFile(dir.file("x.bin")));
     MemStream c;
-    ASSERT_TRUE(c.loadFromFile(dir.file("x.bin")));
+    ASSERT_EQ(c.loadFromFile(dir.file("x.bin"), 4), FileRead::Read);
     EXPECT_EQ(c.bytes(0, 10), (std::vector<uint8_t>{2, 3, 4, 5}));
-    EXPECT_FALSE(c.loadFromFile(dir.file("missing.bin")));
+    EXPECT_EQ(c.loadFromFile(dir.file("missing.bin"), 4), FileRead::Missing);
+    EXPECT_EQ(c.loadFromFile(dir.file("x.bin"), 3), FileRead::TooLarge);
     EXPECT_EQ(c.size(), 4); // a failed load leaves the stream as it was
     testutil::writeFile(dir.file("empty.bin"), "");
-    ASSERT_TRUE(c.loadFromFile(dir.file("empty.bin")));
+    ASSERT_EQ(c.loadFromFile(dir.file("empty.bin"), 4), FileRead::Read);
     EXPECT_EQ(c.size(), 0);
 }
 
@@ -164,7 +165,7 @@ TEST(MemStream, LoadedStreamIsClearedWhole)
     testutil::TempDir dir;
     testutil::writeFile(dir.file("x.bin"), "abcdef");
     MemStream s;
-    ASSERT_TRUE(s.loadFromFile(dir.file("x.bin")));
+    ASSERT_EQ(s.loadFromFile(dir.file("x.bin"), 6), FileRead::Read);
     EXPECT_EQ(s.nonZeroExtent(), 6);
     s.setSize(3);
     s.setSize(6);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "common/TestUtil.h"
@@ -65,6 +66,7 @@ TEST_P(CommandLineRefuses, WithAMessage)
 {
     testutil::TempDir dir;
     testutil::writeFile(dir.file("x.ts"), "");
+    ASSERT_EQ(::mkfifo(dir.file("fifo.ts").c_str(), 0600), 0);
     std::vector<std::string> args;
     for (std::string a : GetParam().args) {
         const auto at = a.find("@");
@@ -96,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Input65", {"--input", "65=@x.ts"}, "--input wants N=FILE"},
         BadCase{"InputEmptyFileName", {"--input", "2="}, "cannot read the file"},
         BadCase{"InputMissingFile", {"--input", "2=@missing.ts"}, "cannot read the file"},
+        BadCase{"InputFifo", {"--input", "2=@fifo.ts"}, "fifo.ts' is not a regular file"},
         BadCase{"InputTwice", {"--input", "2=@x.ts", "--input", "2=@x.ts"}, "--input 2 is given twice"},
         BadCase{"DropZero", {"--drop", "0"}, "--drop wants a number of 1.."},
         BadCase{"ShortNegative", {"--short", "-3"}, "--short"},

@@ -125,7 +125,9 @@ TEST_F(PsiDatabaseFileTest, FilesOfAnotherSizeAreRefusedAndNothingChanges)
         writeFile(bad, bytes);
         dialogs->files = {bad};
         trigger(kLoad);
-        EXPECT_EQ(status(), QString::fromStdString("Cannot open  " + bad)) << c.name;
+        const bool longer = c.size > 1048576;
+        EXPECT_EQ(status().toStdString(),
+                  longer ? bad + " is too large for a PSI Analyzer Data Base" : "Cannot open  " + bad) << c.name;
         EXPECT_EQ(kx().Channel, 3) << c.name;
         EXPECT_EQ(kx().mFR.bytes(0, kx().mFR.size()), before) << c.name;
     }

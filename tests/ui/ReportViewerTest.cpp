@@ -41,9 +41,15 @@ TEST_F(WindowTest, DeveloperViewsNeedDevelopingModeAndLeaveTheStreams)
     EXPECT_EQ(grid->cells()->background(204, 1), tColor(0x2060FF)) << "the end of data lies on row 204";
     EXPECT_GT(w->TabSheet12->TreeView1->topLevelItemCount(), 3);
 
-    std::filesystem::resize_file(copy, 100000);
+    // A bit flipped in the pointer table of body 1: named, and nothing is dumped or drawn.
+    std::string flipped = testutil::readFile(sample);
+    flipped[4096 + 20 + 2] ^= 0x10;
+    testutil::writeFile(copy, flipped);
+    w->Button7Click();
     w->TabSheet12->TreeView1->clear();
     QTest::mouseClick(w->findChild<QPushButton*>("MintasrpButton"), Qt::LeftButton);
-    EXPECT_NE(w->FormRd->ComLab->text().indexOf("damaged"), -1) << w->FormRd->ComLab->text().toStdString();
+    EXPECT_TRUE(w->FormRd->ComLab->text().startsWith("TS Report damaged: body 1: the PAT pointer (1072128) lies beyond"))
+        << w->FormRd->ComLab->text().toStdString();
+    EXPECT_EQ(grid->cells()->text(1, 1), "00020000");
     EXPECT_EQ(w->TabSheet12->TreeView1->topLevelItemCount(), 0);
 }

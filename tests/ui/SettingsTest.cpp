@@ -6,12 +6,15 @@
 
 #include "WindowFixture.h"
 #include "analysis/PsiConfigFile.h"
+#include "analysis/PsiDatabaseFile.h"
 #include "analysis/SampleCapturePage.h"
 #include "analysis/TablePacketPage.h"
 #include "device/ConfigPage.h"
 #include "device/DeviceSettingsPage.h"
+#include "device/Routines.h"
 #include "measure/ArrivalTimePage.h"
 #include "measure/PcrPage.h"
+#include "platform/TextFile.h"
 #include "ui/QuickHelpPage.h"
 
 namespace {
@@ -106,4 +109,45 @@ TEST_F(SettingsWindow, SaveWritesTheSettingsTheAlarmCodesAndTheCaptureWords)
     kx().SettingsFile = dir.file("RQ6203a.ini");
     w->SaveSettingsandExit1Click();
     EXPECT_EQ(terminated, 1);
+}
+
+// A file that does not read as settings replaces nothing shown (at start the
+// defaults); a UTF-8 mark hides no section and goes with the next save.
+TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShown)
+{
+    const std::string file = kx().SettingsFile;
+    for (const std::string& bytes : {std::string("\xFF\xFE[\0P\0]\0", 8), std::string("[P]\n\0", 5), std::string("Help=1")}) {
+        load("[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=1.2.3.4\r\n");
+        EXPECT_EQ(load(bytes), "Settings kept:  " + file + " is not a settings file");
+        EXPECT_EQ(kx().IPaddress + std::to_string(kx().SettingsLoadError), "1.2.3.41");
+    }
+    TFormR fresh;
+    EXPECT_EQ(fresh.LoadSettingsFromIni(file), "Defaults kept:  " + file + " is not a settings file");
+    EXPECT_EQ(fresh.FormRd->KXnet.IPaddress, "10.123.13.101");
+    load("\xEF\xBB\xBF[Project]\r\nHelp=0\r\n");
+    w->SaveSettings1Click();
+    EXPECT_EQ(testutil::readFile(file).rfind("[Project]"), 0u);
+}
+
+// Whole-file saves name a read-only file and leave it as it was.
+TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
+{
+    const MemStream db(kPsiDatabaseFileSize);
+    const auto said = [this] { return w->FormRd->ComLab->text().toStdString(); };
+    const auto settings = [&](auto&) { return w->SaveSettings1Click(), said(); };
+    const std::pair<std::string, std::function<std::string(const std::string&)>> cases[] = {
+        {PsiConfDatFile(dir.path().string()), settings}, {kx().SettingsFile, settings},
+        {dir.file("psi.ini"), [&](auto&) { return w->SavePSIConfigurationasini1Click(), said(); }},
+        {dir.file("db.dat"), [&](auto& f) {
+             return writeTextLines(f, {}) || ClearFile(f) || db.saveToFile(f) || SavePsiDatabaseFile(f, db) ? "" : cannotWriteText(f);
+         }}};
+    std::filesystem::create_directories(dir.path() / "Settings/PSIconfd");
+    for (const auto& [file, save] : cases) {
+        SCOPED_TRACE(file);
+        testutil::writeFile(file, "; old\r\n");
+        std::filesystem::permissions(file, std::filesystem::perms(0444));
+        dialogs->files = {file};
+        EXPECT_EQ(save(file), cannotWriteText(file));
+        EXPECT_EQ(testutil::readFile(file), "; old\r\n");
+    }
 }

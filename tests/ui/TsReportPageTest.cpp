@@ -1,4 +1,5 @@
 // The "Rep" page's selection buttons: which input boxes they check and the colour of their captions.
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,5 +27,21 @@ TEST_F(WindowTest, ReportPageSelectionButtonsCheckInputsAndColourTheirCaptions)
             EXPECT_EQ(page->channelChecked(input), on);
             EXPECT_EQ(page->channelFont(input), tColor(on ? 0x000000 : 0x404090));
         }
+    }
+}
+
+TEST_F(WindowTest, ReportIdThatDoesNotFit32BitsIsNamedAndMakesNoReport)
+{
+    const std::string tooLarge = " does not fit 32 bits (at most 2147483647)";
+    struct Case { const char* id; std::string says; } cases[] = {{"none", ""}, {"2147483647", ""},
+        {"x2147483648", "No TS Report made: TS Report Id 2147483648" + tooLarge},
+        {"abc9999999999", "No TS Report made: TS Report Id 9999999999" + tooLarge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        dialogs->fileDialogs.clear();
+        w->TabSheet16->Edit20->setText(c.id);
+        QTest::mouseClick(w->TabSheet16->CreateTSreportButton, Qt::LeftButton);
+        EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), c.says);
+        EXPECT_EQ(dialogs->fileDialogs.size(), c.says.empty() ? 1u : 0u) << "a refused Id asks for no file";
     }
 }

@@ -75,6 +75,7 @@ TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rd->setStatus(c.text);
+        EXPECT_EQ(line->toolTip().toStdString(), c.cut ? c.text : "") << "before the line is painted or hovered";
         QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(line, &hover);
         EXPECT_TRUE(line->shownText().startsWith(c.shownStart)) << line->shownText().toStdString();
