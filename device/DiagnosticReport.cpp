@@ -240,7 +240,7 @@ bool addStatusLines(std::span<const uint8_t> answer, const DeviceNames& names, c
     StatusAnswer s;
     // readStatusAnswer takes only a whole answer whose bytes 21..24 are 02 0F 00 02.
     if (!readStatusAnswer(answer, s)) {
-        lines.push_back(" False Answer received !    -  Exit!");
+        lines.push_back(kExitLine);
         return false;
     }
     lines.push_back(" ");
@@ -258,8 +258,13 @@ bool deviceTimeText(std::span<const uint8_t> answer, std::string& text)
     return FormatTicksDateTime(text, static_cast<int64_t>(Bytes0{answer}.u64(26)));
 }
 
-void addTimeLines(std::span<const uint8_t> answer, Lines& lines)
+bool addTimeLines(std::span<const uint8_t> answer, Lines& lines)
 {
+    // A cut answer would show a device time made of half its bytes and erased times.
+    if (answer.size() < kTimesSize) {
+        lines.push_back(kExitLine);
+        return false;
+    }
     const Bytes0 b{answer};
     std::string device;
     deviceTimeText(answer, device);
@@ -267,10 +272,15 @@ void addTimeLines(std::span<const uint8_t> answer, Lines& lines)
     lines.push_back(" Start Time \t" + measurementTimeText(b.u64(34)));
     lines.push_back(" Stop Time \t" + measurementTimeText(b.u64(42)));
     lines.push_back(" ");
+    return true;
 }
 
-void addInfoTableLines(std::span<const uint8_t> answer, Lines& lines)
+bool addInfoTableLines(std::span<const uint8_t> answer, Lines& lines)
 {
+    if (answer.size() < kInfoTableSize) {
+        lines.push_back(kExitLine);
+        return false;
+    }
     const Bytes0 b{answer};
     const uint64_t upgrade = b.u64(50);
     lines.push_back(" Device Information Table");
@@ -281,6 +291,7 @@ void addInfoTableLines(std::span<const uint8_t> answer, Lines& lines)
     lines.push_back(" Board Name: \t" + b.text(88, 48));
     lines.push_back(" ");
     lines.push_back(" ");
+    return true;
 }
 
 } // namespace diag

@@ -95,3 +95,22 @@ TEST(DiagnosticReport, StartTimeOfTheCounterPage)
         EXPECT_EQ(valueOf(lines, " Start Time \t"), c.start) << c.name;
     }
 }
+
+TEST(DiagnosticReport, ACutAnswerEndsTheReportInsteadOfItsLines)
+{
+    struct Case {
+        const char* name;
+        bool (*part)(std::span<const uint8_t>, diag::Lines&);
+        size_t size;
+        bool whole;
+    } cases[] = {{"counter page to its stop time", diag::addTimeLines, 50, true},
+                 {"counter page one byte short", diag::addTimeLines, 49, false},
+                 {"information table to its board name", diag::addInfoTableLines, 136, true},
+                 {"information table one byte short", diag::addInfoTableLines, 135, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        diag::Lines lines;
+        EXPECT_EQ(c.part(answer(c.size, {}), lines), c.whole);
+        EXPECT_EQ(lines.size() == 1 && lines[0] == " False Answer received !    -  Exit!", !c.whole);
+    }
+}
