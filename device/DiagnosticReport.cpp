@@ -32,6 +32,17 @@ struct Bytes0 {
         }
         return latin1ToUtf8(s);
     }
+    // The user text is written by the program in Windows-1252; a control
+    // byte, or one without a character, is shown as a blank.
+    std::string windows1252Text(size_t pos, size_t length) const
+    {
+        std::string s;
+        for (size_t i = 0; i < length; ++i) {
+            const uint32_t c = windows1252Char(at(pos + i));
+            appendUtf8(s, c < 0x20 || c == 0x7F ? ' ' : c);
+        }
+        return s;
+    }
     std::string hex(size_t pos, size_t length) const
     {
         std::string s;
@@ -147,7 +158,7 @@ void addInputState(const StatusAnswer& s, const Bytes0& b, Lines& l)
                 onOff(config & 0x01, "Disabled   (Locked)", "Enabled   (Unlocked)"));
     l.push_back(" ASI Input Status \t\t" + onOff(config & 0x02, "Disabled", "Enabled"));
     l.push_back(" MAC Address Filter \t\t" + onOff(config & 0x04, "Switched Off", "Switched On"));
-    l.push_back(" User Text \t\t>" + b.text(164, 15) + "<");
+    l.push_back(" User Text \t\t>" + b.windows1252Text(164, 15) + "<");
     l.push_back(" User Data: \th" + b.hex(180, 16));
     l.push_back(" User Data: \th" + b.hex(196, 16));
     l.push_back(" ");

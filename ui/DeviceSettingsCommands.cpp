@@ -19,6 +19,7 @@
 #include "device/StatusAnswer.h"
 #include "device/WaitCodes.h"
 #include "platform/Seams.h"
+#include "platform/Text.h"
 #include "widgets/Palette.h"
 
 namespace {
@@ -54,12 +55,20 @@ uint64_t takeMac(QLineEdit* e)
     return value;
 }
 
-// A text padded with fill characters and cut to the field's length; the field shows it.
-std::string takePadded(QLineEdit* e, QChar fill, int length)
+// A text the device keeps: Windows-1252 bytes, padded with fill characters
+// and cut to the field's length. The field shows exactly the characters sent,
+// '?' where a character has no Windows-1252 byte.
+struct DeviceText {
+    std::string bytes; // as sent
+    std::string shown; // the same characters as UTF-8
+};
+DeviceText takePadded(QLineEdit* e, char fill, size_t length)
 {
-    const QString t = (e->text() + QString(20, fill)).left(length);
-    e->setText(t);
-    return t.toLatin1().toStdString();
+    DeviceText t{utf8ToWindows1252(text(e)) + std::string(20, fill), {}};
+    t.bytes.resize(length);
+    t.shown = windows1252ToUtf8(t.bytes);
+    e->setText(qs(t.shown));
+    return t;
 }
 
 std::string analyzerConfigText(bool communication, bool macFilter, bool asi)
@@ -199,11 +208,12 @@ void TFormR::InputLockButtonClick()
     DeviceSettingsPage* s = TabSheet8;
     setLampColor(s->Panel43, tColor(kLampAsked));
     FormRd->setStatus("");
-    const std::string key = takePadded(s->Edit12, 'x', 16);
+    const DeviceText typed = takePadded(s->Edit12, 'x', 16);
+    const std::string key = typed.bytes;
     const bool lock = s->RadioButton1->isChecked();
     settingsCommand(lock ? "Are you sure you would like to Lock the Controller Input ?"
                          : "Are you sure you would like to Unlock the Controller Input ?",
-                    std::string(lock ? "Lock" : "Unlock") + " Input Command (key: " + key + ") to " +
+                    std::string(lock ? "Lock" : "Unlock") + " Input Command (key: " + typed.shown + ") to " +
                         FormRd->KXnet.IPaddress,
                     wcLockControlInput, [key, lock](FrameBuilder& f) {
                         if (lock)
@@ -236,8 +246,9 @@ void TFormR::SetUserTextButtonClick()
     FormRd->setStatus("");
     if (s->Edit17->text().isEmpty())
         s->Edit17->setText("Norvatelix Net_");
-    const std::string userText = takePadded(s->Edit17, '.', 15);
-    settingsCommand("Are you sure, would you like to modify the User Text ?\n(" + userText + ")",
+    const DeviceText typed = takePadded(s->Edit17, '.', 15);
+    const std::string userText = typed.bytes;
+    settingsCommand("Are you sure, would you like to modify the User Text ?\n(" + typed.shown + ")",
                     "Set User Text Command to  " + FormRd->KXnet.IPaddress, wcSetUserText,
                     [userText](FrameBuilder& f) { f.userText(userText); });
 }

@@ -57,6 +57,8 @@ TEST(DiagnosticReport, StatusFieldsAtTheirPositionsOfAWholeAnswer)
         {"SDRAM stop address", 288, {0x81, 0x23, 0x45, 0x67}, " SDRAM area Stop Address \th", "01234567"},
         {"analyzer-side switch", 324, {0x01}, " Network Multicast Switch \tP", "resent at Analyzer Input"},
         {"user text control byte", 164, {'A', 0x07, 'B'}, " User Text \t\t>", "A B            <"},
+        {"user text in Windows-1252", 164, {0x80, 0x81, 0xE9}, " User Text \t\t>",
+         "\xE2\x82\xAC \xC3\xA9            <"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
