@@ -166,7 +166,8 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
         uint32_t lamp;
         const char* status;
     } cases[] = {
-        {"answered No", Dialogs::Answer::No, nullptr, 0xA0B0B0, ""},
+        {"answered No", Dialogs::Answer::No, nullptr, 0xA0B0B0,
+         "Gateway 10.1 taken as 10.1.0.0; Network Mask \"\" taken as 0.0.0.0"},
         // The answer processor shows a lost answer on every lamp of the page, in red.
         {"answer lost", Dialogs::Answer::Yes, &sim::Simulator::dropAnswerAt, 0x1030FF, AnswerProcessor::kNoAnswer},
         {"answer short", Dialogs::Answer::Yes, &sim::Simulator::shortAnswerAt, 0xA0B0B0, "False answer received !"},
@@ -185,4 +186,36 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
     }
     EXPECT_EQ(dialogs->asked.front().text, "Are you sure, would you like to set Gateway IP Address and "
                                            "Netmask of Controller ?");
+}
+
+TEST_F(DeviceSettings, FieldsNotTakenAsTypedAreNamedBeforeTheQuestion)
+{
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        QLineEdit *field, *second;
+        const char *typed, *typedSecond, *status;
+    } cases[] = {
+        {"clamped", p->ReplaceIPAddressButton, p->Edit4, nullptr, "300.1.2.abc", "",
+         "IP Address 300.1.2.abc taken as 255.1.2.0"},
+        {"as the device shows it", p->ReplaceIPAddressButton, p->Edit4, nullptr, "  10.0.0.1", "", ""},
+        {"empty", p->ReplaceIP_OutputButton, p->Edit5, nullptr, "", "", "IP Address \"\" taken as 0.0.0.0"},
+        {"MAC", p->ReplaceInMACButton, p->Edit6, nullptr, "zz:GG:1:2", "",
+         "MAC Address zz:GG:1:2 taken as 00:00:01:02:00:00"},
+        {"MAC in lower case", p->ReplaceOutMACButton, p->Edit7, nullptr, "0a:0b:0c:0d:0e:ff", "", ""},
+        {"gateway and mask", p->GW_Mask_In_Button, p->Edit8, p->Edit9, "10.0.0.1.5", "255.255.0",
+         "Gateway 10.0.0.1.5 taken as 10.0.0.1; Network Mask 255.255.0 taken as 255.255.0.0"},
+        {"mask alone", p->SetOutputGatewayMaskButton, p->Edit10, p->Edit11, "10.2.0.1", "255.256.0.0",
+         "Network Mask 255.256.0.0 taken as 255.255.0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->setText(c.typed);
+        if (c.second)
+            c.second->setText(c.typedSecond);
+        const size_t asked = dialogs->asked.size();
+        EXPECT_TRUE(press(c.button, Dialogs::Answer::No).empty());
+        EXPECT_EQ(dialogs->asked.size(), asked + 1);
+        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
+    }
 }
