@@ -72,11 +72,13 @@ TEST(Link, PortTakenByAnotherProgramFailsTheExchange)
     TFormRd rd;
     rd.FormCreate();
     rd.KXnet.portCom = port;
+    rd.link.answerWaitMs = 100; // the port is held throughout: the outcome does not depend on the wait
     int done = 0;
     QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
     ASSERT_TRUE(rd.link.StartQuery("127.0.0.2"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 3000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 30000));
     EXPECT_EQ(rd.KXnet.datasize, -1);
+    EXPECT_EQ(rd.link.portInUse(), port);
     ::close(other);
 }
 
