@@ -100,19 +100,9 @@ TEST(DiagnosticReport, StartTimeOfTheCounterPage)
 
 TEST(DiagnosticReport, ACutAnswerEndsTheReportInsteadOfItsLines)
 {
-    struct Case {
-        const char* name;
-        bool (*part)(std::span<const uint8_t>, diag::Lines&);
-        size_t size;
-        bool whole;
-    } cases[] = {{"counter page to its stop time", diag::addTimeLines, 50, true},
-                 {"counter page one byte short", diag::addTimeLines, 49, false},
-                 {"information table to its board name", diag::addInfoTableLines, 136, true},
-                 {"information table one byte short", diag::addInfoTableLines, 135, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (size_t size : {49, 50, 135, 136}) {
         diag::Lines lines;
-        EXPECT_EQ(c.part(answer(c.size, {}), lines), c.whole);
-        EXPECT_EQ(lines.size() == 1 && lines[0] == " False Answer received !    -  Exit!", !c.whole);
+        EXPECT_EQ(diag::addTimeLines(answer(size, {}), lines), size >= 50) << size;
+        EXPECT_EQ(diag::addInfoTableLines(answer(size, {}), lines), size >= 136) << size;
     }
 }

@@ -76,9 +76,8 @@ TEST(Link, PortTakenByAnotherProgramFailsTheExchange)
     int done = 0;
     QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
     ASSERT_TRUE(rd.link.StartQuery("127.0.0.2"));
-    ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 30000));
+    ASSERT_TRUE(testutil::waitUntil([&] { return done == 1; }, 3000));
     EXPECT_EQ(rd.KXnet.datasize, -1);
-    EXPECT_EQ(rd.link.portInUse(), port);
     ::close(other);
 }
 

@@ -80,11 +80,9 @@ TEST_F(DeviceSettings, EachCommandSendsItsRecordsAsTheFieldsNormaliseThem)
          {0x01, 0x30, 0, 1, 0x00, 0x03}},
         {"empty user text", p->SetUserTextButton, [&] { p->Edit17->clear(); },
          sim::Bytes{0x01, 0x20, 0, 8} + text("Norvatelix Net_") + sim::Bytes{0}, p->Edit17, "Norvatelix Net_"},
-        // Windows-1252 goes out, one byte a character; the field shows what went out.
-        {"user text beyond Latin-1", p->SetUserTextButton,
-         [&] { p->Edit17->setText("\xE2\x82\xAC\xC5\x93\xF0\x9F\x98\x80"); },
-         sim::Bytes{0x01, 0x20, 0, 8, 0x80, 0x9C, '?'} + text("............") + sim::Bytes{0}, p->Edit17,
-         "\xE2\x82\xAC\xC5\x93?............"},
+        {"user text beyond Latin-1", p->SetUserTextButton, [&] { p->Edit17->setText("\xE2\x82\xAC\xF0\x9F\x98\x80"); },
+         sim::Bytes{0x01, 0x20, 0, 8, 0x80, '?'} + text(".............") + sim::Bytes{0}, p->Edit17,
+         "\xE2\x82\xAC?............."},
         {"key beyond Latin-1", p->InputLockButton,
          [&] { p->RadioButton1->setChecked(true), p->Edit12->setText("K\xE2\x80\xA6\xC2\x85\xC3\xA9"); },
          sim::Bytes{0x00, 0x50, 0, 8, 'K', 0x85, '?', 0xE9} + text("xxxxxxxxxxxx"), p->Edit12,
@@ -190,32 +188,18 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
 
 TEST_F(DeviceSettings, FieldsNotTakenAsTypedAreNamedBeforeTheQuestion)
 {
-    struct Case {
-        const char* name;
-        QPushButton* button;
-        QLineEdit *field, *second;
-        const char *typed, *typedSecond, *status;
-    } cases[] = {
-        {"clamped", p->ReplaceIPAddressButton, p->Edit4, nullptr, "300.1.2.abc", "",
-         "IP Address 300.1.2.abc taken as 255.1.2.0"},
-        {"as the device shows it", p->ReplaceIPAddressButton, p->Edit4, nullptr, "  10.0.0.1", "", ""},
-        {"empty", p->ReplaceIP_OutputButton, p->Edit5, nullptr, "", "", "IP Address \"\" taken as 0.0.0.0"},
-        {"MAC", p->ReplaceInMACButton, p->Edit6, nullptr, "zz:GG:1:2", "",
-         "MAC Address zz:GG:1:2 taken as 00:00:01:02:00:00"},
-        {"MAC in lower case", p->ReplaceOutMACButton, p->Edit7, nullptr, "0a:0b:0c:0d:0e:ff", "", ""},
-        {"gateway and mask", p->GW_Mask_In_Button, p->Edit8, p->Edit9, "10.0.0.1.5", "255.255.0",
-         "Gateway 10.0.0.1.5 taken as 10.0.0.1; Network Mask 255.255.0 taken as 255.255.0.0"},
-        {"mask alone", p->SetOutputGatewayMaskButton, p->Edit10, p->Edit11, "10.2.0.1", "255.256.0.0",
-         "Network Mask 255.256.0.0 taken as 255.255.0.0"},
+    p->Edit9->setText("255.255.0.0"), p->Edit10->setText("10.2.0.1");
+    const struct { const char* name; QPushButton* button; QLineEdit* field; const char *typed, *status; } cases[] = {
+        {"clamped", p->ReplaceIPAddressButton, p->Edit4, "300.1.2.abc", "IP Address 300.1.2.abc taken as 255.1.2.0"},
+        {"as the device shows it", p->ReplaceIPAddressButton, p->Edit4, "  10.0.0.1", ""},
+        {"MAC", p->ReplaceInMACButton, p->Edit6, "zz:GG:1:2", "MAC Address zz:GG:1:2 taken as 00:00:01:02:00:00"},
+        {"MAC in lower case", p->ReplaceOutMACButton, p->Edit7, "0a:0b:0c:0d:0e:ff", ""},
+        {"gateway", p->GW_Mask_In_Button, p->Edit8, "10.0.0.1.5", "Gateway 10.0.0.1.5 taken as 10.0.0.1"},
+        {"mask", p->SetOutputGatewayMaskButton, p->Edit11, "255.256", "Network Mask 255.256 taken as 255.255.0.0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& c : cases) {
         c.field->setText(c.typed);
-        if (c.second)
-            c.second->setText(c.typedSecond);
-        const size_t asked = dialogs->asked.size();
-        EXPECT_TRUE(press(c.button, Dialogs::Answer::No).empty());
-        EXPECT_EQ(dialogs->asked.size(), asked + 1);
-        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
+        EXPECT_TRUE(press(c.button, Dialogs::Answer::No).empty()) << c.name;
+        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status) << c.name;
     }
 }

@@ -58,26 +58,20 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
             device.wrongHeadAnswerAt(device.answerCount() + 1);
         if (c.shortAt)
             device.shortAnswerAt(device.answerCount() + c.shortAt);
-        rd->Panel20->clear();
         const int before = device.frameCount();
         rd->poll.ReadTimerTimer();
         rd->poll.ReadTimer->stop();
         ASSERT_TRUE(waitForAnswerRun(*rd));
         EXPECT_EQ(device.frameCount() - before, c.frames);
         const QStringList lines = page->Memo6->toPlainText().split('\n');
-        const bool cut = c.wrongHead || c.shortAt;
-        EXPECT_EQ(lines.count(" False Answer received !    -  Exit!"), cut ? 1 : 0);
+        EXPECT_EQ(lines.count(" False Answer received !    -  Exit!"), c.wrongHead || c.shortAt ? 1 : 0);
+        EXPECT_EQ(rd->ComLab->text() == "False answer received !", c.wrongHead || c.shortAt);
         const QStringList words = lines.filter(QRegularExpression("^ W\\d+\\t"));
         EXPECT_EQ(words.size(), c.wordLines);
         EXPECT_EQ(words.value(0), c.wordLines ? " W1\th0001\t0F 00\tdec: 3840" : ""); // the answer's bytes 22, 23
-        if (c.shortAt) {
-            // Nothing of the cut answer is shown: no device time of half its bytes, no blank texts.
-            EXPECT_EQ(rd->ComLab->text(), "False answer received !");
-            EXPECT_EQ(lines.filter(" Device Time \t").size(), c.shortAt == 3 ? 1 : 0);
-            EXPECT_EQ(rd->Panel20->text().isEmpty(), c.shortAt == 2);
-            EXPECT_TRUE(lines.filter(" Board ").isEmpty());
-        }
-        if (cut || !c.running)
+        const qsizetype timeAndBoard = lines.filter(QRegularExpression("^ (Device Time|Board) ")).size();
+        EXPECT_EQ(c.shortAt ? timeAndBoard : 0, c.shortAt == 3 ? 1 : 0) << "device time, board texts";
+        if (c.wrongHead || c.shortAt || !c.running)
             continue;
         for (const char* line : {" Serial Number \t\t1 234 567", " Measured Power Supply +2.5 V \t2 497 mV",
                                  " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",

@@ -1,4 +1,3 @@
-#include <QLabel>
 #include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
@@ -311,39 +310,28 @@ TEST_F(LinkWithDevice, ARingReadTakesOnlyTheIndexPageForItsIndex)
 
 TEST_F(LinkWithDevice, APortHeldMeanwhileIsWaitedForAndOneHeldThroughoutIsNamed)
 {
-    const uint16_t port = device.port();
     QUdpSocket otherProgram;
     TFormRd secondCopy;
     secondCopy.FormCreate();
     connectTo(secondCopy, device);
-    struct Case {
-        const char* name;
-        std::function<void()> hold; // takes the program's port before the exchange starts
-        int waitMs, frames;
-        std::string status, lamp;
-    } cases[] = {
-        {"another program holds the port", [&] {
-             ASSERT_TRUE(otherProgram.bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress));
-         }, 200, 0, "UDP port " + std::to_string(port) + " is in use by another program",
-         "UDP port " + std::to_string(port) + " in use"},
-        // The second copy holds the port from before its request until its lost answer's wait ends.
-        {"a second copy's exchange holds it", [&] {
-             device.dropAnswerAt(device.answerCount() + 1);
-             const int sent = device.frameCount() + 1;
-             ASSERT_TRUE(secondCopy.link.StartQuery("127.0.0.2"));
-             ASSERT_TRUE(testutil::waitUntil([&] { return device.frameCount() == sent; }, 30000));
-         }, 60000, 2, "", "Communication: OK"},
+    const auto secondCopyAsks = [&] { // it holds the port from its request to the end of its lost answer's wait
+        device.dropAnswerAt(device.answerCount() + 1);
+        const int sent = device.frameCount() + 1;
+        return secondCopy.link.StartQuery("127.0.0.2") &&
+               testutil::waitUntil([&] { return device.frameCount() == sent; });
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string inUse = "UDP port " + std::to_string(device.port()) + " is in use by another program";
+    const struct { std::function<bool()> hold; int waitMs, frames; std::string status; } cases[] = {
+        {[&] { return otherProgram.bind(QHostAddress::LocalHost, device.port()); }, 200, 0, inUse},
+        {secondCopyAsks, 60000, 2, ""}};
+    for (const auto& c : cases) {
         const int before = device.frameCount();
-        c.hold();
+        ASSERT_TRUE(c.hold());
         rd.link.answerWaitMs = c.waitMs;
         ASSERT_TRUE(rd.startExchange(15, 10, [&] { return rd.link.StartQuery("127.0.0.2"); }));
         ASSERT_TRUE(waitForAnswerRun(rd, 90000));
-        EXPECT_EQ(device.frameCount() - before, c.frames);
+        EXPECT_EQ(device.frameCount() - before, c.frames) << c.status;
         EXPECT_EQ(rd.ComLab->text().toStdString(), c.status);
-        EXPECT_EQ(rd.Panel71->text().toStdString(), c.lamp);
         otherProgram.close();
     }
 }

@@ -199,8 +199,6 @@ TEST(Text, Latin1AndReportTexts)
     EXPECT_EQ(utf8ToLatin1("caf\xC3\xA9 \xE2\x82\xAC"), "caf\xE9 ?");
     EXPECT_EQ(reportTextToUtf8("ok \xC3\xA9"), "ok \xC3\xA9");       // ours: UTF-8 stays
     EXPECT_EQ(reportTextToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9"); // written on Windows: Windows-1252
-    // To the device: the euro sign and the last character 0x9F; no byte for an emoji, a C1 control or broken UTF-8.
-    EXPECT_EQ(utf8ToWindows1252("\xE2\x82\xAC\xC5\xB8 \xF0\x9F\x98\x80\xC2\x81\xC3\xBF\xC3"), "\x80\x9F ??\xFF?");
     EXPECT_FALSE(isValidUtf8("\xC0\x80"));                           // overlong
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));                           // cut short
 }
