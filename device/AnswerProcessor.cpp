@@ -89,8 +89,9 @@ void AnswerProcessor::analyzerInputCheck()
     const int32_t size = k.datasize;
     if (size < 0) {
         setLampColor(lamp, rgb(lamp::Yellow));
-        say(kNoNetwork);
-        rd_.setStatus(kNoNetwork, TFormRd::StatusSource::Failure);
+        const std::string text = networkFailureText();
+        say(text.c_str());
+        rd_.setStatus(text, TFormRd::StatusSource::Failure);
         return;
     }
     if (size == 0) {
@@ -118,13 +119,32 @@ void AnswerProcessor::analyzerInputCheck()
     }
 }
 
+std::string AnswerProcessor::portInUseText(int port)
+{
+    return "UDP port " + std::to_string(port) + " is in use by another program";
+}
+
+// A port held by another program is no network failure: it is named, so
+// that the operator can close that program or choose another port.
+std::string AnswerProcessor::networkFailureText() const
+{
+    const int port = rd_.link.portInUse();
+    return port ? portInUseText(port) : kNoNetwork;
+}
+
+std::string AnswerProcessor::networkFailureLampText() const
+{
+    const int port = rd_.link.portInUse();
+    return port ? "UDP port " + std::to_string(port) + " in use" : "Cannot connect to Network!";
+}
+
 void AnswerProcessor::networkFailure()
 {
-    setLamp(rd_.Panel71, rgb(lamp::Yellow), "Cannot connect to Network!");
+    setLamp(rd_.Panel71, rgb(lamp::Yellow), qs(networkFailureLampText()));
     setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements");
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Yellow));
     colourLampGroups(lamp::Yellow, true);
-    rd_.setStatus(kNoNetwork, TFormRd::StatusSource::Failure);
+    rd_.setStatus(networkFailureText(), TFormRd::StatusSource::Failure);
     hideMeasurementImage();
 }
 

@@ -35,10 +35,15 @@ public:
     // Texts of the status line.
     static constexpr const char* kNoAnswer = "Device answer not received !      Check IP address and cable !";
     static constexpr const char* kNoNetwork = "Cannot connect to Network !";
+    // The status line's text when the link's local port is held by another program.
+    static std::string portInUseText(int port);
 
 private:
     void analyzerInputCheck();
     void networkFailure();
+    // What the status line and a lamp say of an exchange that could not use the network.
+    std::string networkFailureText() const;
+    std::string networkFailureLampText() const;
     void resetFinished();
     void noAnswer();
     void tellNoAnswer();

@@ -32,6 +32,17 @@ struct Bytes0 {
         }
         return latin1ToUtf8(s);
     }
+    // The user text is written by the program in Windows-1252; a control
+    // byte, or one without a character, is shown as a blank.
+    std::string windows1252Text(size_t pos, size_t length) const
+    {
+        std::string s;
+        for (size_t i = 0; i < length; ++i) {
+            const uint32_t c = windows1252Char(at(pos + i));
+            appendUtf8(s, c < 0x20 || c == 0x7F ? ' ' : c);
+        }
+        return s;
+    }
     std::string hex(size_t pos, size_t length) const
     {
         std::string s;
@@ -147,7 +158,7 @@ void addInputState(const StatusAnswer& s, const Bytes0& b, Lines& l)
                 onOff(config & 0x01, "Disabled   (Locked)", "Enabled   (Unlocked)"));
     l.push_back(" ASI Input Status \t\t" + onOff(config & 0x02, "Disabled", "Enabled"));
     l.push_back(" MAC Address Filter \t\t" + onOff(config & 0x04, "Switched Off", "Switched On"));
-    l.push_back(" User Text \t\t>" + b.text(164, 15) + "<");
+    l.push_back(" User Text \t\t>" + b.windows1252Text(164, 15) + "<");
     l.push_back(" User Data: \th" + b.hex(180, 16));
     l.push_back(" User Data: \th" + b.hex(196, 16));
     l.push_back(" ");
@@ -240,7 +251,7 @@ bool addStatusLines(std::span<const uint8_t> answer, const DeviceNames& names, c
     StatusAnswer s;
     // readStatusAnswer takes only a whole answer whose bytes 21..24 are 02 0F 00 02.
     if (!readStatusAnswer(answer, s)) {
-        lines.push_back(" False Answer received !    -  Exit!");
+        lines.push_back(kExitLine);
         return false;
     }
     lines.push_back(" ");
@@ -258,8 +269,13 @@ bool deviceTimeText(std::span<const uint8_t> answer, std::string& text)
     return FormatTicksDateTime(text, static_cast<int64_t>(Bytes0{answer}.u64(26)));
 }
 
-void addTimeLines(std::span<const uint8_t> answer, Lines& lines)
+bool addTimeLines(std::span<const uint8_t> answer, Lines& lines)
 {
+    // A cut answer would show a device time made of half its bytes and erased times.
+    if (answer.size() < kTimesSize) {
+        lines.push_back(kExitLine);
+        return false;
+    }
     const Bytes0 b{answer};
     std::string device;
     deviceTimeText(answer, device);
@@ -267,10 +283,15 @@ void addTimeLines(std::span<const uint8_t> answer, Lines& lines)
     lines.push_back(" Start Time \t" + measurementTimeText(b.u64(34)));
     lines.push_back(" Stop Time \t" + measurementTimeText(b.u64(42)));
     lines.push_back(" ");
+    return true;
 }
 
-void addInfoTableLines(std::span<const uint8_t> answer, Lines& lines)
+bool addInfoTableLines(std::span<const uint8_t> answer, Lines& lines)
 {
+    if (answer.size() < kInfoTableSize) {
+        lines.push_back(kExitLine);
+        return false;
+    }
     const Bytes0 b{answer};
     const uint64_t upgrade = b.u64(50);
     lines.push_back(" Device Information Table");
@@ -281,6 +302,7 @@ void addInfoTableLines(std::span<const uint8_t> answer, Lines& lines)
     lines.push_back(" Board Name: \t" + b.text(88, 48));
     lines.push_back(" ");
     lines.push_back(" ");
+    return true;
 }
 
 } // namespace diag

@@ -2,11 +2,12 @@
 // The lines of the device diagnostics report, built from the three answers of
 // one refresh: the status answer, the counter page with the device clock and
 // the Device Information Table. Positions count from the start of the
-// datagram; 16-, 32- and 64-bit values are big-endian. A field beyond the
-// end of a counter page or information table reads as 0; the status part
-// takes only a whole status answer.
+// datagram; 16-, 32- and 64-bit values are big-endian. Each part takes only
+// an answer that holds every field it shows: a shorter one ends the report
+// with the exit line instead of its lines.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -55,12 +56,22 @@ bool addStatusLines(std::span<const uint8_t> answer, const DeviceNames& names, c
 // A start or stop time below this tick count is a cleared entry (erased memory reads as all ones).
 constexpr int64_t kErasedBelow = 0x07FFFFFFFFFFFFFF;
 
+// The line that ends a report at an answer it cannot take.
+constexpr const char* kExitLine = " False Answer received !    -  Exit!";
+
+// Bytes the counter page needs for the device, start and stop times (26..49),
+// and the Device Information Table for its texts and dates (26..135).
+constexpr size_t kTimesSize = 50;
+constexpr size_t kInfoTableSize = 136;
+
 // The device time of the counter page as text; false (text = the millisecond count) when it is no date.
 bool deviceTimeText(std::span<const uint8_t> answer, std::string& text);
-// The device, start and stop times of the counter page and a blank line.
-void addTimeLines(std::span<const uint8_t> answer, Lines& lines);
-// The Device Information Table's lines and two blank lines.
-void addInfoTableLines(std::span<const uint8_t> answer, Lines& lines);
+// The device, start and stop times of the counter page and a blank line;
+// false, and the exit line, when the answer is too short to hold them.
+bool addTimeLines(std::span<const uint8_t> answer, Lines& lines);
+// The Device Information Table's lines and two blank lines; false, and the
+// exit line, when the answer is too short to hold them.
+bool addInfoTableLines(std::span<const uint8_t> answer, Lines& lines);
 
 // Words shown by each answer's dump.
 constexpr int kAnswerWords = 525;

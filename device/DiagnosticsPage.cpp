@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint32_t kDiagnosticsRefresh = 0x50001; // page 1, sub-page 5
+constexpr const char* kFalseAnswerText = "False answer received !";
 constexpr const char* kNotRunningText = "Refresh Diagnostics: no reading while the measurements are not running  -  "
                                         "Query the device, or start the measurements.";
 
@@ -130,6 +131,12 @@ void DiagnosticsPage::showReport()
     Memo6->setPlainText(lines.join('\n'));
 }
 
+void DiagnosticsPage::showFalseAnswer()
+{
+    showReport();
+    rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::Failure);
+}
+
 void DiagnosticsPage::statusReportAnswer()
 {
     TKXnet& k = rd_.KXnet;
@@ -138,7 +145,7 @@ void DiagnosticsPage::statusReportAnswer()
     k.ReportLines.clear();
     diag::Meters meters;
     if (!diag::addStatusLines(answer(), rd_.deviceNames, now, k.ReportLines, meters)) {
-        showReport();
+        showFalseAnswer();
         return;
     }
     rd_.processor.showStatusLamps(measurementsRunning(answer()[283]));
@@ -156,10 +163,13 @@ void DiagnosticsPage::statusReportAnswer()
 void DiagnosticsPage::deviceTimesAnswer()
 {
     TKXnet& k = rd_.KXnet;
+    if (!diag::addTimeLines(answer(), k.ReportLines)) {
+        showFalseAnswer();
+        return;
+    }
     std::string time;
     const bool ok = diag::deviceTimeText(answer(), time);
     setLamp(rd_.Panel20, rgb(ok ? 0x60D040 : 0xFF8020), qs(" Device Time:  " + time));
-    diag::addTimeLines(answer(), k.ReportLines);
     addDump(" ACK - h10 From position 22:", diag::kAnswerWords);
     rd_.StepActivityGauge();
     FrameBuilder frame(k.FrameAddress);
@@ -169,7 +179,10 @@ void DiagnosticsPage::deviceTimesAnswer()
 
 void DiagnosticsPage::infoTableAnswer()
 {
-    diag::addInfoTableLines(answer(), rd_.KXnet.ReportLines);
+    if (!diag::addInfoTableLines(answer(), rd_.KXnet.ReportLines)) {
+        showFalseAnswer();
+        return;
+    }
     addDump(" DIT - From position 22:", diag::kInfoTableWords);
     rd_.StepActivityGauge();
     showReport();

@@ -50,6 +50,9 @@ private:
     std::span<const uint8_t> answer() const;
     void addDump(const char* head, int words);
     void showReport();
+    // An answer that the report cannot take: the report so far with its exit
+    // line, and the status line says so.
+    void showFalseAnswer();
 
     TFormRd& rd_;
 };

@@ -252,7 +252,7 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
     std::string changed;
     const auto note = [&changed](const char* field, const std::string& typed, const std::string& used) {
         if (!typed.empty() && typed != used)
-            changed += (changed.empty() ? "" : ", ") + std::string(field) + " " + typed + " taken as " + used;
+            changed += (changed.empty() ? "" : ", ") + takenAsText(field, typed, used);
     };
     note("IP Address", typedAddress, DottedText(ip) + (fifthGroup ? " and Port " + std::to_string(port) : ""));
     note("Port", portText, std::to_string(port));

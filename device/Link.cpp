@@ -87,6 +87,7 @@ bool Link::begin(Exchange ex)
     if (cancel_ || busy_.exchange(true))
         return false;
     freeThread();
+    portInUse_ = 0;
     ex_ = std::move(ex);
     thread_.reset(QThread::create([this] { run(); }));
     *threadSlots()[static_cast<size_t>(ex_.kind)] = thread_.get();
@@ -231,11 +232,32 @@ bool Link::open()
         return false;
     int big = 1 << 20;
     ::setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    if (::bind(sock_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    if (!bindPort(local)) {
         close();
         return false;
     }
     return true;
+}
+
+// Another copy of the program holds the port only while its own exchange is
+// open: the port is tried again until this exchange's wait has passed. A
+// port still taken then is held by another program, and named.
+bool Link::bindPort(const sockaddr_in& local)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ex_.waitMs);
+    for (;;) {
+        if (::bind(sock_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0)
+            return true;
+        if (errno != EADDRINUSE || cancel_)
+            return false;
+        if (clock::now() >= deadline) {
+            portInUse_ = ex_.port;
+            return false;
+        }
+        pollfd wake{wakeFd_, POLLIN, 0};
+        ::poll(&wake, 1, kPortRetryMs);
+    }
 }
 
 bool Link::send(const Bytes& frame)

@@ -4,7 +4,9 @@
 // endpoint on local port portCom, sends one datagram (or, for memory reads,
 // one request per page), waits for the answers, closes the endpoint and hands
 // the exchange back to the main thread (exchangeDone). One exchange at a
-// time: a start while one is open is refused.
+// time: a start while one is open is refused. A local port that another
+// program holds is waited for up to the exchange's wait, then named
+// (portInUse) and the exchange fails.
 
 #include <QObject>
 #include <array>
@@ -18,6 +20,7 @@
 #include "device/KXmainR.h"
 
 class QThread;
+struct sockaddr_in;
 
 class Link : public QObject {
     Q_OBJECT
@@ -49,6 +52,10 @@ public:
 
     // Cancels an open exchange and waits for its thread (closing the program).
     void shutdown();
+
+    // The local port that the last exchange could not have because another
+    // program held it for the whole wait; 0 when it had its port.
+    int portInUse() const { return portInUse_.load(); }
 
     // Waits of the exchanges in milliseconds (the device's timing).
     int answerWaitMs = 1000;
@@ -87,6 +94,7 @@ private:
     bool readIndexPage();
     bool request(const Bytes& frame, const AnswerTag& asked);
     bool open();
+    bool bindPort(const sockaddr_in& local);
     bool send(const Bytes& frame);
     void close();
     bool waitAnswer(int ms, const AnswerTag& asked);
@@ -101,6 +109,9 @@ private:
     TKXnet& kx_;
     std::atomic<bool> busy_{false};
     std::atomic<bool> cancel_{false};
+    std::atomic<int> portInUse_{0};
+    // How often a port held by another program is tried again.
+    static constexpr int kPortRetryMs = 10;
     std::mutex answerMutex_;
     std::unique_ptr<QThread> thread_;
     Exchange ex_;

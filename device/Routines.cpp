@@ -115,6 +115,11 @@ void ParseMacAddress(const std::string& text, uint64_t& value, std::string& rebu
     }
 }
 
+std::string takenAsText(const std::string& field, const std::string& typed, const std::string& used)
+{
+    return field + " " + (typed.empty() ? "\"\"" : typed) + " taken as " + used;
+}
+
 std::string DottedText(uint32_t ip)
 {
     return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) +

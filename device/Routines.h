@@ -24,6 +24,9 @@ void ParseIpAddress(const std::string& text, uint32_t& value, std::string& prefi
 // Six colon-separated hexadecimal bytes to a 48-bit value; text = the address rebuilt ("00:1B:...").
 void ParseMacAddress(const std::string& text, uint64_t& value, std::string& rebuilt);
 std::string DottedText(uint32_t ip);
+// How a typed value that was not taken as typed is named to the operator:
+// "IP Address 300.1.2.abc taken as 255.1.2.0" (an empty text as "").
+std::string takenAsText(const std::string& field, const std::string& typed, const std::string& used);
 std::string MacText(const uint8_t* six);
 
 // 32-bit little-endian integers at absolute stream positions.

@@ -39,6 +39,8 @@ public:
     // text, binary data), or lines other than blanks and comments but no
     // section head. Such a file reads as empty profiles would.
     bool isIniText() const { return iniText_; }
+    // False for a file without a single section (an empty file among them).
+    bool hasSections() const { return !sections_.empty(); }
     // Why the file cannot be taken as a file of its kind (what: "settings
     // file"), empty when it can: cannotOpen + the name when it is no regular
     // file or cannot be read, too large for a what, or not a what (no ini text).

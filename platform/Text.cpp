@@ -104,16 +104,38 @@ bool isValidUtf8(const std::string& bytes)
     return true;
 }
 
-std::string reportTextToUtf8(const std::string& bytes)
+uint32_t windows1252Char(uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
+
+std::string windows1252ToUtf8(const std::string& bytes)
 {
-    if (isValidUtf8(bytes))
-        return bytes;
     std::string out;
     for (unsigned char c : bytes) {
-        uint32_t cp = c;
-        if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80])
-            cp = kCp1252High[c - 0x80];
-        appendUtf8(out, cp);
+        const uint32_t cp = windows1252Char(c);
+        appendUtf8(out, cp ? cp : c);
+    }
+    return out;
+}
+
+std::string reportTextToUtf8(const std::string& bytes)
+{
+    return isValidUtf8(bytes) ? bytes : windows1252ToUtf8(bytes);
+}
+
+std::string utf8ToWindows1252(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        uint32_t cp = 0;
+        const size_t len = decodeUtf8(utf8, i, cp);
+        i += len ? len : 1;
+        char byte = '?';
+        if (len && (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)))
+            byte = static_cast<char>(cp);
+        else if (len && cp >= 0x100)
+            for (size_t k = 0; k < 32; ++k)
+                if (kCp1252High[k] == cp)
+                    byte = static_cast<char>(0x80 + k);
+        out += byte;
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // The network settings that the device keeps: addresses, MACs, gateways and
 // masks of its two inputs, the lock of the control input, the analyzer input
 // configuration, the report times and the user text. Each command normalises
-// its fields, asks, sends one frame and, when the device confirms it with a
+// its fields, names what it did not take as typed, asks, sends one frame and, when the device confirms it with a
 // whole status answer, shows what the device now reports.
 #include <QCheckBox>
 #include <QLabel>
@@ -9,16 +9,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <vector>
 
 #include "Acknowledge.h"
 #include "Base1.h"
 #include "device/ConfigPage.h"
 #include "device/DeviceSettingsPage.h"
 #include "device/Frames.h"
+#include "device/IpConnectionList.h"
 #include "device/Routines.h"
 #include "device/StatusAnswer.h"
 #include "device/WaitCodes.h"
 #include "platform/Seams.h"
+#include "platform/Text.h"
 #include "widgets/Palette.h"
 
 namespace {
@@ -35,31 +38,52 @@ constexpr uint8_t kControlArpSeconds = 0x80;
 
 std::string text(const QLineEdit* e) { return e->text().toStdString(); }
 
+// What the fields of a command did not take as typed, named in the status
+// line before the question: a typing slip in an address must not go out unseen.
+using Corrections = std::vector<std::string>;
+
 // An address field: clamped and completed, written back as the device will take it.
-uint32_t takeAddress(QLineEdit* e)
+uint32_t takeAddress(QLineEdit* e, const char* field, Corrections& corrections)
 {
+    const std::string typed = e->text().trimmed().toStdString();
     uint32_t value = 0;
     std::string prefix;
-    ParseIpAddress(text(e), value, prefix);
-    e->setText("  " + qs(DottedText(value)));
+    ParseIpAddress(typed, value, prefix);
+    const std::string used = DottedText(value);
+    if (typed != used)
+        corrections.push_back(takenAsText(field, typed, used));
+    e->setText("  " + qs(used));
     return value;
 }
 
-uint64_t takeMac(QLineEdit* e)
+// A MAC field: six bytes, written back with two upper-case digits each; the
+// case of the digits is no correction.
+uint64_t takeMac(QLineEdit* e, const char* field, Corrections& corrections)
 {
+    const QString typed = e->text().trimmed();
     uint64_t value = 0;
     std::string rebuilt;
-    ParseMacAddress(text(e), value, rebuilt);
+    ParseMacAddress(typed.toStdString(), value, rebuilt);
+    if (typed.toUpper().toStdString() != rebuilt)
+        corrections.push_back(takenAsText(field, typed.toStdString(), rebuilt));
     e->setText(" " + qs(rebuilt));
     return value;
 }
 
-// A text padded with fill characters and cut to the field's length; the field shows it.
-std::string takePadded(QLineEdit* e, QChar fill, int length)
+// A text the device keeps: Windows-1252 bytes, padded with fill characters
+// and cut to the field's length. The field shows exactly the characters sent,
+// '?' where a character has no Windows-1252 byte.
+struct DeviceText {
+    std::string bytes; // as sent
+    std::string shown; // the same characters as UTF-8
+};
+DeviceText takePadded(QLineEdit* e, char fill, size_t length)
 {
-    const QString t = (e->text() + QString(20, fill)).left(length);
-    e->setText(t);
-    return t.toLatin1().toStdString();
+    DeviceText t{utf8ToWindows1252(text(e)) + std::string(20, fill), {}};
+    t.bytes.resize(length);
+    t.shown = windows1252ToUtf8(t.bytes);
+    e->setText(qs(t.shown));
+    return t;
 }
 
 std::string analyzerConfigText(bool communication, bool macFilter, bool asi)
@@ -116,8 +140,9 @@ void TFormR::ReplaceIPAddressButtonClick()
     DeviceSettingsPage* s = TabSheet8;
     const std::string& device = FormRd->KXnet.IPaddress;
     setLampColor(s->Panel29, tColor(kLampAsked));
-    FormRd->setStatus("");
-    const uint32_t ip = takeAddress(s->Edit4);
+    Corrections corrections;
+    const uint32_t ip = takeAddress(s->Edit4, "IP Address", corrections);
+    FormRd->setStatus(correctionsText(corrections));
     const std::string to = DottedText(ip);
     settingsCommand("Are you sure, would you like to replace IP Address of Device Control\nfrom " + device + " to " +
                         to + " ?",
@@ -130,8 +155,9 @@ void TFormR::ReplaceIP_OutputButtonClick()
     DeviceSettingsPage* s = TabSheet8;
     const TKXnet& k = FormRd->KXnet;
     setLampColor(s->Panel31, tColor(kLampAsked));
-    FormRd->setStatus("");
-    const uint32_t ip = takeAddress(s->Edit5);
+    Corrections corrections;
+    const uint32_t ip = takeAddress(s->Edit5, "IP Address", corrections);
+    FormRd->setStatus(correctionsText(corrections));
     settingsCommand("Are you sure, would you like to replace IP Address of TS Analyzer Input\nfrom " + k.AnalyzerIP +
                         " to " + DottedText(ip) + " ?",
                     "Replace TS Analyzer Input IP Command to  " + k.IPaddress, wcSetAnalyzerIp,
@@ -142,8 +168,9 @@ void TFormR::ReplaceInMACButtonClick()
 {
     DeviceSettingsPage* s = TabSheet8;
     setLampColor(s->Panel33, tColor(kLampAsked));
-    FormRd->setStatus("");
-    const uint64_t mac = takeMac(s->Edit6);
+    Corrections corrections;
+    const uint64_t mac = takeMac(s->Edit6, "MAC Address", corrections);
+    FormRd->setStatus(correctionsText(corrections));
     const uint8_t mode = s->CheckBox1->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to replace MAC Address of Device Controller ?",
                     "Replace MAC Command to  " + FormRd->KXnet.IPaddress, wcSetControlMac,
@@ -154,8 +181,9 @@ void TFormR::ReplaceOutMACButtonClick()
 {
     DeviceSettingsPage* s = TabSheet8;
     setLampColor(s->Panel35, tColor(kLampAsked));
-    FormRd->setStatus("");
-    const uint64_t mac = takeMac(s->Edit7);
+    Corrections corrections;
+    const uint64_t mac = takeMac(s->Edit7, "MAC Address", corrections);
+    FormRd->setStatus(correctionsText(corrections));
     const uint8_t mode = s->CheckBox3->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to replace MAC Address of Analyzer Input ?",
                     "Replace MAC Command to  " + FormRd->KXnet.IPaddress, wcSetAnalyzerMac,
@@ -166,9 +194,10 @@ void TFormR::GW_Mask_In_ButtonClick()
 {
     DeviceSettingsPage* s = TabSheet8;
     setLampColor(s->Panel37, tColor(kLampAsked));
-    FormRd->setStatus("");
-    const uint32_t gateway = s->Edit8Tag = takeAddress(s->Edit8);
-    const uint32_t mask = s->Edit9Tag = takeAddress(s->Edit9);
+    Corrections corrections;
+    const uint32_t gateway = s->Edit8Tag = takeAddress(s->Edit8, "Gateway", corrections);
+    const uint32_t mask = s->Edit9Tag = takeAddress(s->Edit9, "Network Mask", corrections);
+    FormRd->setStatus(correctionsText(corrections));
     const uint8_t used = s->CheckBox4->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to set Gateway IP Address and Netmask of Controller ?",
                     "Set Controller Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress, wcSetControlGateway,
@@ -182,9 +211,10 @@ void TFormR::SetOutputGatewayMaskButtonClick()
 {
     DeviceSettingsPage* s = TabSheet8;
     setLampColor(s->Panel39, tColor(kLampAsked));
-    FormRd->setStatus("");
-    const uint32_t gateway = s->Edit10Tag = takeAddress(s->Edit10);
-    const uint32_t mask = s->Edit11Tag = takeAddress(s->Edit11);
+    Corrections corrections;
+    const uint32_t gateway = s->Edit10Tag = takeAddress(s->Edit10, "Gateway", corrections);
+    const uint32_t mask = s->Edit11Tag = takeAddress(s->Edit11, "Network Mask", corrections);
+    FormRd->setStatus(correctionsText(corrections));
     const uint8_t used = s->CheckBox5->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to set Gateway IP Address and Netmask of Analyzer Input ?",
                     "Set Analyzer Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress, wcSetAnalyzerGateway,
@@ -199,11 +229,12 @@ void TFormR::InputLockButtonClick()
     DeviceSettingsPage* s = TabSheet8;
     setLampColor(s->Panel43, tColor(kLampAsked));
     FormRd->setStatus("");
-    const std::string key = takePadded(s->Edit12, 'x', 16);
+    const DeviceText typed = takePadded(s->Edit12, 'x', 16);
+    const std::string key = typed.bytes;
     const bool lock = s->RadioButton1->isChecked();
     settingsCommand(lock ? "Are you sure you would like to Lock the Controller Input ?"
                          : "Are you sure you would like to Unlock the Controller Input ?",
-                    std::string(lock ? "Lock" : "Unlock") + " Input Command (key: " + key + ") to " +
+                    std::string(lock ? "Lock" : "Unlock") + " Input Command (key: " + typed.shown + ") to " +
                         FormRd->KXnet.IPaddress,
                     wcLockControlInput, [key, lock](FrameBuilder& f) {
                         if (lock)
@@ -236,8 +267,9 @@ void TFormR::SetUserTextButtonClick()
     FormRd->setStatus("");
     if (s->Edit17->text().isEmpty())
         s->Edit17->setText("Norvatelix Net_");
-    const std::string userText = takePadded(s->Edit17, '.', 15);
-    settingsCommand("Are you sure, would you like to modify the User Text ?\n(" + userText + ")",
+    const DeviceText typed = takePadded(s->Edit17, '.', 15);
+    const std::string userText = typed.bytes;
+    settingsCommand("Are you sure, would you like to modify the User Text ?\n(" + typed.shown + ")",
                     "Set User Text Command to  " + FormRd->KXnet.IPaddress, wcSetUserText,
                     [userText](FrameBuilder& f) { f.userText(userText); });
 }

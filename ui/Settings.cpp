@@ -96,7 +96,11 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
     TKXnet& kx = rd.KXnet;
     kx.MeasRunning = false;
     const IniFile ini(fileName);
-    const std::string refused = ini.refusalText("Cannot open  ", "settings file");
+    std::string refused = ini.refusalText("Cannot open  ", "settings file");
+    // A file without a section would give every value its default: once
+    // settings are shown, that is no reason to replace them.
+    if (refused.empty() && settingsShown_ && ini.readOutcome() == FileRead::Read && !ini.hasSections())
+        refused = fileName + " holds no settings";
     std::vector<std::string> failed;
     if (refused.empty()) {
         const SettingsRead read = ReadSettings(ini);

@@ -57,6 +57,8 @@ TEST(DiagnosticReport, StatusFieldsAtTheirPositionsOfAWholeAnswer)
         {"SDRAM stop address", 288, {0x81, 0x23, 0x45, 0x67}, " SDRAM area Stop Address \th", "01234567"},
         {"analyzer-side switch", 324, {0x01}, " Network Multicast Switch \tP", "resent at Analyzer Input"},
         {"user text control byte", 164, {'A', 0x07, 'B'}, " User Text \t\t>", "A B            <"},
+        {"user text in Windows-1252", 164, {0x80, 0x81, 0xE9}, " User Text \t\t>",
+         "\xE2\x82\xAC \xC3\xA9            <"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,5 +95,14 @@ TEST(DiagnosticReport, StartTimeOfTheCounterPage)
         diag::addTimeLines(answer(1072, {{26, be64(3 * 200000ULL * 86400000)}, {34, be64(c.ticks)}}), lines);
         EXPECT_EQ(valueOf(lines, " Device Time \t"), "1900-01-02  00:00:00") << c.name;
         EXPECT_EQ(valueOf(lines, " Start Time \t"), c.start) << c.name;
+    }
+}
+
+TEST(DiagnosticReport, ACutAnswerEndsTheReportInsteadOfItsLines)
+{
+    for (size_t size : {49, 50, 135, 136}) {
+        diag::Lines lines;
+        EXPECT_EQ(diag::addTimeLines(answer(size, {}), lines), size >= 50) << size;
+        EXPECT_EQ(diag::addInfoTableLines(answer(size, {}), lines), size >= 136) << size;
     }
 }

@@ -72,6 +72,7 @@ TEST(Link, PortTakenByAnotherProgramFailsTheExchange)
     TFormRd rd;
     rd.FormCreate();
     rd.KXnet.portCom = port;
+    rd.link.answerWaitMs = 100; // the port is held throughout: the outcome does not depend on the wait
     int done = 0;
     QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
     ASSERT_TRUE(rd.link.StartQuery("127.0.0.2"));

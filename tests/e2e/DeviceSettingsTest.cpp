@@ -80,6 +80,13 @@ TEST_F(DeviceSettings, EachCommandSendsItsRecordsAsTheFieldsNormaliseThem)
          {0x01, 0x30, 0, 1, 0x00, 0x03}},
         {"empty user text", p->SetUserTextButton, [&] { p->Edit17->clear(); },
          sim::Bytes{0x01, 0x20, 0, 8} + text("Norvatelix Net_") + sim::Bytes{0}, p->Edit17, "Norvatelix Net_"},
+        {"user text beyond Latin-1", p->SetUserTextButton, [&] { p->Edit17->setText("\xE2\x82\xAC\xF0\x9F\x98\x80"); },
+         sim::Bytes{0x01, 0x20, 0, 8, 0x80, '?'} + text(".............") + sim::Bytes{0}, p->Edit17,
+         "\xE2\x82\xAC?............."},
+        {"key beyond Latin-1", p->InputLockButton,
+         [&] { p->RadioButton1->setChecked(true), p->Edit12->setText("K\xE2\x80\xA6\xC2\x85\xC3\xA9"); },
+         sim::Bytes{0x00, 0x50, 0, 8, 'K', 0x85, '?', 0xE9} + text("xxxxxxxxxxxx"), p->Edit12,
+         "K\xE2\x80\xA6?\xC3\xA9xxxxxxxxxxxx"},
         {"short user text", p->SetUserTextButton, [&] { p->Edit17->setText("abc"); },
          sim::Bytes{0x01, 0x20, 0, 8} + text("abc............") + sim::Bytes{0}, p->Edit17, "abc............"},
         {"report times", p->SetARP_IGMP_ReportTimeButton,
@@ -157,7 +164,8 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
         uint32_t lamp;
         const char* status;
     } cases[] = {
-        {"answered No", Dialogs::Answer::No, nullptr, 0xA0B0B0, ""},
+        {"answered No", Dialogs::Answer::No, nullptr, 0xA0B0B0,
+         "Gateway 10.1 taken as 10.1.0.0; Network Mask \"\" taken as 0.0.0.0"},
         // The answer processor shows a lost answer on every lamp of the page, in red.
         {"answer lost", Dialogs::Answer::Yes, &sim::Simulator::dropAnswerAt, 0x1030FF, AnswerProcessor::kNoAnswer},
         {"answer short", Dialogs::Answer::Yes, &sim::Simulator::shortAnswerAt, 0xA0B0B0, "False answer received !"},
@@ -176,4 +184,22 @@ TEST_F(DeviceSettings, WithoutAWholeAnswerThePageStaysAsTheCommandLeftIt)
     }
     EXPECT_EQ(dialogs->asked.front().text, "Are you sure, would you like to set Gateway IP Address and "
                                            "Netmask of Controller ?");
+}
+
+TEST_F(DeviceSettings, FieldsNotTakenAsTypedAreNamedBeforeTheQuestion)
+{
+    p->Edit9->setText("255.255.0.0"), p->Edit10->setText("10.2.0.1");
+    const struct { const char* name; QPushButton* button; QLineEdit* field; const char *typed, *status; } cases[] = {
+        {"clamped", p->ReplaceIPAddressButton, p->Edit4, "300.1.2.abc", "IP Address 300.1.2.abc taken as 255.1.2.0"},
+        {"as the device shows it", p->ReplaceIPAddressButton, p->Edit4, "  10.0.0.1", ""},
+        {"MAC", p->ReplaceInMACButton, p->Edit6, "zz:GG:1:2", "MAC Address zz:GG:1:2 taken as 00:00:01:02:00:00"},
+        {"MAC in lower case", p->ReplaceOutMACButton, p->Edit7, "0a:0b:0c:0d:0e:ff", ""},
+        {"gateway", p->GW_Mask_In_Button, p->Edit8, "10.0.0.1.5", "Gateway 10.0.0.1.5 taken as 10.0.0.1"},
+        {"mask", p->SetOutputGatewayMaskButton, p->Edit11, "255.256", "Network Mask 255.256 taken as 255.255.0.0"},
+    };
+    for (const auto& c : cases) {
+        c.field->setText(c.typed);
+        EXPECT_TRUE(press(c.button, Dialogs::Answer::No).empty()) << c.name;
+        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status) << c.name;
+    }
 }

@@ -37,9 +37,12 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
         bool wrongHead, wordDumps;
         int frames, wordLines;
         bool running = true; // the device reported its measurements running
+        int shortAt = 0;     // the answer of the refresh that comes cut short
     } cases[] = {{"measurements not running", false, false, 0, 0, false},
                  {"report", false, false, 3, 0},
                  {"status answer with a wrong head", true, false, 1, 0},
+                 {"counter page cut short", false, false, 2, 0, true, 2},
+                 {"information table cut short", false, false, 3, 0, true, 3},
                  {"word dumps of each answer", false, true, 3, 525 + 525 + 70}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,17 +56,22 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
         EXPECT_EQ(rd->poll.ReadTimer->interval(), 200);
         if (c.wrongHead)
             device.wrongHeadAnswerAt(device.answerCount() + 1);
+        if (c.shortAt)
+            device.shortAnswerAt(device.answerCount() + c.shortAt);
         const int before = device.frameCount();
         rd->poll.ReadTimerTimer();
         rd->poll.ReadTimer->stop();
         ASSERT_TRUE(waitForAnswerRun(*rd));
         EXPECT_EQ(device.frameCount() - before, c.frames);
         const QStringList lines = page->Memo6->toPlainText().split('\n');
-        EXPECT_EQ(lines.count(" False Answer received !    -  Exit!"), c.wrongHead ? 1 : 0);
+        EXPECT_EQ(lines.count(" False Answer received !    -  Exit!"), c.wrongHead || c.shortAt ? 1 : 0);
+        EXPECT_EQ(rd->ComLab->text() == "False answer received !", c.wrongHead || c.shortAt);
         const QStringList words = lines.filter(QRegularExpression("^ W\\d+\\t"));
         EXPECT_EQ(words.size(), c.wordLines);
         EXPECT_EQ(words.value(0), c.wordLines ? " W1\th0001\t0F 00\tdec: 3840" : ""); // the answer's bytes 22, 23
-        if (c.wrongHead || !c.running)
+        const qsizetype timeAndBoard = lines.filter(QRegularExpression("^ (Device Time|Board) ")).size();
+        EXPECT_EQ(c.shortAt ? timeAndBoard : 0, c.shortAt == 3 ? 1 : 0) << "device time, board texts";
+        if (c.wrongHead || c.shortAt || !c.running)
             continue;
         for (const char* line : {" Serial Number \t\t1 234 567", " Measured Power Supply +2.5 V \t2 497 mV",
                                  " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",

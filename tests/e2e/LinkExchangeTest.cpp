@@ -1,3 +1,4 @@
+#include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -304,5 +305,33 @@ TEST_F(LinkWithDevice, ARingReadTakesOnlyTheIndexPageForItsIndex)
         EXPECT_EQ(rd.KXnet.SdramIndex, TKXnet::kReadFailed);
         EXPECT_EQ(rd.KXnet.datasize, 0);
         EXPECT_EQ(device.frameCount() - before, c.frames);
+    }
+}
+
+TEST_F(LinkWithDevice, APortHeldMeanwhileIsWaitedForAndOneHeldThroughoutIsNamed)
+{
+    QUdpSocket otherProgram;
+    TFormRd secondCopy;
+    secondCopy.FormCreate();
+    connectTo(secondCopy, device);
+    const auto secondCopyAsks = [&] { // it holds the port from its request to the end of its lost answer's wait
+        device.dropAnswerAt(device.answerCount() + 1);
+        const int sent = device.frameCount() + 1;
+        return secondCopy.link.StartQuery("127.0.0.2") &&
+               testutil::waitUntil([&] { return device.frameCount() == sent; });
+    };
+    const std::string inUse = "UDP port " + std::to_string(device.port()) + " is in use by another program";
+    const struct { std::function<bool()> hold; int waitMs, frames; std::string status; } cases[] = {
+        {[&] { return otherProgram.bind(QHostAddress::LocalHost, device.port()); }, 200, 0, inUse},
+        {secondCopyAsks, 60000, 2, ""}};
+    for (const auto& c : cases) {
+        const int before = device.frameCount();
+        ASSERT_TRUE(c.hold());
+        rd.link.answerWaitMs = c.waitMs;
+        ASSERT_TRUE(rd.startExchange(15, 10, [&] { return rd.link.StartQuery("127.0.0.2"); }));
+        ASSERT_TRUE(waitForAnswerRun(rd, 90000));
+        EXPECT_EQ(device.frameCount() - before, c.frames) << c.status;
+        EXPECT_EQ(rd.ComLab->text().toStdString(), c.status);
+        otherProgram.close();
     }
 }
