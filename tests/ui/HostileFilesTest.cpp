@@ -27,11 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Kind { Device, Fifo, Folder, Empty, Huge, Other };
-const char* kindName(Kind k)
-{
-    static const char* const names[] = {"device", "fifo", "folder", "empty", "200 MB", "other kind"};
-    return names[static_cast<int>(k)];
-}
+const char* const kKindNames[] = {"device", "fifo", "folder", "empty", "200 MB", "other kind"};
 
 class HostileFiles : public WindowTest {
 protected:
@@ -44,59 +40,45 @@ protected:
             fs::create_directories(dir.path() / sub);
     }
 
-    // What a wrong file must not change: every text, check and chart the
-    // window shows (the status line aside) and the images loads fill.
+    // What a wrong file must not change: every text, check and chart of the
+    // window (the status line aside) and the images loads fill, keyed by the
+    // names of the widget and its parents.
     using Shown = std::map<std::string, std::string>;
     Shown snapshot() const
     {
         Shown s;
-        // Keyed by the names of the widget and its parents, so a widget made
-        // on the way does not move the keys of the others.
-        auto put = [&](const QObject* o, const std::string& v) {
+        for (const QObject* o : w->findChildren<QObject*>()) {
+            std::string v;
+            if (auto* l = qobject_cast<const QLabel*>(o); l && l != w->FormRd->ComLab)
+                v = l->text().toStdString();
+            else if (auto* e = qobject_cast<const QLineEdit*>(o))
+                v = e->text().toStdString();
+            else if (auto* m = qobject_cast<const QPlainTextEdit*>(o))
+                v = m->toPlainText().toStdString();
+            else if (auto* b = qobject_cast<const QAbstractButton*>(o))
+                v = b->isChecked() ? "checked" : "";
+            else if (auto* x = qobject_cast<const QXYSeries*>(o))
+                v = std::to_string(x->count());
+            else if (auto* t = qobject_cast<const QTreeWidget*>(o))
+                v = std::to_string(t->topLevelItemCount());
+            else if (auto* t = qobject_cast<const QTableWidget*>(o))
+                for (int r = 0; r < t->rowCount() * t->columnCount(); ++r)
+                    if (const QTableWidgetItem* i = t->item(r / t->columnCount(), r % t->columnCount()))
+                        v += i->text().toStdString() + '|';
             std::string key;
             for (const QObject* p = o; p && p != w.get(); p = p->parent())
                 key = p->objectName().toStdString() + "/" + key;
             while (s.count(key))
                 key += "+";
             s[key] = v;
-        };
-        const QWidget* status = w->FormRd->ComLab;
-        for (const QLabel* l : w->findChildren<QLabel*>())
-            if (l != status)
-                put(l, l->text().toStdString());
-        for (const QLineEdit* e : w->findChildren<QLineEdit*>())
-            put(e, e->text().toStdString());
-        for (const QPlainTextEdit* e : w->findChildren<QPlainTextEdit*>())
-            put(e, e->toPlainText().toStdString());
-        for (const QTableWidget* t : w->findChildren<QTableWidget*>()) {
-            std::string cells;
-            for (int r = 0; r < t->rowCount(); ++r)
-                for (int c = 0; c < t->columnCount(); ++c)
-                    if (const QTableWidgetItem* i = t->item(r, c))
-                        cells += i->text().toStdString() + '|';
-            put(t, cells);
         }
-        for (const QTreeWidget* t : w->findChildren<QTreeWidget*>())
-            put(t, std::to_string(t->topLevelItemCount()));
-        for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
-            put(b, b->isChecked() ? "checked" : "");
-        for (const QXYSeries* x : w->findChildren<QXYSeries*>())
-            put(x, std::to_string(x->count()));
         const TKXnet& k = w->FormRd->KXnet;
-        const std::pair<const char*, const MemStream*> images[] = {
-            {"IPConnTable", &k.IPConnTable}, {"m290", &k.m290},
-            {"PsiCapture", &k.PsiCapture},   {"TsSample", &k.TsSample},
-            {"TsSampleTimes", &k.TsSampleTimes}, {"PsiArrivalTimes", &k.PsiArrivalTimes},
-            {"DataRateHistory", &k.DataRateHistory}, {"PcrRecords", &k.PcrRecords}};
-        for (const auto& [name, m] : images) {
+        for (const MemStream* m : {&k.IPConnTable, &k.m290, &k.PsiCapture, &k.TsSample, &k.TsSampleTimes,
+                                   &k.PsiArrivalTimes, &k.DataRateHistory, &k.PcrRecords}) {
             const std::vector<uint8_t> b = m->bytes(0, m->size());
-            s[name] = std::string(b.begin(), b.end());
+            s["image " + std::to_string(s.size())] = std::string(b.begin(), b.end());
         }
-        std::string conf;
-        for (const auto& row : k.PsiConfTable)
-            for (uint32_t v : row)
-                conf += std::to_string(v) + ',';
-        s["PsiConfTable"] = conf;
+        s["PsiConfTable"] = std::string(reinterpret_cast<const char*>(k.PsiConfTable.data()), sizeof k.PsiConfTable);
         return s;
     }
     static std::string changes(const Shown& before, const Shown& after)
@@ -108,40 +90,26 @@ protected:
         return out;
     }
 
-    // Puts the thing of a kind at path; the FIFO has no writer, so opening it blocks.
+    // Puts the thing of a kind at path; the FIFO has no writer, so opening it would block.
     void place(Kind kind, const std::string& path, bool textLoader)
     {
         fs::remove_all(path);
-        switch (kind) {
-        case Kind::Device:
-            fs::create_symlink("/dev/zero", path);
-            break;
-        case Kind::Fifo:
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-            break;
-        case Kind::Folder:
-            fs::create_directory(path);
-            break;
-        case Kind::Empty:
-            testutil::writeFile(path, "");
-            break;
-        case Kind::Huge:
-            testutil::writeFile(path, randomBytes(4096));
-            fs::resize_file(path, 200u << 20); // sparse: nothing more is written
-            break;
-        case Kind::Other:
-            testutil::writeFile(path, textLoader ? randomBytes(4096)
-                                                 : std::string("Shopping list\r\nmilk\r\nbread\r\n"));
-            break;
-        }
-    }
-    static std::string randomBytes(size_t n)
-    {
         std::mt19937 gen(6203);
-        std::string s(n, '\0');
-        for (char& c : s)
+        std::string noise(4096, '\0');
+        for (char& c : noise)
             c = static_cast<char>(gen());
-        return s;
+        if (kind == Kind::Device)
+            fs::create_symlink("/dev/zero", path);
+        else if (kind == Kind::Fifo)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (kind == Kind::Folder)
+            fs::create_directory(path);
+        else
+            testutil::writeFile(path, kind == Kind::Empty                ? ""
+                                      : kind == Kind::Huge || textLoader ? noise
+                                                                         : "Shopping list\r\nmilk\r\nbread\r\n");
+        if (kind == Kind::Huge)
+            fs::resize_file(path, 200u << 20); // sparse: nothing more is written
     }
     testutil::TempDir dir;
 };
@@ -194,7 +162,7 @@ TEST_F(HostileFiles, EveryLoaderRefusesWhatIsNotItsFileAndKeepsWhatWasShown)
     const long memoryBefore = peakMemoryKb();
     for (const Loader& l : loaders)
         for (Kind kind : {Kind::Device, Kind::Fifo, Kind::Folder, Kind::Empty, Kind::Huge, Kind::Other}) {
-            SCOPED_TRACE(std::string(l.name) + ", " + kindName(kind));
+            SCOPED_TRACE(std::string(l.name) + ", " + kKindNames[static_cast<int>(kind)]);
             if (l.page)
                 w->selectPage(l.page);
             const std::string path = l.file ? dir.file(l.file) : dir.file("chosen");
