@@ -7,6 +7,7 @@
 
 #include "device/Frames.h"
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/IniFile.h"
 
 uint32_t Crc32Mpeg2(const uint8_t* data, size_t n, uint32_t crc)
@@ -170,6 +171,9 @@ void GetDeviceName(int deviceType, const std::string& iniFile, std::string& name
 
 bool ClearFile(const std::string& fileName)
 {
+    // A FIFO would hold the program in the open; a device or a folder is no file to empty.
+    if (!isRegularFile(fileName))
+        return false;
     std::ifstream probe(fileName, std::ios::binary);
     if (!probe)
         return false;
