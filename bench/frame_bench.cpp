@@ -6,11 +6,14 @@
 //   pcr switch  the switch to the PCR page, its 8192-point chart of a full ring shown
 //   alarm grid  the switch back from the alarm report to the 64-input settings grid
 //   alarm restart  "Restart" of the alarm cycle on that grid
+//   dr step start  a playback step of a day-long input data rate history
+//   dr step end    (86400 readings) at its start and at its end
 //
 //   frame_bench [RUNS]       (default 40; offscreen unless a display is set)
 //
-// The goal is one frame: under 16 ms each. The median decides; the maximum
-// shows what a busy machine adds now and then.
+// The goal is one frame: under 16 ms each; a playback step has its poll tick,
+// 500 ms. The median decides; the maximum shows what a busy machine adds now
+// and then. The peak memory of the playback is its resident set's high mark.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,12 +21,14 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QElapsedTimer>
+#include <QToolButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +36,7 @@
 #include "device/FormRd.h"
 #include "device/WaitCodes.h"
 #include "measure/AlarmSettingsPage.h"
+#include "measure/InputDataRatePage.h"
 #include "measure/PcrAnalysis.h"
 #include "measure/PcrPage.h"
 #include "measure/PidPage.h"
@@ -44,6 +50,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kGoalMs = 16.0;
+constexpr double kPlaybackGoalMs = 500.0;
+constexpr int64_t kDayReadings = 86400;
 constexpr int kPcrInput = 7;
 
 using Clock = std::chrono::steady_clock;
@@ -122,9 +130,44 @@ std::vector<uint8_t> fullPcrDataBase()
     return db ? *db : std::vector<uint8_t>{};
 }
 
+// A day of readings, one a second, as the history file Input_DR.dat keeps
+// them: input 1 carries 5000 to 5999 packets a second.
+bool writeDayHistory(const fs::path& file)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::vector<uint8_t> record(1024, 0);
+    auto put64 = [&record](size_t at, uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            record[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (56 - 8 * i));
+    };
+    const uint64_t start = 46365ULL * 86400 * 200'000'000;
+    uint64_t packets = 0;
+    for (int64_t p = 0; p < kDayReadings; ++p) {
+        put64(0, start);
+        put64(8, start + static_cast<uint64_t>(p) * 200'000'000);
+        packets += 5000 + static_cast<uint64_t>(p * 7919 % 1000);
+        put64(8 * 64, packets);
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    }
+    return static_cast<bool>(out);
+}
+
+// The resident set's high mark, MB; reset makes the mark the present size.
+double peakMemoryMb(bool reset = false)
+{
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
 struct Result {
     const char* name;
     std::vector<double> ms;
+    double goalMs = kGoalMs;
 };
 
 bool report(const Result& r)
@@ -137,9 +180,9 @@ bool report(const Result& r)
     std::sort(v.begin(), v.end());
     const double median = v[v.size() / 2];
     const double max = v.back();
-    const bool met = median < kGoalMs;
-    std::printf("%-13s  median %6.2f ms (goal < %.0f ms: %s)  max %6.2f ms (%s)  %zu runs\n", r.name, median, kGoalMs,
-                met ? "met" : "missed", max, max < kGoalMs ? "inside" : "over", v.size());
+    const bool met = median < r.goalMs;
+    std::printf("%-13s  median %6.2f ms (goal < %.0f ms: %s)  max %6.2f ms (%s)  %zu runs\n", r.name, median, r.goalMs,
+                met ? "met" : "missed", max, max < r.goalMs ? "inside" : "over", v.size());
     return met;
 }
 
@@ -244,6 +287,34 @@ int main(int argc, char** argv)
             alarmRestart.push_back(msSince(t0));
             rd.poll.ReadTimer->stop();
         }
+        // Playback of a day-long history: the first steps, then the last ones.
+        std::vector<double> playStart, playEnd;
+        InputDataRatePage& dr = *w.TabSheet3;
+        const double memoryBefore = peakMemoryMb(true);
+        if (ok && !writeDayHistory(folder / "DataRate" / "Input_DR.dat")) {
+            std::fprintf(stderr, "cannot write the history file\n");
+            ok = false;
+        }
+        if (ok) {
+            switchTo(w, page::code(3));
+            dr.DfromFileSButton2->click();
+            rd.poll.ReadTimer->stop();
+            dr.ShowInputDataRate(0);
+            drawn();
+            const int64_t steps = kDayReadings / 100;
+            for (int64_t i = 0; i < steps && !(rd.poll.state & PollLoop::kStopRequested); ++i) {
+                const auto t0 = Clock::now();
+                dr.ShowInputDataRate(1);
+                drawn();
+                const double ms = msSince(t0);
+                if (i < runs)
+                    playStart.push_back(ms);
+                else if (i >= steps - runs)
+                    playEnd.push_back(ms);
+                rd.poll.ReadTimer->stop();
+            }
+        }
+        const double memoryPeak = peakMemoryMb();
         if (!ok) {
             std::fprintf(stderr, "the device did not answer\n");
             status = 2;
@@ -254,8 +325,12 @@ int main(int argc, char** argv)
         bool met = true;
         for (const Result& r : {Result{"traffic", traffic}, Result{"pid report", steps[wcPidReport]},
                                 Result{"pcr switch", pcrSwitch}, Result{"alarm grid", alarmGrid},
-                                Result{"alarm restart", alarmRestart}})
+                                Result{"alarm restart", alarmRestart},
+                                Result{"dr step start", playStart, kPlaybackGoalMs},
+                                Result{"dr step end", playEnd, kPlaybackGoalMs}})
             met = report(r) && met;
+        std::printf("dr peak memory  %.0f MB while a day-long history plays (%.0f MB before)\n", memoryPeak,
+                    memoryBefore);
         if (status == 0 && !met)
             status = 1;
     }

@@ -175,7 +175,8 @@ void GetDeviceName(int deviceType, const std::string& iniFile, std::string& name
 
 bool ClearFile(const std::string& fileName)
 {
-    // Only a file that is there is emptied; nothing is made.
+    // Only a regular file that is there is emptied; nothing is made, and a
+    // FIFO, a device or a folder is no file to empty.
     return isRegularFile(fileName) && replaceFile(fileName, {}) == FileWrite::Written;
 }
 

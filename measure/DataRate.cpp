@@ -93,6 +93,32 @@ constexpr HexRow kHexRows[] = {
     {18, " Number of ASI TS Packets \t\th"},
 };
 
+// Readings are taken one after the other: within a block of sixteen, the
+// device time of a reading is never more than a day from the one before.
+constexpr uint64_t kTicksPerDay = 86400 * 200000000ULL;
+
+// Why the records of a history are not readings: the first record of a block
+// (16 records from `first`) whose device time is 0 or, within the block, more
+// than a day from the one before; empty when every record may be a reading.
+std::string notReadings(std::span<const uint8_t> block, int64_t first)
+{
+    const int64_t n = std::min(recordCount(static_cast<int64_t>(block.size())), kBlockRecords);
+    for (int64_t r = 0; r < n; ++r) {
+        const uint64_t now = wordOf(block, r, kTimeWord);
+        const std::string reading = "reading " + std::to_string(first + r + 1);
+        if (now == 0)
+            return reading + " has no device time";
+        if (r == 0)
+            continue;
+        // The device time may be set back a little while a history is kept
+        // (a start of the analyses sets it from the PC clock): only a day is too far.
+        const uint64_t before = wordOf(block, r - 1, kTimeWord);
+        if ((now > before ? now - before : before - now) > kTicksPerDay)
+            return reading + " has a device time more than a day from the reading before";
+    }
+    return {};
+}
+
 } // namespace
 
 Record recordOf(std::span<const uint8_t> answer)
@@ -160,7 +186,10 @@ Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previou
 
 bool appendBlock(const std::string& file, const MemStream& history)
 {
-    // Opened for reading and writing: a file that is not there is not made.
+    // Opened for reading and writing: a file that is not there is not made,
+    // and a FIFO or a device in its place would take the block or hold the program.
+    if (!isRegularFile(file))
+        return false;
     std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
     if (!out)
         return false;
@@ -183,18 +212,70 @@ bool appendToHistory(MemStream& history, const Record& record, const std::string
     return true;
 }
 
-LoadedFile loadHistoryFile(const std::string& file)
+HistoryFile::HistoryFile() = default;
+HistoryFile::~HistoryFile() = default;
+HistoryFile::HistoryFile(HistoryFile&&) noexcept = default;
+HistoryFile& HistoryFile::operator=(HistoryFile&&) noexcept = default;
+
+bool HistoryFile::open(const std::string& file)
 {
-    LoadedFile f;
-    f.ok = readFileBytes(file, f.bytes, 1ull << 30) == FileRead::Read;
-    if (!f.ok) {
-        f.bytes.clear();
-        return f;
+    close();
+    name_ = file;
+    in_ = std::make_unique<InputFile>();
+    const bool opened = in_->open(file) == FileRead::Read;
+    const int64_t size = opened ? in_->size() : 0;
+    records_ = recordCount(size);
+    leftOver_ = size - records_ * kRecordBytes;
+    tooLarge_ = records_ > kMostRecords;
+    // Every block is checked before the file is shown; a block at a time keeps the memory small.
+    constexpr int64_t kChunkBlocks = 16;
+    for (int64_t r = 0; opened && !tooLarge_ && notReadings_.empty() && r < records_; r += kChunkBlocks * kBlockRecords) {
+        const std::vector<uint8_t> chunk = read(r, std::min(kChunkBlocks * kBlockRecords, records_ - r));
+        for (int64_t b = 0; b < kChunkBlocks && notReadings_.empty(); ++b) {
+            const auto at = static_cast<size_t>(b * kBlockBytes);
+            if (at < chunk.size())
+                notReadings_ = notReadings(std::span(chunk).subspan(at), r + b * kBlockRecords);
+        }
     }
-    const auto size = static_cast<int64_t>(f.bytes.size());
-    f.records = recordCount(size);
-    f.leftOver = size - f.records * kRecordBytes;
-    return f;
+    if (!opened || tooLarge_ || !notReadings_.empty()) {
+        in_.reset();
+        records_ = leftOver_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void HistoryFile::close()
+{
+    in_.reset();
+    notReadings_.clear();
+    tooLarge_ = false;
+    records_ = leftOver_ = 0;
+}
+
+bool HistoryFile::isOpen() const { return in_ && in_->isOpen(); }
+
+std::string HistoryFile::refusal(const std::string& cannot) const
+{
+    if (isOpen())
+        return {};
+    if (tooLarge_)
+        return tooLargeText(name_, "an input data rate history");
+    if (!notReadings_.empty())
+        return name_ + " is not an input data rate history: " + notReadings_;
+    return cannot + name_;
+}
+
+std::vector<uint8_t> HistoryFile::read(int64_t first, int64_t count) const
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0) * kRecordBytes), 0);
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min(first + count, records_);
+    if (isOpen() && from < to &&
+        !in_->readAt(from * kRecordBytes, bytes.data() + (from - first) * kRecordBytes,
+                     static_cast<size_t>((to - from) * kRecordBytes)))
+        std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+    return bytes;
 }
 
 std::string truncatedText(const std::string& file, const LoadedFile& loaded)
@@ -207,17 +288,22 @@ std::string truncatedText(const std::string& file, const LoadedFile& loaded)
 
 int64_t scrollMaximum(int64_t records) { return records / 100 * 100 + 110; }
 
-PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, Extremes& extremes, int most)
+PlaybackStep playBack(const HistoryFile& history, int64_t pos, int input, Extremes& extremes, int most)
 {
     PlaybackStep step;
-    const int64_t records = recordCount(static_cast<int64_t>(history.size()));
+    const int64_t records = history.records();
     const int word = kFirstInputWord - 1 + std::clamp(input, 1, 64);
-    int64_t p = std::max<int64_t>(pos, 0);
+    const int64_t first = std::max<int64_t>(pos, 0);
+    // The records of this step only: the pairs from first on and the record after the last pair.
+    const std::vector<uint8_t> read = history.read(first, std::max(most, 0) + 1);
+    const std::span<const uint8_t> bytes(read);
+    int64_t p = first;
     for (int n = 0; n < most && p < records - 1; ++n, ++p) {
-        if (pairStartsNewBase(history, p))
+        const int64_t r = p - first;
+        if (pairStartsNewBase(bytes, r))
             continue;
-        const int64_t dt = elapsedMs(wordOf(history, p, kTimeWord), wordOf(history, p + 1, kTimeWord));
-        const int32_t rate = rateOf(wordOf(history, p, word), wordOf(history, p + 1, word), dt);
+        const int64_t dt = elapsedMs(wordOf(bytes, r, kTimeWord), wordOf(bytes, r + 1, kTimeWord));
+        const int32_t rate = rateOf(wordOf(bytes, r, word), wordOf(bytes, r + 1, word), dt);
         if (rate > extremes.maximum) {
             extremes.maximum = rate;
             step.axisRaised = true;
@@ -226,23 +312,43 @@ PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, 
         step.rates.push_back({p + 1, rate, extremes.maximum, std::max<int64_t>(extremes.minimum, 0)});
     }
     step.nextPos = p;
+    step.nextTime = wordOf(bytes, p - first, kTimeWord);
     return step;
+}
+
+std::span<const PlayedRate> pointsAround(const std::vector<PlayedRate>& points, double from, double to)
+{
+    auto lo = std::lower_bound(points.begin(), points.end(), from,
+                               [](const PlayedRate& p, double x) { return static_cast<double>(p.x) < x; });
+    auto hi = std::upper_bound(lo, points.end(), to,
+                               [](double x, const PlayedRate& p) { return x < static_cast<double>(p.x); });
+    if (lo != points.begin())
+        --lo;
+    if (hi != points.end())
+        ++hi;
+    return {lo, hi};
+}
+
+const PlayedRate* pointAt(const std::vector<PlayedRate>& points, int64_t x)
+{
+    auto it = std::lower_bound(points.begin(), points.end(), x, [](const PlayedRate& p, int64_t v) { return p.x < v; });
+    return it != points.end() && it->x == x ? &*it : nullptr;
+}
+
+void addPoint(std::vector<PlayedRate>& points, const PlayedRate& point)
+{
+    while (!points.empty() && points.back().x >= point.x)
+        points.pop_back();
+    points.push_back(point);
 }
 
 int64_t markerRecord(int64_t position, int64_t records) { return std::max<int64_t>(0, std::min(position, records - 1)); }
 
 int markerMode(int64_t position, int64_t records) { return position < records - 1 ? 0x101 : 0x001; }
 
-std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records)
+std::vector<uint8_t> markerWindow(const HistoryFile& history, int64_t position)
 {
-    const int64_t m = markerRecord(position, records);
-    std::vector<uint8_t> window(2 * kRecordBytes, 0);
-    for (int64_t i = 0; i < 2 * kRecordBytes; ++i) {
-        const int64_t at = (m - 1) * kRecordBytes + i;
-        if (at >= 0 && at < static_cast<int64_t>(history.size()))
-            window[static_cast<size_t>(i)] = history[static_cast<size_t>(at)];
-    }
-    return window;
+    return history.read(markerRecord(position, history.records()) - 1, 2);
 }
 
 TrafficReport inputTrafficReport(std::span<const uint8_t> window, const ReportContext& c)
@@ -325,12 +431,15 @@ TrafficReport inputTrafficReport(std::span<const uint8_t> window, const ReportCo
 FileView viewFile(const std::string& file, int input, int64_t position)
 {
     FileView v;
-    v.file = loadHistoryFile(file);
+    HistoryFile history;
+    if (!history.open(file)) {
+        v.refusal = history.refusal("Cannot read  ");
+        return v;
+    }
+    v.file = {true, history.records(), history.leftOver()};
     Extremes extremes;
-    for (int64_t pos = 0;;) {
-        PlaybackStep step = playBack(v.file.bytes, pos, input, extremes);
-        if (step.rates.empty())
-            break;
+    for (int64_t pos = 0; pos < history.records() - 1;) {
+        PlaybackStep step = playBack(history, pos, input, extremes);
         v.rates.insert(v.rates.end(), step.rates.begin(), step.rates.end());
         pos = step.nextPos;
     }
@@ -342,7 +451,7 @@ FileView viewFile(const std::string& file, int input, int64_t position)
     c.file = file;
     c.selected = input;
     c.mode = markerMode(position, v.file.records);
-    v.report = inputTrafficReport(markerWindow(v.file.bytes, position, v.file.records), c);
+    v.report = inputTrafficReport(markerWindow(history, position), c);
     v.reported = true;
     return v;
 }

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "measure/CounterPage.h"
 #include "platform/MemStream.h"
+
+class InputFile;
 
 namespace datarate {
 
@@ -87,14 +90,49 @@ bool appendToHistory(MemStream& history, const Record& record, const std::string
 // Writes the first 16384 bytes of `history` at the end of an existing file.
 bool appendBlock(const std::string& file, const MemStream& history);
 
-// A history file loaded whole.
+// A history file open for reading the records a step needs: a file of days
+// of readings is never held whole. Opening it checks that its records are
+// readings, so a file of another kind is refused before anything is shown.
+class HistoryFile {
+public:
+    HistoryFile();
+    ~HistoryFile();
+    HistoryFile(HistoryFile&&) noexcept;
+    HistoryFile& operator=(HistoryFile&&) noexcept;
+
+    // False when the file is not a regular file, cannot be read, holds more
+    // records than the marker counts, or holds records that are not readings.
+    bool open(const std::string& file);
+    void close();
+    bool isOpen() const;
+    const std::string& name() const { return name_; }
+    int64_t records() const { return records_; }
+    int64_t leftOver() const { return leftOver_; }
+    // The status text of a refused file: `cannot` + the name for a file that
+    // cannot be opened or read; empty while open.
+    std::string refusal(const std::string& cannot) const;
+    // `count` records from record `first`; zero bytes before the first record,
+    // after the last one and where the file cannot be read.
+    std::vector<uint8_t> read(int64_t first, int64_t count) const;
+
+private:
+    std::unique_ptr<InputFile> in_;
+    std::string name_;
+    std::string notReadings_; // why the records are not readings
+    bool tooLarge_ = false;
+    int64_t records_ = 0;
+    int64_t leftOver_ = 0;
+};
+
+// Records the marker's scroll bar can count.
+constexpr int64_t kMostRecords = 2000000000;
+
+// What a history file holds.
 struct LoadedFile {
     bool ok = false;
-    std::vector<uint8_t> bytes;
     int64_t records = 0;   // whole records
     int64_t leftOver = 0;  // bytes after the last whole record
 };
-LoadedFile loadHistoryFile(const std::string& file);
 // Status text of a file whose size is not a whole number of records; empty otherwise.
 std::string truncatedText(const std::string& file, const LoadedFile& loaded);
 
@@ -115,11 +153,22 @@ struct PlayedRate {
 struct PlaybackStep {
     std::vector<PlayedRate> rates;
     int64_t nextPos = 0;
+    uint64_t nextTime = 0;   // the device time of record nextPos
     bool axisRaised = false; // the left axis maximum follows the maximum
 };
 // Up to `most` pairs of records of `input` from record pos on (pos, pos+1 while
 // pos < records - 1); a pair across a restart or a counter reset gives no rate.
-PlaybackStep playBack(std::span<const uint8_t> history, int64_t pos, int input, Extremes& extremes, int most = 100);
+// Reads only those records.
+PlaybackStep playBack(const HistoryFile& history, int64_t pos, int input, Extremes& extremes, int most = 100);
+
+// The chart keeps only the points in view: those from `from` to `to` and one
+// beyond each edge, so its lines run on to the edges. Points are in the order of x.
+std::span<const PlayedRate> pointsAround(const std::vector<PlayedRate>& points, double from, double to);
+// The point at x, if there is one.
+const PlayedRate* pointAt(const std::vector<PlayedRate>& points, int64_t x);
+// Adds a point after those before x: a chart whose time count started again
+// goes on from there.
+void addPoint(std::vector<PlayedRate>& points, const PlayedRate& point);
 
 // The marker's two records: m - 1 and m, m the position, at most records - 1
 // (the last rate) and at least 0.
@@ -127,7 +176,7 @@ int64_t markerRecord(int64_t position, int64_t records);
 // The report mode of the marker: data from file, with the marker position
 // below the last record, else at the last position.
 int markerMode(int64_t position, int64_t records);
-std::vector<uint8_t> markerWindow(std::span<const uint8_t> history, int64_t position, int64_t records);
+std::vector<uint8_t> markerWindow(const HistoryFile& history, int64_t position);
 
 // The text report of the two readings of a window (previous at 0, latest at 1024).
 struct ReportContext {
@@ -162,6 +211,7 @@ TrafficReport inputTrafficReport(std::span<const uint8_t> window, const ReportCo
 // playback of input `input` to its end and the marker report at `position`.
 struct FileView {
     LoadedFile file;
+    std::string refusal; // why the file was refused; empty when it was read
     std::vector<PlayedRate> rates;
     TrafficReport report;
     bool reported = false; // false: fewer than 3 records, no report

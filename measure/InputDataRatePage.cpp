@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <utility>
 
 #include "device/FormRd.h"
@@ -68,13 +67,6 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // 0xBBGGRR as the 0xRRGGBB the traffic page takes.
 uint32_t rrggbb(uint32_t bbggrr) { return tColor(bbggrr).rgb() & 0xFFFFFF; }
-
-std::span<const uint8_t> bytesOf(const MemStream& s)
-{
-    return {s.data(), static_cast<size_t>(std::max<int64_t>(0, s.size()))};
-}
-
-bool canRead(const std::string& file) { return static_cast<bool>(std::ifstream(file, std::ios::binary)); }
 
 // Makes a label wide enough for the widest of its texts: it keeps its whole
 // text, and the row it stands in stays put while the text changes.
@@ -259,6 +251,7 @@ InputDataRatePage::InputDataRatePage(TFormRd& rd, QWidget* parent)
         QMetaObject::invokeMethod(this, &InputDataRatePage::ScrollBar1Change, Qt::QueuedConnection);
     });
     connect(MarkerTimer, &QTimer::timeout, this, &InputDataRatePage::MarkerTimerTimer);
+    connect(BottomAxis10, &QValueAxis::rangeChanged, this, &InputDataRatePage::showPointsInView);
 
     rd_.processor.registerStep(wcInputDataRate, [this] { inputDataRateAnswer(); });
     // A stopped playback (End of Data Base or Stop) takes no further step:
@@ -320,26 +313,18 @@ void InputDataRatePage::setSeriesColours(uint32_t rate, uint32_t maximum, uint32
     Series3->setColor(tColor(minimum));
 }
 
-void InputDataRatePage::addPoint(QLineSeries* series, int64_t x, double y)
+void InputDataRatePage::showPointsInView()
 {
-    series->append(static_cast<double>(x), y);
-}
-
-bool InputDataRatePage::pointAt(const QLineSeries* series, int64_t x, double& y) const
-{
-    // Points are added in the order of their time.
-    qsizetype lo = 0, hi = series->count();
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        if (series->at(mid).x() < static_cast<double>(x))
-            lo = mid + 1;
-        else
-            hi = mid;
+    QList<QPointF> rates, maxima, minima;
+    for (const datarate::PlayedRate& p : datarate::pointsAround(points_, BottomAxis10->min(), BottomAxis10->max())) {
+        const auto x = static_cast<double>(p.x);
+        rates.append({x, static_cast<double>(p.rate)});
+        maxima.append({x, static_cast<double>(p.maximum)});
+        minima.append({x, static_cast<double>(p.minimum)});
     }
-    if (lo >= series->count() || series->at(lo).x() != static_cast<double>(x))
-        return false;
-    y = series->at(lo).y();
-    return true;
+    Series13Line->replace(rates);
+    Series14->replace(maxima);
+    Series3->replace(minima);
 }
 
 void InputDataRatePage::setLeftMax(int64_t maximum)
@@ -364,8 +349,20 @@ void InputDataRatePage::shiftWindow(const datarate::Record& record)
     w.write(record.data(), datarate::kRecordBytes);
 }
 
+bool InputDataRatePage::takeHistoryFile(const std::string& file)
+{
+    datarate::HistoryFile checked;
+    if (!checked.open(file)) {
+        rd_.setStatus(checked.refusal("Cannot open  "), TFormRd::StatusSource::Failure);
+        return false;
+    }
+    history_ = std::move(checked);
+    return true;
+}
+
 void InputDataRatePage::restartHistory()
 {
+    history_.close();
     MemStream& h = rd_.KXnet.DataRateHistory;
     h.setSize(datarate::kBlockBytes);
     h.zeroFill();
@@ -403,14 +400,12 @@ void InputDataRatePage::inputDataRateAnswer()
     // The first reading after a restart, a Stop or a counter reset is only the base of the next.
     if (!r.newBase) {
         const int32_t rate = r.rates[static_cast<size_t>(input - 1)];
-        addPoint(Series13Line, count, rate);
         if (rate > Series14Tag) {
             Series14Tag = rate;
             setLeftMax(rate + rate / 10);
         }
-        addPoint(Series14, count, static_cast<double>(Series14Tag));
         Series3Tag = std::min<int64_t>(Series3Tag, rate);
-        addPoint(Series3, count, static_cast<double>(Series3Tag));
+        datarate::addPoint(points_, {count, rate, Series14Tag, Series3Tag});
         rd_.setStatus(" Input" + std::to_string(input) + "      Data Rate: " + FormatThousands(rate) +
                       " kbit/s      Number of Packets: " +
                       FormatThousands(static_cast<int64_t>(r.packets[static_cast<size_t>(input - 1)])) +
@@ -421,6 +416,7 @@ void InputDataRatePage::inputDataRateAnswer()
     ++count;
     if (static_cast<double>(count) > BottomAxis10->max())
         BottomAxis10->setRange(BottomAxis10->min() + 100, BottomAxis10->max() + 100);
+    showPointsInView();
     const datarate::Record record = datarate::recordOf(answer);
     if (CheckBox2->isChecked())
         SaveInputDataRateHistory(record);
@@ -453,17 +449,17 @@ void InputDataRatePage::ShowInputDataRate(int mode)
     rd_.StepActivityGauge();
     if (mode == 0) {
         rd_.setStatus("Data source:  " + k.DataRateFile);
-        const datarate::LoadedFile f = datarate::loadHistoryFile(k.DataRateFile);
-        if (!f.ok) {
-            rd_.setStatus("Cannot read  " + k.DataRateFile);
-            return;
+        // The file the handler checked, or the file named now.
+        if (!history_.isOpen() || history_.name() != k.DataRateFile) {
+            datarate::HistoryFile named;
+            if (!named.open(k.DataRateFile)) {
+                rd_.setStatus(named.refusal("Cannot read  "), TFormRd::StatusSource::Failure);
+                return;
+            }
+            history_ = std::move(named);
         }
-        MemStream& h = k.DataRateHistory;
-        h.setSize(static_cast<int64_t>(f.bytes.size()));
-        h.zeroFill();
-        h.write(f.bytes);
-        ScrollBar1Tag = f.records;
-        const auto maximum = static_cast<int>(std::min<int64_t>(datarate::scrollMaximum(f.records), INT32_MAX));
+        ScrollBar1Tag = history_.records();
+        const auto maximum = static_cast<int>(std::min<int64_t>(datarate::scrollMaximum(ScrollBar1Tag), INT32_MAX));
         for (QScrollBar* s : {ScrollBar1, traffic_ ? traffic_->ScrollBar4 : nullptr}) {
             if (!s)
                 continue;
@@ -478,10 +474,11 @@ void InputDataRatePage::ShowInputDataRate(int mode)
         ChartTitleLabel->setText(kTitle + QString::number(k.Channel) + " from file");
         ModeButtons2->putDown(ContinueSButton2);
         setSeriesColours(0xF04010, 0x1020FF, 0x20FF40);
-        for (QLineSeries* s : {Series13Line, Series14, Series3})
-            addPoint(s, 0, 0);
+        datarate::addPoint(points_, {0, 0, 0, 0});
+        showPointsInView();
         Label61->show();
-        const std::string truncated = datarate::truncatedText(k.DataRateFile, f);
+        const std::string truncated =
+            datarate::truncatedText(k.DataRateFile, {true, history_.records(), history_.leftOver()});
         if (!truncated.empty())
             rd_.setStatus(truncated);
         return;
@@ -503,17 +500,10 @@ void InputDataRatePage::ShowInputDataRate(int mode)
     BottomAxis10->setRange(static_cast<double>(end - 100), static_cast<double>(end + 10));
     datarate::Extremes extremes{Series14Tag, Series3Tag};
     const datarate::PlaybackStep step =
-        datarate::playBack(bytesOf(k.DataRateHistory), k.DataRatePos, std::clamp(k.Channel, 1, 64), extremes);
-    QList<QPointF> rates, maxima, minima;
-    for (const datarate::PlayedRate& p : step.rates) {
-        const auto x = static_cast<double>(p.x);
-        rates.append({x, static_cast<double>(p.rate)});
-        maxima.append({x, static_cast<double>(p.maximum)});
-        minima.append({x, static_cast<double>(p.minimum)});
-    }
-    Series13Line->append(rates);
-    Series14->append(maxima);
-    Series3->append(minima);
+        datarate::playBack(history_, k.DataRatePos, std::clamp(k.Channel, 1, 64), extremes);
+    for (const datarate::PlayedRate& p : step.rates)
+        datarate::addPoint(points_, p);
+    showPointsInView();
     Series14Tag = extremes.maximum;
     Series3Tag = extremes.minimum;
     if (step.axisRaised)
@@ -521,8 +511,7 @@ void InputDataRatePage::ShowInputDataRate(int mode)
     showExtremes();
     k.DataRatePos = static_cast<int32_t>(step.nextPos);
     std::string time;
-    FormatTicksDateTime(time, static_cast<int64_t>(
-                                  datarate::wordOf(bytesOf(k.DataRateHistory), k.DataRatePos, datarate::kTimeWord)));
+    FormatTicksDateTime(time, static_cast<int64_t>(step.nextTime));
     setLamp(rd_.Panel20, tColor(0xFFB0B0), text(" Time from file:  " + time));
     setTimeText(text("Time: " + FormatThousands(int64_t{k.DataRatePos} + 1)));
 }
@@ -541,7 +530,7 @@ void InputDataRatePage::ScrollBar1Change()
         setMemoLines({" Data Base not found !", " Size of Data Base: \t" + std::to_string(records * 1024)});
         return;
     }
-    const std::vector<uint8_t> window = datarate::markerWindow(bytesOf(k.DataRateHistory), position, records);
+    const std::vector<uint8_t> window = datarate::markerWindow(history_, position);
     k.DataRateWindow.seek(0);
     k.DataRateWindow.write(window);
     InputTrafficReport(datarate::markerMode(position, records));
@@ -569,26 +558,23 @@ void InputDataRatePage::Chart10MouseMove(QPoint at)
         return;
     QChart* chart = Chart10->chart();
     const QPointF inChart = chart->mapFromScene(Chart10->mapToScene(at));
-    double rate = 0, maximum = 0, minimum = 0;
+    const datarate::PlayedRate* point = nullptr;
     int64_t k = -1;
     if (chart->plotArea().contains(inChart)) {
         k = std::llround(chart->mapToValue(inChart, Series13Line).x());
-        if (!pointAt(Series13Line, k, rate))
-            k = -1;
+        point = datarate::pointAt(points_, k);
     }
-    if (k < 0) {
+    if (!point) {
         setTimeText("Cursor: out of data");
         rd_.setStatus("Data Rate (at the cursor):");
         Label12->setText(kMax);
         Label60->setText(kMin);
         return;
     }
-    pointAt(Series14, k, maximum);
-    pointAt(Series3, k, minimum);
     setTimeText("Cursor: " + QString::number(k));
-    rd_.setStatus("Data Rate (at the cursor): " + FormatThousands(std::llround(rate)) + " kbit/s");
-    Label12->setText(text(kMax + FormatThousands(std::llround(maximum)) + " kbit/s"));
-    Label60->setText(text(kMin + FormatThousands(std::llround(minimum)) + " kbit/s"));
+    rd_.setStatus("Data Rate (at the cursor): " + FormatThousands(point->rate) + " kbit/s");
+    Label12->setText(text(kMax + FormatThousands(point->maximum) + " kbit/s"));
+    Label60->setText(text(kMin + FormatThousands(point->minimum) + " kbit/s"));
 }
 
 void InputDataRatePage::InputTrafficReport(int mode)
@@ -608,10 +594,9 @@ void InputDataRatePage::InputTrafficReport(int mode)
     if (!t.selectedLine.empty()) {
         rd_.setStatus(t.selectedLine + "   Marker: " + std::to_string(t.marker));
         setTimeText(text("Marker: " + std::to_string(t.marker) + " sec"));
-        double maximum = 0, minimum = 0;
-        if (pointAt(Series14, t.marker, maximum) && pointAt(Series3, t.marker, minimum)) {
-            Label12->setText(text(kMax + FormatThousands(std::llround(maximum)) + " kbit/s"));
-            Label60->setText(text(kMin + FormatThousands(std::llround(minimum)) + " kbit/s"));
+        if (const datarate::PlayedRate* p = datarate::pointAt(points_, t.marker)) {
+            Label12->setText(text(kMax + FormatThousands(p->maximum) + " kbit/s"));
+            Label60->setText(text(kMin + FormatThousands(p->minimum) + " kbit/s"));
         }
     }
     if (!traffic_)
@@ -671,12 +656,10 @@ void InputDataRatePage::InputDRButtons2Click()
         poll.state = kRealTime;
         poll.restart(500);
     } else if (DfromFileSButton2->isChecked()) {
+        if (!takeHistoryFile(historyFile()))
+            return;
         clearBothCharts();
         rd_.setStatus("");
-        if (!canRead(historyFile())) {
-            rd_.setStatus("Cannot open  " + historyFile());
-            return;
-        }
         ClearButton_2Click();
         startFileView(historyFile());
     }
@@ -684,6 +667,7 @@ void InputDataRatePage::InputDRButtons2Click()
 
 void InputDataRatePage::ClearButton_2Click()
 {
+    points_.clear();
     for (QLineSeries* s : {Series13Line, Series14, Series3})
         s->clear();
     Series14Tag = 0;
@@ -751,12 +735,8 @@ void InputDataRatePage::LoadInputDataRateFilefrom1Click()
     const std::string file = theDialogs().openFile("Load Input Data Rate File from ...",
                                                    makeDialogFolders(rd_.KXnet.ProgramDir).OpenDialog3, kDataFilter,
                                                    "dat");
-    if (file.empty())
+    if (file.empty() || !takeHistoryFile(file))
         return;
-    if (!canRead(file)) {
-        rd_.setStatus("Cannot open  " + file);
-        return;
-    }
     clearBothCharts();
     startFileView(file);
     rd_.setStatus("Data source:  " + file);

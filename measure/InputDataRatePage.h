@@ -96,6 +96,8 @@ public:
     void InputTrafficReport(int mode);
 
     std::string historyFile() const;
+    // Every point of the chart: x, the rate, the running maximum and minimum.
+    const std::vector<datarate::PlayedRate>& chartPoints() const { return points_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,7 +106,8 @@ protected:
 private:
     bool pollStopped() const;
     void clearBothCharts();
-    void addPoint(QLineSeries* series, int64_t x, double y);
+    // The chart holds only the points within its time axis; all are kept in points_.
+    void showPointsInView();
     void plotExtremes(int64_t x);
     void showExtremes();
     void setLeftMax(int64_t maximum);
@@ -112,15 +115,18 @@ private:
     void restartHistory();
     void setMemoLines(const std::vector<std::string>& lines);
     void setSeriesColours(uint32_t rate, uint32_t maximum, uint32_t minimum);
-    // The chart's point of a series at x, if there is one.
-    bool pointAt(const QLineSeries* series, int64_t x, double& y) const;
     void setTimeText(const QString& text);
     void startFileView(const std::string& file);
+    // Opens and checks a history file before anything shown changes; false
+    // (and why, in the status line) when it is refused.
+    bool takeHistoryFile(const std::string& file);
 
     TFormRd& rd_;
     TrafficPage* traffic_ = nullptr;
     QHBoxLayout* timeRow_;
     datarate::RateBase base_;
+    datarate::HistoryFile history_; // the file shown, read a step at a time
+    std::vector<datarate::PlayedRate> points_; // every point of the chart
     bool playFromStart_ = false; // the file was just loaded
     int64_t readings_ = 0; // the reading count while no traffic page keeps it
     std::string shownFile_; // the file of the status text of a truncated load

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <sys/stat.h>
 
 #include "TestUtil.h"
 #include "device/ConfigPage.h"
@@ -265,6 +266,8 @@ TEST(Routines, DeviceNameAndClearFile)
     EXPECT_TRUE(ClearFile(dir.file("data.dat")));
     EXPECT_EQ(testutil::readFile(dir.file("data.dat")), "");
     EXPECT_FALSE(ClearFile(dir.file("never.dat")));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.dat").c_str(), 0600), 0);
+    EXPECT_FALSE(ClearFile(dir.file("fifo.dat"))) << "a FIFO is no file to empty, and nothing waits on it";
     EXPECT_FALSE(std::filesystem::exists(dir.file("never.dat")));
 }
 

@@ -116,6 +116,52 @@ TEST(DataRateFile, LoadsTheWholeRecordsOfAnyFileAndSaysWhatIsLeftOver)
     }
 }
 
+TEST(DataRateFile, RecordsThatAreNotReadingsAreRefusedByName)
+{
+    constexpr int64_t kHour = 3600 * static_cast<int64_t>(kSecond), kOverADay = 86402 * static_cast<int64_t>(kSecond);
+    struct Case {
+        const char* name;
+        int64_t from;    // the records changed: from here on (or only this one when its time is 0)
+        int64_t shift;   // ticks added to their device times
+        bool zero, restart;
+        const char* refused; // in the status text; empty: it loads
+        size_t rates;
+    } cases[] = {
+        {"a history of three blocks", 0, 0, false, false, "", 47},
+        {"no device time", 5, 0, true, false, "is not an input data rate history: reading 6 has no device time", 0},
+        {"a day later within a block", 20, kOverADay, false, false, "reading 21 has a device time more than a day", 0},
+        {"a day back within a block", 20, -kOverADay, false, false, "reading 21 has a device time more than a day", 0},
+        {"an hour back: the device timer set", 20, -kHour, false, false, "", 46},
+        {"two days between blocks", 32, 2 * kOverADay, false, false, "", 47},
+        {"a device restart: every count starts again", 20, 0, false, true, "", 46},
+        {"a transport stream", -1, 0, false, false, "reading 2 has a device time more than a day", 0},
+        {"a folder", -2, 0, false, false, "Cannot read  ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::TempDir dir;
+        std::string file = dir.file("Input_DR.dat"), bytes;
+        for (int64_t p = 0; p < 48; ++p) {
+            Record r = reading(c.restart && p >= c.from ? p - c.from : p);
+            const uint64_t time = kStart + static_cast<uint64_t>(p) * kSecond + static_cast<uint64_t>(p >= c.from ? c.shift : 0);
+            put(&r[8], c.zero && p == c.from ? 0 : time);
+            bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
+        }
+        if (c.from == -1)
+            file = std::string(RQ_SOURCE_DIR) + "/tests/data/cbr_one_program.ts";
+        else if (c.from == -2)
+            file = dir.path().string();
+        else
+            testutil::writeFile(file, bytes);
+        const datarate::FileView v = datarate::viewFile(file, 5, 30);
+        EXPECT_EQ(v.refusal.empty(), *c.refused == 0) << v.refusal;
+        EXPECT_NE(v.refusal.find(c.refused), std::string::npos) << v.refusal;
+        EXPECT_EQ(v.refusal.find(file) != std::string::npos, *c.refused != 0) << "the file is named";
+        EXPECT_EQ(v.rates.size(), c.rates);
+        EXPECT_EQ(v.reported, c.rates > 0);
+    }
+}
+
 TEST(DataRateReading, RateSinceTheBaseOrANewBase)
 {
     struct Case {
