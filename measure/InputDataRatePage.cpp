@@ -356,6 +356,12 @@ bool InputDataRatePage::takeHistoryFile(const std::string& file)
         rd_.setStatus(checked.refusal("Cannot open  "), TFormRd::StatusSource::Failure);
         return false;
     }
+    // An erased history, or one shorter than a reading, has nothing to show
+    // in place of what is shown.
+    if (checked.records() == 0) {
+        rd_.setStatus(file + " holds no reading", TFormRd::StatusSource::Failure);
+        return false;
+    }
     history_ = std::move(checked);
     return true;
 }
@@ -656,8 +662,10 @@ void InputDataRatePage::InputDRButtons2Click()
         poll.state = kRealTime;
         poll.restart(500);
     } else if (DfromFileSButton2->isChecked()) {
-        if (!takeHistoryFile(historyFile()))
+        if (!takeHistoryFile(historyFile())) {
+            ModeButtons2->putBack();
             return;
+        }
         clearBothCharts();
         rd_.setStatus("");
         ClearButton_2Click();

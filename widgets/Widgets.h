@@ -33,9 +33,27 @@ public:
         button->setCheckable(true);
         buttons_.push_back(button);
         connect(button, &QToolButton::toggled, this, [this, button](bool down) {
-            if (down)
-                raiseAllBut(button);
+            if (!down)
+                return;
+            previous_ = nullptr;
+            for (QToolButton* b : buttons_)
+                if (b != button && b->isChecked())
+                    previous_ = b;
+            raiseAllBut(button);
         });
+    }
+
+    // Puts back the button that was down before the last one went down: a
+    // mode the program refused leaves the mode it had.
+    void putBack()
+    {
+        if (previous_)
+            putDown(previous_);
+        else
+            for (QToolButton* b : buttons_) {
+                QSignalBlocker block(b);
+                b->setChecked(false);
+            }
     }
 
     // Puts a button down from code, without running any handler.
@@ -58,6 +76,7 @@ private:
     }
 
     std::vector<QToolButton*> buttons_;
+    QToolButton* previous_ = nullptr;
 };
 
 // Gives a component its name, by which tests and lookups find it.
