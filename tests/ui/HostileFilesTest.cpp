@@ -73,10 +73,11 @@ protected:
             s[key] = v;
         }
         const TKXnet& k = w->FormRd->KXnet;
+        int image = 0;
         for (const MemStream* m : {&k.IPConnTable, &k.m290, &k.PsiCapture, &k.TsSample, &k.TsSampleTimes,
                                    &k.PsiArrivalTimes, &k.DataRateHistory, &k.PcrRecords}) {
             const std::vector<uint8_t> b = m->bytes(0, m->size());
-            s["image " + std::to_string(s.size())] = std::string(b.begin(), b.end());
+            s["image " + std::to_string(++image)] = std::string(b.begin(), b.end());
         }
         s["PsiConfTable"] = std::string(reinterpret_cast<const char*>(k.PsiConfTable.data()), sizeof k.PsiConfTable);
         return s;
