@@ -93,6 +93,11 @@ std::string LoadPsiConfigIni(const std::string& fileName, PsiConfRow& row)
     const IniFile ini(fileName);
     if (std::string refused = ini.refusalText("Cannot open  ", "PSI configuration file"); !refused.empty())
         return refused;
+    if (ini.readOutcome() == FileRead::Missing)
+        return "Cannot open  " + fileName;
+    // Without its section every word would read as 0: the row is kept.
+    if (!ini.sectionExists(kWordSection))
+        return fileName + " holds no PSI configuration";
     for (int k = 1; k <= psiconf::kWords; ++k)
         row[static_cast<size_t>(k - 1)] = psiWord(ini.readInteger(kWordSection, key("PSIconfig-", k), 0),
                                                   ini.readInteger(kWordSection, key("PID-", k), 0),

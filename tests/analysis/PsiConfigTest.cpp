@@ -199,8 +199,9 @@ TEST(PsiConfig, IniFileKeepsTheFieldsOfEachWord)
     } cases[] = {
         {"fields masked", "[PSI Analyzer]\r\nPSIconfig-1=11\r\nPID-1=65535\r\nSId/TId-1=131073\r\nPID-2=16\r\n",
          0x7FFF0001, 0x00100000},
-        {"no section", "[Other]\r\nPSIconfig-1=3\r\n", 0, 0},
-        {"empty file", "", 0, 0},
+        // Without the section the file is refused and the row kept.
+        {"no section", "[Other]\r\nPSIconfig-1=3\r\n", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"empty file", "", 0xFFFFFFFF, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,10 +209,11 @@ TEST(PsiConfig, IniFileKeepsTheFieldsOfEachWord)
         std::ofstream(file, std::ios::binary) << c.text;
         PsiConfRow row;
         row.fill(0xFFFFFFFF);
-        ASSERT_EQ(LoadPsiConfigIni(file, row), "");
+        const bool kept = c.word1 == 0xFFFFFFFF;
+        EXPECT_EQ(LoadPsiConfigIni(file, row), kept ? file + " holds no PSI configuration" : "");
         EXPECT_EQ(row[0], c.word1);
         EXPECT_EQ(row[1], c.word2);
-        EXPECT_EQ(row[127], 0u);
+        EXPECT_EQ(row[127], kept ? 0xFFFFFFFF : 0u);
     }
     // Saved and loaded again, every word comes back.
     PsiConfRow saved = DefaultPsiConfigRow(), loaded{};
