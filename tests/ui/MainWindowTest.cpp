@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <sys/stat.h>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
@@ -127,7 +128,7 @@ TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
                                                          {"TR290/Limit290.ini", "Cannot open  "}};
     const QString before = QDir::currentPath();
     for (const auto& [file, cannotOpen] : files)
-        for (const std::string kind : {"folder", "unreadable", "empty", "missing"}) {
+        for (const std::string kind : {"folder", "unreadable", "empty", "missing", "fifo"}) {
             SCOPED_TRACE(file + (" " + kind));
             testutil::TempDir dir;
             const std::filesystem::path path = dir.path() / file;
@@ -136,10 +137,12 @@ TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
                 std::filesystem::create_symlink("/proc/self/mem", path);
             if (kind == "empty")
                 testutil::writeFile(path.string(), "");
+            if (kind == "fifo") // no writer: opening it for reading would wait for good
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
             ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
             TFormR w;
             w.FormCreate();
-            const bool failed = kind == "folder" || kind == "unreadable";
+            const bool failed = kind == "folder" || kind == "unreadable" || kind == "fifo";
             const std::string status = w.FormRd->ComLab->text().toStdString();
             EXPECT_EQ(status.find(failed ? cannotOpen + path.string() : "Cannot open") != std::string::npos, failed);
             EXPECT_EQ(w.FormRd->deviceNames.nameOf(2), "Unknown Device");
