@@ -12,10 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "SimHarness.h"
-#include "common/ScriptedDialogs.h"
 #include "measure/AlarmData.h"
 #include "measure/CounterPage.h"
 #include "measure/InputDataRatePage.h"
@@ -143,6 +141,7 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         EXPECT_TRUE(page->StopSButton2->isChecked());
         EXPECT_EQ(page->chartPoints().size(), static_cast<size_t>(c.records)) << "a 0 point and n - 1 rates";
         EXPECT_EQ(page->Series13Line->count(), std::min(c.records, 51)) << "the chart holds what is in view";
+        EXPECT_EQ(rd->KXnet.DataRateHistory.size(), 16384) << "the file is not held in memory";
         EXPECT_NE(memo().find(" End of Data Base"), std::string::npos);
         w->TabSheet10->ScrollBar4->setValue(c.marker);
         w->TabSheet10->ScrollBar4Change();
@@ -162,50 +161,6 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
     tick();
     EXPECT_EQ(page->Series13Line->count(), 0) << "real time after a file view starts a new history";
     EXPECT_EQ(rd->KXnet.DataRateHistory.position(), 0);
-}
-
-TEST_F(DataRateWithDevice, ARefusedHistoryChangesNothingShown)
-{
-    auto dialogs = std::make_shared<ScriptedDialogs>();
-    installDialogs(dialogs);
-    const std::string good = folder.file("good.dat"), ts = std::string(RQ_SOURCE_DIR) + "/tests/data/two_programs.ts";
-    std::string bytes(20 * 1024, '\0');
-    for (size_t r = 0; r < 20; ++r)
-        bytes[r * 1024 + 8] = 1; // device times 2^56 ticks, equal
-    testutil::writeFile(good, bytes);
-    dialogs->files = {good};
-    page->LoadInputDataRateFilefrom1Click();
-    for (int ticks = 0; status() != "End of Data Base" && ticks < 10; ++ticks)
-        rd->poll.ReadTimerTimer();
-    const size_t points = page->chartPoints().size();
-    ASSERT_EQ(points, 20u);
-    EXPECT_EQ(rd->KXnet.DataRateHistory.size(), 16384) << "the file is not held in memory";
-    struct Case {
-        const char* name;
-        std::string file; // chosen in the menu; empty: View Stored Data with a FIFO as the history file
-        std::string said;
-    } cases[] = {
-        {"a transport stream", ts, ts + " is not an input data rate history: reading 2 has a device time more than a day"},
-        {"a folder", folder.path().string(), "Cannot open  " + folder.path().string()},
-        {"a FIFO as the history file", "", "Cannot open  " + file},
-    };
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.file.empty()) {
-            page->DfromFileSButton2->click();
-        } else {
-            dialogs->files = {c.file};
-            page->LoadInputDataRateFilefrom1Click();
-        }
-        EXPECT_EQ(status().rfind(c.said, 0), 0u) << status();
-        EXPECT_EQ(page->chartPoints().size(), points);
-        EXPECT_EQ(page->Series13Line->count(), static_cast<qsizetype>(points));
-        EXPECT_EQ(rd->KXnet.DataRateFile, good);
-    }
-    page->ScrollBar1->setValue(5);
-    page->ScrollBar1Change();
-    EXPECT_NE(memo().find(" File Name: \t" + good), std::string::npos) << "the marker reads the file shown";
 }
 
 TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartMovesNothing)

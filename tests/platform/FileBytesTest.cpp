@@ -1,56 +1,15 @@
-// Files of any kind and size: only regular files are read, never beyond their
-// format's size; a file is replaced only where it may be written, keeping its mode.
+// A file is replaced only where it may be written, keeping its mode, and
+// nothing of the replace is left beside it. (What loaders refuse is tried
+// through the window, over every loader.)
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "TestUtil.h"
 #include "platform/FileBytes.h"
 
 namespace fs = std::filesystem;
-
-TEST(FileBytes, ReadsOnlyRegularFilesUpToTheirFormatsSize)
-{
-    testutil::TempDir dir;
-    const std::string fifo = dir.file("fifo"), big = dir.file("big"), small = dir.file("small"), empty = dir.file("empty");
-    testutil::writeFile(empty, "");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    testutil::writeFile(small, "0123456789");
-    testutil::writeFile(big, "x");
-    fs::resize_file(fs::path(big), 200u << 20); // sparse: nothing is written
-    struct Case {
-        const char* name;
-        std::string path;
-        uint64_t max;
-        bool head;
-        FileRead want;
-        long bytes; // -1: some
-    } cases[] = {
-        {"fifo", fifo, 100, false, FileRead::Failed, 0},
-        {"device", "/dev/zero", 100, true, FileRead::Failed, 0},
-        {"folder", dir.path().string(), 100, false, FileRead::Failed, 0},
-        {"missing", dir.file("none"), 100, false, FileRead::Missing, 0},
-        {"null device", "/dev/null", 100, false, FileRead::Failed, 0},
-        {"empty", empty, 100, false, FileRead::Read, 0},
-        {"exactly the size", small, 10, false, FileRead::Read, 10},
-        {"one byte longer", small, 9, false, FileRead::TooLarge, 0},
-        {"head of a longer file", small, 4, true, FileRead::Read, 4},
-        {"200 MB", big, 8u << 20, false, FileRead::TooLarge, 0},
-        {"no size given", "/proc/self/status", 1u << 20, false, FileRead::Read, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes{1};
-        const FileRead r = c.head ? readFileHead(c.path, bytes, c.max) : readFileBytes(c.path, bytes, c.max);
-        EXPECT_EQ(r, c.want);
-        if (c.bytes < 0)
-            EXPECT_GT(bytes.size(), 10u);
-        else
-            EXPECT_EQ(bytes.size(), static_cast<size_t>(c.bytes));
-    }
-}
 
 TEST(FileBytes, ReplacesOnlyWritableFilesAndKeepsTheirMode)
 {

@@ -156,7 +156,7 @@ TEST_F(HostileFiles, EveryLoaderRefusesWhatIsNotItsFileAndKeepsWhatWasShown)
         {"PCR data base", 8, nullptr, false, menu("Load PCR Data Base from ... (*.dat)")},
         {"collected TS packets", 9, nullptr, false, menu("Load Collected TS Packets from ... (*.ts)")},
         {"alarm settings", 10, nullptr, true, menu("Load Alarm Settings from ... (*.ini)")},
-        {"default limits", 10, "TR290/Limit290.ini", true,
+        {"default limits", 10, "TR290/DefLimit.ini", true,
          menu("Load default Limits and Settings for Alarm Platform")},
         {"sample srp", 0, "Sources/mintaSRP.srp", false, [](TFormR& w) { w.MintasrpButtonClick(); }},
     };
@@ -168,16 +168,18 @@ TEST_F(HostileFiles, EveryLoaderRefusesWhatIsNotItsFileAndKeepsWhatWasShown)
                 w->selectPage(l.page);
             const std::string path = l.file ? dir.file(l.file) : dir.file("chosen");
             place(kind, path, l.text);
-            if (!l.file)
+            if (!l.file) {
+                // What a load does before the file is chosen (a Stop) is no change by the file.
+                l.load(*w);
                 dialogs->files = {path};
+            }
             // A question asked on the way (e.g. erase or replace) is answered No.
             dialogs->answers.assign(4, Dialogs::Answer::No);
             w->FormRd->setStatus("before");
             const Shown before = snapshot();
             l.load(*w);
-            const std::string status = w->FormRd->ComLab->toolTip().isEmpty()
-                                           ? w->FormRd->ComLab->text().toStdString()
-                                           : w->FormRd->ComLab->toolTip().toStdString();
+            const QLabel* line = w->FormRd->ComLab; // a text cut at the line's width is whole in its tool tip
+            const std::string status = (line->toolTip().isEmpty() ? line->text() : line->toolTip()).toStdString();
             EXPECT_NE(status.find(path), std::string::npos) << status;
             EXPECT_EQ(changes(before, snapshot()), "");
             EXPECT_TRUE(dialogs->files.empty());

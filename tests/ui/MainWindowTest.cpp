@@ -137,8 +137,9 @@ TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
                 std::filesystem::create_symlink("/proc/self/mem", path);
             if (kind == "empty")
                 testutil::writeFile(path.string(), "");
-            if (kind == "fifo") // no writer: opening it for reading would wait for good
-                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            if (kind == "fifo") { // no writer: opening it for reading would wait for good
+                EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            }
             ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
             TFormR w;
             w.FormCreate();
