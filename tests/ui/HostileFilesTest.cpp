@@ -160,7 +160,7 @@ TEST_F(HostileFiles, EveryLoaderRefusesWhatIsNotItsFileAndKeepsWhatWasShown)
          menu("Load default Limits and Settings for Alarm Platform")},
         {"sample srp", 0, "Sources/mintaSRP.srp", false, [](TFormR& w) { w.MintasrpButtonClick(); }},
     };
-    const long memoryBefore = peakMemoryKb();
+    [[maybe_unused]] const long memoryBefore = peakMemoryKb();
     for (const Loader& l : loaders)
         for (Kind kind : {Kind::Device, Kind::Fifo, Kind::Folder, Kind::Empty, Kind::Huge, Kind::Other}) {
             SCOPED_TRACE(std::string(l.name) + ", " + kKindNames[static_cast<int>(kind)]);
@@ -184,5 +184,7 @@ TEST_F(HostileFiles, EveryLoaderRefusesWhatIsNotItsFileAndKeepsWhatWasShown)
             EXPECT_EQ(changes(before, snapshot()), "");
             EXPECT_TRUE(dialogs->files.empty());
         }
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer keeps freed memory in quarantine
     EXPECT_LT(peakMemoryKb() - memoryBefore, 100 * 1024);
+#endif
 }
