@@ -43,8 +43,9 @@ IpConnTable asPrinted(IpConnTable t)
         } else if (e[7] > Unicast) {
             e[7] = Disabled;
         }
+        // Control bytes (C0, DEL and C1) print as blanks.
         for (size_t i = 8; i < kEntrySize; ++i)
-            if (e[i] < 0x20)
+            if (e[i] < 0x20 || (e[i] >= 0x7F && e[i] <= 0x9F))
                 e[i] = ' ';
     }
     RemoveDuplicateIPConnections(t);
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> printed = PrintIPConnectionList(table, true, sixPixelsPerCharacter);
     for (const std::string& line : printed)
         for (unsigned char c : line)
-            if (c < 0x20)
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
                 __builtin_trap();
     IpConnTable again{};
     if (CompileIPConnectionList(printed, again).outcome != CompileOutcome::Done)
