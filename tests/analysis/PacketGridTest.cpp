@@ -56,6 +56,7 @@ TEST(PacketGrid, CellColoursFollowTheViewAndWhereThePacketHasItsFields)
         {"af table: PCR byte", &af, TableView, 9, kSectionColour},
         {"af table: behind the head", &af, TableView, 23, kPmt2Colour},
         {"af header: last header byte", &af, HeaderView, 5, kHeaderColour},
+        {"af header: first byte behind the header", &af, HeaderView, 6, kPmt2Colour},
         {"mid section: pointer", &mid, SectionView, 6, kSectionColour},
         {"mid section: previous section's tail", &mid, SectionView, 7, kGridColour},
         {"mid section: first head byte", &mid, SectionView, 107, kSectionColour},

@@ -35,6 +35,15 @@ struct TablePacketPageTest : WindowTest {
         kx().PsiArrivalTimes.seek(int64_t{n} * 8);
         kx().PsiArrivalTimes.write(&ticks, 8);
     }
+    // The time base of packet n: its stamp, most significant byte first, at byte 4 of its record trailer.
+    void putTimeBase(int n, uint64_t ticks)
+    {
+        uint8_t be[8];
+        for (int b = 0; b < 8; ++b)
+            be[b] = static_cast<uint8_t>(ticks >> (56 - 8 * b));
+        kx().PsiSampleInfo.seek(int64_t{n} * 68 + 4);
+        kx().PsiSampleInfo.write(be, 8);
+    }
 };
 
 } // namespace
@@ -49,7 +58,7 @@ TEST_F(TablePacketPageTest, SlotButtonsChooseTheSlotsTheGridScrollsOver)
     };
     const Case cases[] = {{"ViewPATButton7", true, "", 0, 32},           {"ViewPMTButton7", true, "", 256, 110 * 32},
                           {"ViewPMTButton7", false, "", 256, 120 * 32},  {"ViewSelPMTButton7", false, "0", 127 * 32, 32},
-                          {"ViewSelPMTButton7", true, "200", 117 * 32, 32}, {"RNTButton7", true, "", 127 * 32, 32},
+                          {"ViewSelPMTButton7", true, "111", 117 * 32, 32}, {"ViewSelPMTButton7", true, "200", 117 * 32, 32}, {"RNTButton7", true, "", 127 * 32, 32},
                           {"ViewPacketsButton7", true, "", 0, 4096}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.pmtText);
@@ -86,21 +95,25 @@ TEST_F(TablePacketPageTest, ExtendedModeIsOneStateOnBothPages)
 TEST_F(TablePacketPageTest, GridShowsThePacketsTimesLabelsAndColoursOfTheSlot)
 {
     kx().Channel = 1;
-    kx().PsiConfTable[0][8] = 0x61000001; // PMT 1 on PID 0x0100
+    kx().PsiConfTable[0][8] = 0x71000001; // PMT 1 on PID 0x1100
     kx().PsiSampleCopy.setSize(4096 * 188);
     kx().PsiArrivalTimes.setSize(4096 * 8);
     putPacket(0, 0x0000, 0x40, 0);
-    putPacket(1, 0x0100, 0x40, 200000 * 1234 + 1);
+    putPacket(1, 0x1100, 0x40, 200000 * 1234 + 1);
     putPacket(2, 0x0000, 0x80, -7);
+    putTimeBase(0, 200000 * int64_t{90000000}); // one day and one hour after day 0
+    putTimeBase(32, 200000 * int64_t{86400000 * 2 + 1000});
     w->selectPage(0x20006);
+    page()->ViewCATButton7->click();
+    EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), "Time Base (Time = 0 ms): 1900-01-01  00:00:01");
     page()->ViewPATButton7->click();
+    EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), "Time Base (Time = 0 ms): 1899-12-31  01:00:00");
 
-    EXPECT_EQ(cell(3, 2), "  41");
+    EXPECT_EQ(cell(3, 2), "  51");
     EXPECT_EQ(cell(1, 2).trimmed(), "1 234");
     EXPECT_EQ(cell(190, 2).trimmed(), "1 234 000 005");
     EXPECT_EQ(cell(1, 3), "Error!");
     EXPECT_EQ(cell(190, 3).trimmed(), "0");
-    EXPECT_TRUE(w->FormRd->ComLab->text().startsWith("Time Base"));
 
     page()->SpeedButton12->click(); // Dec
     page()->SpeedButton15->click(); // Table
@@ -118,7 +131,7 @@ TEST_F(TablePacketPageTest, GridShowsThePacketsTimesLabelsAndColoursOfTheSlot)
     page()->DGrid7->resize(800, 500);
     const QModelIndex at = page()->DGrid7->model()->index(2, 5);
     QTest::mouseClick(page()->DGrid7->viewport(), Qt::LeftButton, {}, page()->DGrid7->visualRect(at).center());
-    EXPECT_EQ(page()->Panel74->text(), "Selected PID:  256");
+    EXPECT_EQ(page()->Panel74->text(), "Selected PID:  4352");
     EXPECT_EQ(colour(20, 2), tColor(packetgrid::kSelectedPidColour));
 }
 

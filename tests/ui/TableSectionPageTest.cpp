@@ -90,5 +90,9 @@ TEST_F(WindowTest, EveryTableButtonShowsItsReportAndRemembersIt)
         EXPECT_EQ(memo.size(), static_cast<qsizetype>(written.size()));
         EXPECT_TRUE(memo.contains(c.title)) << memo.front().toStdString();
         EXPECT_EQ(memo.back(), " Comment:");
+        // A new capture shows the same table again.
+        page->Memo9->clear();
+        page->showTableAgain();
+        EXPECT_TRUE(page->Memo9->toPlainText().contains(c.title));
     }
 }
