@@ -74,9 +74,12 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
         if (c.wrongHead || c.shortAt || !c.running)
             continue;
         for (const char* line : {" Serial Number \t\t1 234 567", " Measured Power Supply +2.5 V \t2 497 mV",
-                                 " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",
+                                 " Board Type \tKX-6203A  ", " Board Name: \tRQ-6203 64 Input Transport Stream Analyzer      ",
                                  " Upgrade Date \t2011-03-15  10:30:00"})
             EXPECT_TRUE(lines.contains(line)) << line;
+        // The device times come from the counter page the second frame asks for.
+        EXPECT_EQ(requestedPage(framesFrom(device, before).at(1)), 0x10);
+        EXPECT_TRUE(lines.contains(" Device Time \t" + rd->Panel20->text().mid(15))) << rd->Panel20->text().toStdString();
         // Levels: 18020 / 36 - 450, 2497 / 5 - 450, 33060 / 66 - 450; the temperature as it is.
         const QFont f = page->font();
         EXPECT_EQ(page->Image21->pixmap().toImage(), meter::voltageMeter("+1 802 mV", 50, f));
@@ -87,6 +90,7 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
     page->DiagStopButton->click();
     EXPECT_EQ(page->Label11->text(), "Refresh Diagnostics Automatically - Switched Off");
     EXPECT_EQ(rd->poll.state, 0x1050001u);
+    EXPECT_EQ(rd->poll.ReadTimer->interval(), 1000);
 }
 
 TEST_F(DiagnosticsWithDevice, SaveWritesTheReportOrSaysWhyNot)

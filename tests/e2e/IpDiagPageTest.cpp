@@ -8,6 +8,7 @@
 #include "device/Frames.h"
 #include "measure/IpDiagPage.h"
 #include "measure/IpDiagReport.h"
+#include "widgets/Palette.h"
 
 using namespace e2e;
 
@@ -41,6 +42,7 @@ TEST_F(WindowAndDevice, IpDiagnosticsPartsBecomeTheReportResetAndReportFile)
     EXPECT_EQ(rd->ComLab->text() + memo(), "False answer received ! Reading Data Base ...");
     EXPECT_EQ(k.PageIndex, 0x104);
     EXPECT_EQ(tick([] {})[23], 0x12);
+    EXPECT_EQ(lampColor(rd->Panel20), rgb(0x60D040)) << "a device time that is a date";
     EXPECT_EQ(k.PageIndex, 4);
     const QStringList report = memo().split('\n');
     ASSERT_EQ(report.size(), 3 + 60 * 13 + 4 * 7 + 3);

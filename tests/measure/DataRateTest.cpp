@@ -172,6 +172,7 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
         bool otherPageReadSince; // the kept device time is not the base's
         bool newBase;
         int32_t rate;
+        size_t backAt = 0; // a further count at this answer position read 5 before and 4 now
     } cases[] = {
         {"a second", kSecond, 1000, 6000, true, 0, false, false, 7520},
         {"less than 1 ms apart divides by 1 ms", 100000, 10, 11, true, 0, false, false, 1504},
@@ -180,15 +181,21 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
         {"a counter reset was sent", kSecond, 1000, 6000, true, 1, false, true, 0},
         {"the device time went back", 0 - kSecond, 1000, 6000, true, 0, false, true, 0},
         {"another page read the device since", kSecond, 1000, 6000, true, 0, true, true, 0},
+        {"only the ASI inputs' data count went back", kSecond, 1000, 6000, true, 0, false, true, 0, 34 + 8 * 18},
+        {"only ASI input 61's count went back", kSecond, 1000, 6000, true, 0, false, true, 0, 546 + 8 * 60},
+        {"only ASI input 64's count went back", kSecond, 1000, 6000, true, 0, false, true, 0, 546 + 8 * 63},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         counters::Previous previous{};
         previous[0] = static_cast<int64_t>(c.otherPageReadSince ? kStart + 5 : kStart);
         previous[63 + 2] = static_cast<int64_t>(c.before);
-        datarate::RateBase base{c.baseValid, {0, kStart, {}}};
-        base.kept.counts[counters::kTrafficCounts + 1] = c.before;
-        const std::vector<uint8_t> a = counterAnswer(kStart + c.dtTicks, c.now);
+        std::vector<uint8_t> kept = counterAnswer(kStart, c.before), a = counterAnswer(kStart + c.dtTicks, c.now);
+        if (c.backAt) {
+            put(&kept[c.backAt], 5);
+            put(&a[c.backAt], 4);
+        }
+        datarate::RateBase base{c.baseValid, counters::countsOf(kept, 0)};
         const datarate::Reading r = datarate::takeReading(a, previous, base, c.resets);
         EXPECT_EQ(r.newBase, c.newBase);
         EXPECT_EQ(r.rates[1], c.rate);

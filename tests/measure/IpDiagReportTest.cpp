@@ -4,7 +4,7 @@
 
 #include "measure/IpDiagReport.h"
 
-// Input n's block, source line to last line, in the report of an image holding one value.
+// Input n's block, source line to last line (n = 0: the report's head), in the report of an image holding one value.
 static std::vector<std::string> blockOf(int n, int64_t at, uint64_t v)
 {
     MemStream image(64 * 1024);
@@ -12,7 +12,7 @@ static std::vector<std::string> blockOf(int n, int64_t at, uint64_t v)
         image.data()[at + i] = static_cast<uint8_t>(v >> (56 - 8 * i));
     std::vector<std::string> lines;
     IpDiagnosticsReport(image, IpConnTable{}, lines);
-    const std::string head = " Channel " + std::to_string(n) + "\t";
+    const std::string head = n == 0 ? " IP Network Diagnostics \t" : " Channel " + std::to_string(n) + "\t";
     const auto from =
         std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(head); });
     return {from, std::find(from, lines.end(), " ")};
@@ -32,6 +32,10 @@ TEST(IpDiagReport, LinesOfAnInputAtTheEdges)
         {"no arrival data: max", 1, 520, 0xFFFFFFFF, 9, " Arrival Time max \t\t\tNo data"},
         {"largest minimum", 1, 520, 0xFFFFFFFE, 8, " Arrival Time min \t\t\t21 474 836 470 ns"},
         {"no UDP packet", 1, 2056, 0, 10, " Last UDP Packet Arrival Time   \tNo data\th0000000000000000\t0 us"},
+        {"last UDP packet in microseconds", 1, 2056, 246913400, 10,
+         " Last UDP Packet Arrival Time   \t1899-12-30  00:00:01\th000000000EB79978\t1 234 567 us"},
+        {"head time of the second page", 0, 2048, 3 * 200000ULL * 86400000, 0,
+         " IP Network Diagnostics \t\t\tTime   \t1900-01-02  00:00:00"},
         {"no error", 1, 2568, 0, 11, " Last Error Time Stamp  \t\tSync, CC and TSP Error not found"},
         {"last IP input has 12 lines", 60, 0, 0, 11, " Last Error Time Stamp  \t\tSync, CC and TSP Error not found"},
         {"first ASI input: no TTL", 61, 8 * 61, 1ULL << 32, 4, " ASI Packet Format \t\t1 \xC3\x97 188 Byte/Packet"},
@@ -40,7 +44,7 @@ TEST(IpDiagReport, LinesOfAnInputAtTheEdges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> block = blockOf(c.input, c.at, c.value);
-        ASSERT_EQ(block.size(), c.input <= 60 ? 12u : 6u);
+        ASSERT_EQ(block.size(), c.input == 0 ? 1u : c.input <= 60 ? 12u : 6u);
         EXPECT_EQ(block[c.row], c.line);
     }
 }

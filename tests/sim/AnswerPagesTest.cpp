@@ -249,7 +249,8 @@ TEST_F(DeviceTest, InputTheListDisablesCarriesNothing)
     };
     const Case cases[] = {{"first IP input", 1, {false, false}}, {"middle IP input", 30, {false, false}},
                           {"last IP input", 60, {false, false}}, {"enabled again", 30, {false, true}},
-                          {"ASI input", 62, {true, true}}, {"multicast from 0.0.0.0", 30, {false, false}, 1}};
+                          {"ASI input", 62, {true, true}}, {"first ASI input", 61, {true, true}},
+                          {"last ASI input", 64, {true, true}}, {"multicast from 0.0.0.0", 30, {false, false}, 1}};
     // Whether a 128-page time ring holds a record stamped (40 bits) in second s after a device clock value.
     auto stampedIn = [&](uint32_t first, uint64_t clock, int s) {
         for (uint32_t p = 0; p < 128; ++p) {
@@ -265,7 +266,8 @@ TEST_F(DeviceTest, InputTheListDisablesCarriesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         device = std::make_unique<sim::Device>(config, now, kY2k);
-        playPcrTestFile(64); // the inputs of the rows carry the built-in stream: 4000 packets a second
+        // The inputs a row reads carry the built-in stream (4000 packets a second), the file another one.
+        playPcrTestFile(c.input == 64 ? 1 : 64);
         ask({{0x0610, {0xFF, 0xFF}}, {0x0622, {0, 0}}, answerRequest(0)});
         advanceMs(1000);
         const auto index = static_cast<uint8_t>(c.input - 1);
@@ -279,8 +281,8 @@ TEST_F(DeviceTest, InputTheListDisablesCarriesNothing)
         const Bytes after = page(0x10);
         const uint64_t packets = 4000u * (c.carried[0] + c.carried[1]);
         EXPECT_EQ(inputPackets(after, c.input) - inputPackets(before, c.input), packets);
-        const int next = c.input + 1;
-        EXPECT_EQ(inputPackets(after, next) - inputPackets(before, next), 8000u) << "the next input";
+        const int next = c.input < 64 ? c.input + 1 : c.input - 1;
+        EXPECT_EQ(inputPackets(after, next) - inputPackets(before, next), 8000u) << "the neighbouring input";
         uint64_t pidPackets = 0; // since the erase, a second before the commit
         for (uint32_t p = 0; p < 256; ++p) {
             const Bytes m = memory(256u * index + p);

@@ -68,6 +68,7 @@ TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
 
     struct Case { const char* name; std::string text; QString shownStart; bool cut; } cases[] = {
         {"line breaks as blanks", "Cannot write  /tmp/a\nb\r\nc.ini", "Cannot write  /tmp/a b c.ini", false},
+        {"a lone carriage return as a blank", "Cannot open  /tmp/a\rb.ini", "Cannot open  /tmp/a b.ini", false},
         {"a long text cut", std::string(AnswerProcessor::kNoAnswer) + "  Counters erased.", "Device answer", true},
         {"thirty line breaks", std::string(30, '\n') + "x", QString(30, ' ') + "x", false}};
     auto* line = qobject_cast<StatusLabel*>(rd->ComLab.data());

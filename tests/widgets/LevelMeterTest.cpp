@@ -24,6 +24,9 @@ TEST(LevelMeter, BarColourAndLengthByLevel)
         EXPECT_EQ(image.pixel(c.level + 8, 24), c.bar);
         EXPECT_EQ(image.pixel(c.level + 9, 24), 0xFF604020u);
         EXPECT_EQ(image.pixel(c.level + 10, 24), c.pastBar);
+        // Past the bar the scale fills rows 18..30 between the frame's rules at rows 17 and 31.
+        for (int y = 17; y <= 31; ++y)
+            EXPECT_EQ(image.pixel(c.level + 10, y), y == 17 || y == 31 ? 0xFF604020u : c.pastBar) << "row " << y;
     }
 }
 
