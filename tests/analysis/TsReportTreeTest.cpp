@@ -111,6 +111,10 @@ TEST(TsReportTreeTest, ServicesFollowThePatCountCappedAndExpandedFromTwo)
         EXPECT_EQ(services.children[0].image, c.firstChildImage);
         EXPECT_EQ(services.children.at(listed + 1).image, c.patImage);
         EXPECT_EQ(services.children.back().text, "Elementary Streams PID: 0 ... 8191");
+        std::string tables;
+        for (size_t k = listed + 1; k < listed + 10; ++k)
+            tables += services.children.at(k).text.substr(0, 4);
+        EXPECT_EQ(tables, "PAT PMT SDT NIT CAT TDT TOT BAT EIT ");
     }
 }
 
@@ -122,11 +126,22 @@ TEST(TsReportTreeTest, MissingPmtIsALeafThatNamesTheConfiguration)
     EXPECT_TRUE(missing.children.empty());
     EXPECT_EQ(missing.image, 43);
     EXPECT_EQ(missing.selectedImage, 34);
-    const TreeNode* pmt = childStartingWith(services, "PMT -  Program Map Tables              PID: ...");
-    ASSERT_TRUE(pmt && pmt->children.size() == 2u);
-    EXPECT_EQ(pmt->children[0].text, " Service Id: 256   0x0100     PMT PID: 4352   0x1100");
-    EXPECT_EQ(pmt->children[0].image, 2);
-    EXPECT_EQ(pmt->children[1].image, 44);
+    // Program 0xFFFF: its PMT is found, its line takes the picture of a missing one all the same.
+    Capture last(kInput);
+    last.setSlot(0, repeated(0x0000, {patOf(0xFFFF, 1)}));
+    last.setSlot(kFirstPmtSlot, repeated(0x0FFF, {LongSection{0x02, 0xFFFF, 0, true, 0, 0, pmtBody(0x101, {})}.bytes()}));
+    struct Case { const char* name; TreeNode services; size_t line; std::string text; int image; } cases[] = {
+        {"found", services, 0, " Service Id: 256   0x0100     PMT PID: 4352   0x1100", 2},
+        {"not found", services, 1, " Service Id: 0   0x0000     PMT PID: 0   0x0000", 44},
+        {"program 0xFFFF", Db(last).tree().at(3), 0, " Service Id: 65535   0xFFFF     PMT PID: 4095   0x0FFF", 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TreeNode* pmt = childStartingWith(c.services, "PMT -  Program Map Tables              PID: ...");
+        ASSERT_TRUE(pmt && pmt->children.size() > c.line);
+        EXPECT_EQ(pmt->children[c.line].text, c.text);
+        EXPECT_EQ(pmt->children[c.line].image, c.image);
+    }
 }
 
 TEST(TsReportTreeTest, LanguageOfAnEsDescriptorOnlyForAudioStreams)

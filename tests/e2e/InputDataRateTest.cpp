@@ -115,8 +115,11 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         int ticks; // to End of Data Base
         int marker;
         const char* memoStart;
+        int packets = 2;         // input 1's packets a reading
+        int64_t maximum = 3008;  // the running maximum shown, kbit/s
     } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048"},
                  {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"},
+                 {"rates below 100: the maximum starts at 100", 16, 3, 5, " Data Rate of Input Streams", 0, 100},
                  {"16 records, the marker past the last", 16, 3, 16,
                   " Data Rate of Input Streams\n \n Analyzer Mode \tData from File\n File Name: "}};
     for (const Case& c : cases) {
@@ -126,8 +129,8 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
             const size_t at = static_cast<size_t>(r) * 1024;
             bytes[at + 8] = 1;                     // device time 2^56 + r × 65536 ticks
             bytes[at + 13] = static_cast<char>(r);
-            bytes[at + 512 + 6] = static_cast<char>(2 * r >> 8); // input 1: 2 packets a reading
-            bytes[at + 512 + 7] = static_cast<char>(2 * r & 0xFF);
+            bytes[at + 512 + 6] = static_cast<char>(c.packets * r >> 8); // input 1
+            bytes[at + 512 + 7] = static_cast<char>(c.packets * r & 0xFF);
         }
         testutil::writeFile(file, bytes);
         page->DfromFileSButton2->click();
@@ -150,6 +153,7 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         rd->poll.ReadTimerTimer();
         EXPECT_EQ(page->ScrollBar1->value(), c.marker) << "a stopped playback takes no step";
         EXPECT_EQ(memo().rfind(c.memoStart, 0), 0u) << memo();
+        EXPECT_EQ(page->Label12->text().toStdString(), "Data Rate max: " + FormatThousands(c.maximum) + " kbit/s");
     }
     // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
     EXPECT_EQ(page->Series13Line->at(10).y(), 3008);

@@ -25,14 +25,23 @@ struct TsReport : WindowAndDevice {
     testutil::TempDir dir;
 
     void SetUp() override { installDialogs(dialogs), startWithBuiltInStreams(); }
+    std::vector<QColor> panels; // the colours Panel96 showed between the steps, each change once
     // Runs the report's chain as its timer would, calling the handler at once.
     void runToEnd()
     {
+        panels.clear();
+        auto seePanel = [&] {
+            if (const QColor c = lampColor(w->TabSheet16->Panel96); panels.empty() || panels.back() != c)
+                panels.push_back(c);
+        };
         while (rd->link.busy() || rd->AnswerTimer->isActive())
-            if (rd->link.busy())
+            if (rd->link.busy()) {
                 ASSERT_TRUE(testutil::waitUntil([&] { return !rd->link.busy(); }, 60000));
-            else
+            } else {
+                seePanel();
                 rd->AnswerTimerTimer();
+            }
+        seePanel();
     }
     // Checks the inputs on the page, runs the multi-channel report into file and loads it back.
     MemStream report(const std::vector<int>& inputs, const std::string& file)
@@ -71,13 +80,20 @@ void expectBodies(const MemStream& rep, const std::vector<int>& inputs)
 
 TEST_F(TsReport, MultiChannelReportHoldsTheCheckedInputsInOrder)
 {
-    struct Case { const char* name; std::vector<int> inputs; } cases[] = {{"no input", {}}, {"inputs 1 and 2", {1, 2}}};
+    // Panel96: query, running, appended, skipped (0xBBGGRR).
+    const QColor q = tColor(0xB0C0C0), r = tColor(0x20FF60), a = tColor(0x10C010), s = tColor(0xB0D0D0);
+    struct Case { const char* name; std::vector<int> inputs; std::vector<QColor> panels; } cases[] = {
+        {"no input", {}, {q, s, r}},
+        {"inputs 1 and 2", {1, 2}, {q, r, a, r, a, s, r}},
+        {"inputs 2 and 64", {2, 64}, {q, s, r, a, s, r, a, r}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.file(std::string(c.name) + ".srp");
         const MemStream rep = report(c.inputs, file);
         EXPECT_EQ(status().toStdString(), "TS Report saved as  " + file);
         expectBodies(rep, c.inputs);
+        EXPECT_EQ(panels, c.panels);
         EXPECT_EQ(w->TabSheet16->channelFont(3), tColor(0x809090));
         for (int n : c.inputs)
             EXPECT_EQ(w->TabSheet16->channelFont(n), tColor(0x00FFFF)) << n;

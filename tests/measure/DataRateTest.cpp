@@ -210,6 +210,7 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
 
 TEST(DataRateReport, GateOfTheWindowAndTheMarker)
 {
+    constexpr int kMarkerMode = -1; // the mode the marker's scroll bar gives at its position
     struct Case {
         const char* name;
         uint64_t gateTicks;
@@ -224,6 +225,8 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         {"less than 1 ms apart: no division, 0", 150000, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0},
         {"marker within the file", kSecond, 0x101, 7, 50, "DR: 3 008", "(marker position: 7)", 500},
         {"marker past the file", kSecond, 0x101, 70, 50, "DR: 3 008", "(marker position: 49)", 500},
+        {"marker on the last rate", kSecond, kMarkerMode, 48, 50, "DR: 3 008", "(marker position: 48)", 500},
+        {"marker on the last record", kSecond, kMarkerMode, 49, 50, "DR: 3 008", "(last position)", 500},
         {"a count went back: a new base, no rate", kSecond, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0, 999},
     };
     for (const Case& c : cases) {
@@ -235,7 +238,8 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         put(&window[1024 + 8 * (63 + 3)], c.latestInput3);
         put(&window[8 * 2], 100);
         put(&window[1024 + 8 * 2], 600);
-        datarate::ReportContext ctx{c.mode, "f.dat", c.position, c.records, 3};
+        const int mode = c.mode == kMarkerMode ? datarate::markerMode(c.position, c.records) : c.mode;
+        datarate::ReportContext ctx{mode, "f.dat", c.position, c.records, 3};
         const datarate::TrafficReport t = datarate::inputTrafficReport(window, ctx);
         EXPECT_NE(t.selectedLine.find(c.inputLine), std::string::npos) << t.selectedLine;
         EXPECT_EQ(t.selectedLine.rfind(" Input3\t", 0), 0u);
