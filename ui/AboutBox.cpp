@@ -86,10 +86,12 @@ void TAboutBox::done(int result)
     QDialog::done(result);
 }
 
+// The window as the operator sees it, frame and all, stands in the middle of the screen.
 void TAboutBox::showEvent(QShowEvent* event)
 {
+    const QRect frame = frameGeometry();
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+        move(s->availableGeometry().center() - (frame.center() - frame.topLeft()));
     QDialog::showEvent(event);
 }
 

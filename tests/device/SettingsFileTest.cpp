@@ -29,6 +29,7 @@ TEST(SettingsFile, ValuesOfAHandWrittenFileWithinTheirBounds)
          [](auto& s) { return static_cast<int64_t>(s.channelMask); }, 0xFFFFFFFF},
         {"channel 0", "[TS Analyzer]\nSelected Channel=0\n", [](auto& s) { return s.selectedChannel; }, 1},
         {"ARP 256", "[Network Setup]\nARP Repetition Time=256\n", [](auto& s) { return s.arpTime; }, 180},
+        {"IGMP -1", "[Network Setup]\nIGMP Repetition Time=-1\n", [](auto& s) { return s.igmpTime; }, 120},
         {"sampling 100", "[Arrival Time]\nSampling Time=100\n", [](auto& s) { return s.samplingTime; }, 60},
         {"span 9", "[Arrival Time]\nSpan=9\n", [](auto& s) { return s.span; }, 5},
         {"cutting -3", "[Arrival Time]\nPacket Cutting=-3\n", [](auto& s) { return s.packetCutting; }, 0},

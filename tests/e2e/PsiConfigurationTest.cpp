@@ -107,16 +107,19 @@ TEST_F(PsiConfiguration, AllInputsRunUploadsEveryInputAndStopsOnAFailedAnswer)
          "False answer received !   PSI Analyzer of Channel 20 not programmed.   Configuration of Channel 1 ... 64 "
          "stopped."},
     };
-    // Input 2 takes a stream: its words come from its PAT; input 3 keeps its words.
-    rd->KXnet.IPConnTable.seek(16 + 7);
-    rd->KXnet.IPConnTable.write(std::vector<uint8_t>{1});
+    // Inputs 2, 4 and 61 take a multicast, unicast and ASI stream: their words
+    // come from their PAT; input 3 is disabled and keeps its words.
+    for (const auto& [input, type] : {std::pair{2, 1}, {4, 2}, {61, 3}}) {
+        rd->KXnet.IPConnTable.seek((input - 1) * 16 + 7);
+        rd->KXnet.IPConnTable.write(std::vector<uint8_t>{static_cast<uint8_t>(type)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PsiConfRowOf(rd->KXnet, 3) = DefaultPsiConfigRow();
         PsiConfRowOf(rd->KXnet, 5)[8] = 0x60640065;
-        // Inputs 1 and 2 are one upload each; input 2 reads its 8 PAT pages before.
+        // One upload per input; inputs 2 and 4 read their 8 PAT pages before.
         if (c.faultAt) {
-            const int answer = device.answerCount() + c.faultAt + 8;
+            const int answer = device.answerCount() + c.faultAt + 16;
             c.drop ? device.dropAnswerAt(answer) : device.wrongHeadAnswerAt(answer);
         }
         const int first = device.frameCount();
@@ -130,6 +133,9 @@ TEST_F(PsiConfiguration, AllInputsRunUploadsEveryInputAndStopsOnAFailedAnswer)
         for (size_t i = 0; i < uploads.size(); ++i)
             EXPECT_EQ(uploads[i][27], i) << "upload " << i;
         EXPECT_EQ(psiWordCode(device.state().psiConfig[1][8]), 3);
+        // The first program of input n is service n x 10 + 1, its PMT on PID 0x100.
+        EXPECT_EQ(device.state().psiConfig[3][8], 0x61000029u);
+        EXPECT_EQ(device.state().psiConfig[60][8], 0x61000263u);
         EXPECT_EQ(device.state().psiConfig[2], DefaultPsiConfigRow());
         EXPECT_EQ(device.state().psiConfig[4][8], 0x60640065u);
     }

@@ -1,8 +1,10 @@
 // The Help, Tools and About menus: what reaches the desktop's shell, what the
 // status line says, and how the About box holds and gives back the window.
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -100,6 +102,7 @@ TEST_F(WindowTest, AboutBoxHoldsTheWindowUntilItClosesAnyWay)
         w->menuEntry("RQ-6203 Real-Time TS Analyzer")->trigger();
         EXPECT_TRUE(w->AboutBox->isVisible() && w->AboutBox->isEnabled());
         EXPECT_FALSE(w->isEnabled());
+        EXPECT_EQ(w->AboutBox->frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
         closers[i](w->AboutBox);
         EXPECT_FALSE(w->AboutBox->isVisible());
         EXPECT_TRUE(w->isEnabled());

@@ -111,6 +111,33 @@ TEST_F(SettingsWindow, SaveWritesTheSettingsTheAlarmCodesAndTheCaptureWords)
     EXPECT_EQ(terminated, 1);
 }
 
+// Each key is written back from the control its load filled: a save repeats
+// what the operator saw, the two rows setting each switch opposite ways.
+TEST_F(SettingsWindow, SaveWritesBackWhatALoadShowed)
+{
+    struct Case { const char* name; const char* loaded; std::vector<const char*> saved; } cases[] = {
+        {"all on but the extended mode",
+         "[Project]\r\nHelp=2\r\n[Network Setup]\r\nIGMP Repetition Time=0\r\n[TS Analyzer]\r\nExtended PSI Mode=0\r\n"
+         "[Settings]\r\nForced Measurements=1\r\n[Arrival Time]\r\nSpan=1\r\nPacket Cutting=4\r\n[PCR Analyzer]\r\nFull Sample=1\r\n",
+         {"Help=1", "IGMP Repetition Time=0", "Use RE-Rez=1", "Extended PSI Mode=0", "Auto Query=1",
+          "Forced Measurements=1", "Separated Cycle=1", "Beep=1", "Span=1", "Packet Cutting=4", "Full Sample=1"}},
+        {"all off but the extended mode",
+         "[Project]\r\nHelp=0\r\n[IP Address]\r\nUse RE-Rez=0\r\n[Settings]\r\nAuto Query=0\r\nSeparated Cycle=0\r\n"
+         "Beep=0\r\n[Arrival Time]\r\nSpan=3\r\nPacket Cutting=9\r\n",
+         {"Help=0", "Use RE-Rez=0", "Extended PSI Mode=1", "Auto Query=0", "Forced Measurements=0",
+          "Separated Cycle=0", "Beep=0", "Span=3", "Packet Cutting=4", "Full Sample=0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.loaded);
+        std::filesystem::remove(kx().SettingsFile);
+        w->SaveSettings1Click();
+        const std::string text = testutil::readFile(kx().SettingsFile);
+        for (const char* line : c.saved)
+            EXPECT_NE(text.find("\n" + std::string(line) + "\r\n"), std::string::npos) << line;
+    }
+}
+
 // A file that does not read as settings replaces nothing shown (at start the
 // defaults); a UTF-8 mark hides no section and goes with the next save.
 TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShown)
