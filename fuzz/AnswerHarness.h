@@ -9,6 +9,7 @@
 // answer itself.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,15 +61,28 @@ inline TFormR& window()
         new QApplication(argc, argv);
         installDialogs(std::make_shared<YesDialogs>());
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
+        // The program folder is the harness's own: the settings there keep the
+        // program from querying a device at start, and the files the steps
+        // write stay there. The run's own folder is the current one again
+        // afterwards, for the fuzzer's files.
+        const std::string folder = harnessFolder();
+        for (const char* sub : {"/Settings", "/IPconPGM", "/PCR"})
+            std::filesystem::create_directories(folder + sub);
+        const char settings[] = "[Settings]\r\nAuto Query=0\r\n";
+        if (!writeFile(folder + "/Settings/RQ6203a.ini", reinterpret_cast<const uint8_t*>(settings),
+                       sizeof settings - 1))
+            std::abort();
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder));
         auto* made = new TFormR;
         made->FormCreate();
+        QDir::setCurrent(here);
         TFormRd& rd = *made->FormRd;
         rd.poll.ReadTimer->stop();
-        // The files a step writes go to a folder of the harness.
-        rd.KXnet.ProgramDir = harnessFolder();
-        for (const char* sub : {"/IPconPGM", "/PCR"})
-            std::filesystem::create_directories(harnessFolder() + sub);
         rd.KXnet.IPaddress = kNoHost;
+        QCoreApplication::sendPostedEvents();
+        if (rd.busy() || rd.commandWaiting() || rd.KXnet.ProgramDir != folder)
+            std::abort();
         return made;
     }();
     return *w;
