@@ -146,9 +146,10 @@ inline std::vector<QString> shown(const QWidget* root, bool withLamps)
 {
     std::vector<QString> out;
     for (const QWidget* w : root->findChildren<const QWidget*>()) {
-        QString s = w->objectName() + "=";
-        if (w->objectName().isEmpty())
+        // Qt's own parts of a component (a spin box's edit) have names of Qt's.
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
             continue;
+        QString s = w->objectName() + "=";
         if (auto* l = qobject_cast<const QLabel*>(w))
             s += l->text() + (withLamps ? "|" + lampColor(l).name() : QString());
         else if (auto* e = qobject_cast<const QLineEdit*>(w))

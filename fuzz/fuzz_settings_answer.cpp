@@ -1,9 +1,10 @@
-// The device's answer to a network settings command, through the command's
-// acknowledgement step: the operator presses one of the eleven buttons of the
-// device settings page (byte 0 picks it), then any datagram comes back. Only
-// a whole status answer confirms the command: its lamp turns green and the
-// fields it reads back show the answer's bytes, every other field as it was.
-// Anything else changes no field of the page and sends nothing.
+// The device's answer to a network settings command or to the settings
+// query, through its answer step: the operator presses one of the twelve
+// buttons of the device settings page (byte 0 picks it), then any datagram
+// comes back. Only a whole status answer confirms a command: its lamp turns
+// green and the fields it reads back show the answer's bytes, every other
+// field as it was; the query shows every setting of the answer. Anything
+// else changes no field of the page and sends nothing.
 // Byte 0, then a datagram as long as the link takes.
 // max_len: 8193
 #include <QCheckBox>
@@ -55,7 +56,25 @@ std::map<QString, QString> readBack(int code, Datagram a)
                                           {ip, dotted(a, at + 8)},
                                           {mask, dotted(a, at + 12)}};
     };
+    auto seconds = [&a](size_t at, const char* upDown, const char* label, const char* report) {
+        const int n = std::min(a[at] << 8 | a[at + 1], 255);
+        return std::map<QString, QString>{
+            {upDown, QString::number(n)},
+            {label, n == 0 ? QString(report) + " Report: Switched Off"
+                           : QString(report) + " Report Time: " + (report[0] == 'A' ? " " : "") + QString::number(n) + " s"}};
+    };
     switch (code) {
+    case wcQuery: {
+        // The settings query shows every setting the status answer holds.
+        std::map<QString, QString> all = {{"Edit4", dotted(a, 258)}};
+        for (int c : {wcSetAnalyzerIp, wcSetControlMac, wcSetAnalyzerMac, wcSetControlGateway, wcSetAnalyzerGateway,
+                      wcSetAnalyzerInputConfig})
+            all.merge(readBack(c, a));
+        all.merge(seconds(264, "UpDown4", "Label84", "ARP"));
+        all.merge(seconds(280, "ARP_UpDown", "Label58", "ARP"));
+        all.merge(seconds(342, "IGMP_UpDown", "Label59", "IGMP"));
+        return all;
+    }
     case wcSetAnalyzerIp:
         return {{"Edit5", dotted(a, 274)}};
     case wcSetControlMac:
@@ -107,10 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {wcSetUserText, page->SetUserTextButton, page->Panel50},
         {wcSetReportTimes, page->SetARP_IGMP_ReportTimeButton, page->Panel54},
         {wcSetArpReportTime, page->Button16, page->Panel94},
+        {wcQuery, page->Button2, page->Panel41},
     };
     const Command& c = commands[data[0] % std::size(commands)];
     answers::operatorDoes([&] { c.button->click(); });
-    if (rd.KXnet.WaitCode != c.code || answers::bgr(c.lamp) != 0xA0B0B0)
+    const bool query = c.code == wcQuery;
+    if (rd.KXnet.WaitCode != c.code || (!query && answers::bgr(c.lamp) != 0xA0B0B0))
         __builtin_trap();
     const std::vector<QString> before = answers::shown(page, false);
     const QString edit3 = w.TabSheet1->Edit3->text();
@@ -129,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         return 0;
     }
-    if (answers::bgr(c.lamp) != 0x108020 || rd.ComLab->text() != status + "   Device reveived the command.")
+    if (query ? rd.ComLab->text() != status
+              : answers::bgr(c.lamp) != 0x108020 || rd.ComLab->text() != status + "   Device reveived the command.")
         __builtin_trap();
     const std::map<QString, QString> expected = readBack(c.code, answer);
     if (after.size() != before.size())
@@ -142,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     const QString shownIp = w.TabSheet1->Edit3->text();
-    if (c.code == wcSetAnalyzerIp ? shownIp != dotted(answer, 274) : shownIp != edit3)
+    if (c.code == wcSetAnalyzerIp || query ? shownIp != dotted(answer, 274) : shownIp != edit3)
         __builtin_trap();
     return 0;
 }

@@ -367,8 +367,8 @@ bool makeAnswerSeeds(const fs::path& out, ShippedDevice& dev, const Bytes& dataB
     grown.insert(grown.end(), counters.begin(), counters.end());
     grown.insert(grown.end(), pid.begin() + static_cast<ptrdiff_t>(at + 3 + oldCounters), pid.end());
     ok &= put("pid_memory", "long", grown);
-    // The settings commands, one seed each, the device's status answer acknowledging it.
-    for (uint8_t c = 0; c < 11; ++c)
+    // The settings commands and the settings query, one seed each, the device's status answer to it.
+    for (uint8_t c = 0; c < 12; ++c)
         ok &= put("settings_answer", "long_" + std::to_string(c), cat({{c}, status}));
     // The one-touch steps: the status answer (stopped for the stop), the PAT slot for its reads; input 1 or 64 next.
     for (uint8_t e = 0; e < 14; ++e)
