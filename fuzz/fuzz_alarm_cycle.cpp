@@ -1,8 +1,9 @@
 // Answers of any length and content through the alarm cycle's evaluations:
 // the three counter pages, the PID page passes of every input, then the grid
 // texts and the report over the data base they leave.
-// The longest answer the cycle evaluates: a counter page answer of the device.
-// max_len: 1072
+// An answer datagram as long as the link takes: a counter page answer and
+// what follows it.
+// max_len: 8192
 #include <cstddef>
 #include <cstdint>
 #include <span>

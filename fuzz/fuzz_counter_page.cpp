@@ -1,7 +1,8 @@
 // Counter page answers of any length and content, two in a row as the
 // traffic page takes them.
-// A counter page answer of the device.
-// max_len: 1072
+// An answer datagram as long as the link takes: a counter page answer and
+// what follows it.
+// max_len: 8192
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,7 +1,8 @@
 // The device diagnostics report: one answer datagram, read as the status
 // answer, the counter page and the Device Information Table in turn.
-// A full status answer of the device.
-// max_len: 1072
+// An answer datagram as long as the link takes: a full status answer and
+// what follows it.
+// max_len: 8192
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,7 +1,8 @@
 // The two answers of the IP diagnostics module, the input split in two, as
 // the page takes them into the image and writes the report.
-// Two answers of the device, one after the other.
-// max_len: 2116
+// Two answers of the device, one after the other, each as long as the link
+// takes.
+// max_len: 16384
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -6,8 +6,8 @@
 // loader makes sound of it (ASI ports, type range, control bytes of comments).
 //
 // Input: the actual list (1024 bytes, zeros where the input is shorter), then
-// the answer datagram.
-// max_len: 2074
+// the answer datagram, as long as the link takes.
+// max_len: 9216
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,10 @@
 // PID analyzer: any bytes as the two reads of an input's PID memory, the
 // counter page answer and a channel data base, through the report and the
 // insertion of the PID records.
-// Both reads of all 256 PID pages, the counter page answer and a channel data
-// base of the simulator's multiplex, with their length fields.
-// max_len: 620611
+// Both reads of all 256 PID pages, the counter page answer as long as the
+// link takes and a channel data base of the simulator's multiplex, with
+// their length fields.
+// max_len: 627731
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Status answers of the device: any datagram.
-// A full status answer of the device.
-// max_len: 1072
+// An answer datagram as long as the link takes: a full status answer and
+// what follows it.
+// max_len: 8192
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -318,6 +318,73 @@ Bytes dataRateFile(ShippedDevice& dev)
     return out;
 }
 
+// Device answers as long as the link takes them (8192 bytes): each a sound
+// answer of the shipped simulator followed by its own bytes again, as the
+// harnesses that stand for an answer step take them, in front of them the
+// bytes that pick the step; the PAT slot that the PSI configuration reads is
+// as long. Files <harness>/long*.
+bool makeAnswerSeeds(const fs::path& out, ShippedDevice& dev, const Bytes& dataBase)
+{
+    constexpr size_t kDatagram = 8192;
+    auto longest = [](const Bytes& answer) {
+        Bytes b;
+        while (b.size() < kDatagram)
+            b.insert(b.end(), answer.begin(), answer.begin() + static_cast<ptrdiff_t>(std::min(answer.size(), kDatagram - b.size())));
+        return b;
+    };
+    auto put = [&out](const std::string& harness, const std::string& name, const Bytes& seed) {
+        std::error_code ec;
+        fs::create_directories(out / harness, ec);
+        std::ofstream f(out / harness / name, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+        return static_cast<bool>(f);
+    };
+    const Bytes status = longest(dev.page(0x00));
+    const Bytes counters = longest(dev.page(0x10));
+    const Bytes list = dev.page(0x01);
+    const Bytes patSlot = dev.memoryPages(0x4000, 8, false);
+    const Bytes stopped = longest(dev.ask(frames::frame({{sim::kRegMeasStop, {0x00, 0x01}}, {sim::kRegAnswerRequest, {0x00, 0x00}}})));
+    const Bytes readBack = longest(dev.ask(BuildPsiConfigReadFrame("_127.0.0.2_____", 1)));
+    bool ok = true;
+    ok &= put("status_answer", "long", status);
+    ok &= put("device_diagnostics", "long", status);
+    ok &= put("alarm_cycle", "long", counters);
+    ok &= put("counter_page", "long", counters);
+    ok &= put("pcr_device_time", "long", counters);
+    ok &= put("ip_diagnostics", "long", cat({longest(dev.page(0x11)), longest(dev.page(0x12))}));
+    // The actual list: the device's own with input 2 on another port.
+    Bytes actual = slice(list, 26, 1024);
+    actual[16 + 5] ^= 0x01;
+    ok &= put("ip_list_device", "long", cat({actual, longest(list)}));
+    // The PID reads as the PID memory seed has them, with the counter page answer as long as the link takes.
+    Bytes pid = pidMemoryInput(dev, dataBase);
+    size_t at = 4;
+    for (int part = 0; part < 4; ++part)
+        at += 3 + (static_cast<size_t>(pid[at]) << 16 | static_cast<size_t>(pid[at + 1]) << 8 | pid[at + 2]);
+    const size_t oldCounters = static_cast<size_t>(pid[at]) << 16 | static_cast<size_t>(pid[at + 1]) << 8 | pid[at + 2];
+    Bytes grown(pid.begin(), pid.begin() + static_cast<ptrdiff_t>(at));
+    appendBE(grown, kDatagram, 3);
+    grown.insert(grown.end(), counters.begin(), counters.end());
+    grown.insert(grown.end(), pid.begin() + static_cast<ptrdiff_t>(at + 3 + oldCounters), pid.end());
+    ok &= put("pid_memory", "long", grown);
+    // The settings commands and the settings query, one seed each, the device's status answer to it.
+    for (uint8_t c = 0; c < 12; ++c)
+        ok &= put("settings_answer", "long_" + std::to_string(c), cat({{c}, status}));
+    // The one-touch steps: the status answer (stopped for the stop), the PAT slot for its reads; input 1 or 64 next.
+    for (uint8_t e = 0; e < 14; ++e)
+        ok &= put("one_touch", "long_" + std::to_string(e),
+                  cat({{e, static_cast<uint8_t>(e % 2 ? 0x3F : 0x80)}, e == 8 ? patSlot : e == 1 ? stopped : status}));
+    // The PSI configuration of input 1 from its PAT slot, and the read-back of its words.
+    ok &= put("psi_config_answer", "long_pat", cat({{0x00, 0x00}, patSlot}));
+    ok &= put("psi_config_answer", "long_pat_extended", cat({{0x02, 0x00}, patSlot}));
+    ok &= put("psi_config_answer", "long_read_back", cat({{0x01, 0x00}, readBack}));
+    // The IP connection list: the download acknowledged, the read-back's status answer and list.
+    ok &= put("ip_list_answer", "long_download", cat({{0x00}, status}));
+    ok &= put("ip_list_answer", "long_read_back_status", cat({{0x01}, status}));
+    ok &= put("ip_list_answer", "long_read_back_list", cat({{0x02}, longest(list)}));
+    return ok;
+}
+
 bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
 {
     std::error_code ec;
@@ -376,6 +443,7 @@ int main(int argc, char** argv)
     ok &= write(out, "sections", cat({{0x82}, fullPmt()}));
     ok &= write(out, "si_tables", cat({{0x80}, fullSdt()}));
     ok &= write(out, "data_rate_file", dataRateFile(dev));
+    ok &= makeAnswerSeeds(out, dev, dataBase);
     if (!ok) {
         std::cerr << "make_seeds: cannot write the seeds to " << out << "\n";
         return 1;

@@ -1,0 +1,185 @@
+#pragma once
+// The program's main window, offscreen and made once for the whole run, and
+// a device answer delivered to it the way the link delivers one: the link's
+// receive rule stores the datagram (or refuses it: the exchange then ends
+// without an answer) and the answer timer's handler runs the answer
+// processor, which runs the step of the pending wait code. The device
+// address names no host, so a frame a step sends ends at once, unsent; the
+// harness takes that end without processing it and gives the step its next
+// answer itself.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "device/FormRd.h"
+#include "device/Frames.h"
+#include "platform/Seams.h"
+#include "ui/Base1.h"
+#include "widgets/Palette.h"
+
+namespace answers {
+
+// An address that no host has: an exchange with it fails before anything is sent.
+inline constexpr const char* kNoHost = "no.device";
+
+// The operator says Yes to every question and chooses no file.
+class YesDialogs : public Dialogs {
+public:
+    Answer ask(const std::string&, bool, int, int) override { return Answer::Yes; }
+    void message(const std::string&, int, int) override {}
+    std::string openFile(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+    std::string saveFile(const std::string&, const std::string&, const std::string&, const std::string&) override
+    {
+        return {};
+    }
+};
+
+inline TFormR& window()
+{
+    static TFormR* w = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        installDialogs(std::make_shared<YesDialogs>());
+        installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
+        // The program folder is the harness's own: the settings there keep the
+        // program from querying a device at start, and the files the steps
+        // write stay there. The run's own folder is the current one again
+        // afterwards, for the fuzzer's files.
+        const std::string folder = harnessFolder();
+        for (const char* sub : {"/Settings", "/IPconPGM", "/PCR"})
+            std::filesystem::create_directories(folder + sub);
+        const char settings[] = "[Settings]\r\nAuto Query=0\r\n";
+        if (!writeFile(folder + "/Settings/RQ6203a.ini", reinterpret_cast<const uint8_t*>(settings),
+                       sizeof settings - 1))
+            std::abort();
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(folder));
+        auto* made = new TFormR;
+        made->FormCreate();
+        QDir::setCurrent(here);
+        TFormRd& rd = *made->FormRd;
+        rd.poll.ReadTimer->stop();
+        rd.KXnet.IPaddress = kNoHost;
+        QCoreApplication::sendPostedEvents();
+        if (rd.busy() || rd.commandWaiting() || rd.KXnet.ProgramDir != folder)
+            std::abort();
+        return made;
+    }();
+    return *w;
+}
+
+inline TFormRd& record() { return *window().FormRd; }
+
+// Ends the exchange that a step started (it fails at once) without letting a
+// timer run the answer processor: the harness gives the next answer itself.
+inline void settle()
+{
+    TFormRd& rd = record();
+    while (rd.link.busy()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        std::this_thread::yield();
+    }
+    rd.AnswerTimer->stop();
+}
+
+struct Outcome {
+    bool taken = false;  // the link's receive rule took the datagram
+    bool sent = false;   // the step started the next exchange
+    bool polling = false; // the step switched the poll timer on
+};
+
+// One datagram as the link receives it, then the answer timer's tick. The
+// frame a step sends is left in KXnet.Cmd.
+inline Outcome deliver(std::span<const uint8_t> datagram)
+{
+    TFormRd& rd = record();
+    TKXnet& k = rd.KXnet;
+    const size_t size = std::min(datagram.size(), kMaxDatagram);
+    k.AnswerStream.zeroFill();
+    k.AnswerSize = 0;
+    k.datasize = 0;
+    k.Cmd.clear();
+    rd.poll.ReadTimer->stop();
+    Outcome o;
+    o.taken = size > 0 && rd.link.Socket1UDPRead(datagram.data(), size);
+    rd.AnswerTimerTimer();
+    o.sent = rd.link.busy();
+    o.polling = rd.poll.ReadTimer->isActive();
+    settle();
+    rd.poll.ReadTimer->stop();
+    // Layouts and repaints the step asked for, so that none piles up over the run.
+    QCoreApplication::sendPostedEvents();
+    return o;
+}
+
+// A command of the operator, with its exchange ended unsent.
+template <class F> void operatorDoes(F&& action)
+{
+    action();
+    settle();
+    record().poll.ReadTimer->stop();
+}
+
+// What a part of the window shows: the text, tick, value and (withLamps) the
+// colour of each named component.
+inline std::vector<QString> shown(const QWidget* root, bool withLamps)
+{
+    std::vector<QString> out;
+    for (const QWidget* w : root->findChildren<const QWidget*>()) {
+        // Qt's own parts of a component (a spin box's edit) have names of Qt's.
+        if (w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+            continue;
+        QString s = w->objectName() + "=";
+        if (auto* l = qobject_cast<const QLabel*>(w))
+            s += l->text() + (withLamps ? "|" + lampColor(l).name() : QString());
+        else if (auto* e = qobject_cast<const QLineEdit*>(w))
+            s += e->text();
+        else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            s += QString::number(b->isChecked()) + QString::number(b->isEnabled());
+        else if (auto* n = qobject_cast<const QSpinBox*>(w))
+            s += QString::number(n->value());
+        else if (auto* m = qobject_cast<const QPlainTextEdit*>(w))
+            s += m->toPlainText() + m->palette().color(QPalette::Base).name();
+        else
+            continue;
+        out.push_back(s);
+    }
+    return out;
+}
+
+inline uint32_t bgr(const QLabel* lamp)
+{
+    const QColor c = lampColor(lamp);
+    return static_cast<uint32_t>(c.blue()) << 16 | static_cast<uint32_t>(c.green()) << 8 |
+           static_cast<uint32_t>(c.red());
+}
+
+// A whole status answer as the device's head says: frame type 2, marker 0x0F, page 0, 0x02.
+inline bool fullStatus(const Outcome& o, std::span<const uint8_t> a)
+{
+    return o.taken && a.size() >= 344 && a[21] == 0x02 && a[22] == 0x0F && a[23] == 0x00 && a[24] == 0x02;
+}
+
+inline bool startsWith(const QString& text, const char* head) { return text.startsWith(QLatin1String(head)); }
+
+} // namespace answers
