@@ -394,6 +394,59 @@ bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
     return static_cast<bool>(out);
 }
 
+// The seeds of the harnesses that enter through the handlers of the files at
+// their real sizes:
+// - ts_sample_load: the .tst length (3 bytes), the stamps of the longest
+//   sample the page shows, then input 1's stream a packet beyond the load's
+//   8 MB cut;
+// - sim_ts_open: an 8 MB .ts of input 1's stream, as the program saves a loaded one;
+// - data_rate_view: Input_DR.dat of 4096 readings a second apart (256 blocks),
+//   and its first 150 readings;
+// - arrival_load: a data base file one byte longer than a data base, and a whole one.
+bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
+{
+    const sim::TsGenerator gen(1);
+    auto stream = [&gen](size_t bytes) {
+        Bytes ts((bytes / sim::kTsPacketSize + 1) * sim::kTsPacketSize);
+        for (uint64_t i = 0; i * sim::kTsPacketSize < ts.size(); ++i)
+            gen.packet(i, ts.data() + i * sim::kTsPacketSize);
+        ts.resize(bytes);
+        return ts;
+    };
+    const int64_t stampBytes = tssample::kMaxStampBytes;
+    Bytes sample = {static_cast<uint8_t>(stampBytes >> 16), static_cast<uint8_t>(stampBytes >> 8),
+                    static_cast<uint8_t>(stampBytes)};
+    for (int64_t i = 0; i < stampBytes / 8; ++i) {
+        uint64_t stamp = kDeviceClock + static_cast<uint64_t>(i) * sim::TsGenerator::kPacketTicks;
+        for (int b = 0; b < 8; ++b, stamp >>= 8)
+            sample.push_back(static_cast<uint8_t>(stamp));
+    }
+    const Bytes ts = stream(tssample::kMaxLoadBytes + tssample::kPacketSize);
+    sample.insert(sample.end(), ts.begin(), ts.end());
+
+    Bytes history;
+    for (int n = 0; n < 4096; ++n) {
+        const Bytes a = dev.page(0x10);
+        Bytes record = slice(a, 34, 1024);
+        std::copy(a.begin() + 26, a.begin() + 34, record.begin() + 8);
+        history.insert(history.end(), record.begin(), record.end());
+        dev.wait(1000);
+    }
+
+    const Bytes base = arrivalDataBaseFile();
+    Bytes longer = base;
+    longer.push_back(0);
+    // Beside the full seeds: a whole data base, and a history whose playback ends within its first ticks.
+    auto writeAs = [&out](const std::string& harness, const std::string& name, const Bytes& seed) {
+        std::ofstream f(out / harness / name, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+        return static_cast<bool>(f);
+    };
+    return write(out, "ts_sample_load", sample) && write(out, "sim_ts_open", stream(tssample::kMaxLoadBytes)) &&
+           write(out, "data_rate_view", history) && write(out, "arrival_load", longer) &&
+           writeAs("arrival_load", "whole", base) && writeAs("data_rate_view", "short", slice(history, 0, 150 * 1024));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -444,6 +497,7 @@ int main(int argc, char** argv)
     ok &= write(out, "si_tables", cat({{0x80}, fullSdt()}));
     ok &= write(out, "data_rate_file", dataRateFile(dev));
     ok &= makeAnswerSeeds(out, dev, dataBase);
+    ok &= makeSizeSeeds(out, dev);
     if (!ok) {
         std::cerr << "make_seeds: cannot write the seeds to " << out << "\n";
         return 1;
