@@ -35,9 +35,10 @@ void check(bool sound)
 
 constexpr int kInputs = 64;
 
-// The run started as the operator starts it (no input checked, so the
-// device is read for none), and the report as it stands after 0..63 inputs,
-// each body the smallest a channel data base has.
+// The run started as the operator starts it, no input checked; with the
+// link closed the query that opens it is not sent, so the run waits for the
+// steps the harness runs. Beside it the report as it stands after 0..63
+// inputs, each body the smallest a channel data base has.
 const std::array<MemStream, kInputs>& startRun(HarnessWindow& h)
 {
     static std::array<MemStream, kInputs> reports;
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<int64_t> starts = TsReportBodyStarts(k.mFrep);
     check(starts.size() == static_cast<size_t>(held + 1) && starts.back() == before.size() &&
           k.mFrep.size() == before.size() + rounded && k.mFrep.u32le(0) == k.mFrep.size() &&
-          k.mFrep.u32le(before.size()) == rounded && k.mFrep.u32le(before.size() + chdb::kRepIdAt) == held + 1);
+          k.mFrep.u32le(before.size()) == rounded && k.mFrep.u32le(before.size() + chdb::kRepIdAt) == static_cast<uint32_t>(held + 1));
     // The body's bytes are the channel's, behind its size word and around its position.
     check(k.mFrep.bytes(before.size() + 4, 8) == channel.bytes(chdb::kFullHeaderSize + 4, 8) &&
           k.mFrep.bytes(before.size() + 16, body - 16) == channel.bytes(chdb::kFullHeaderSize + 16, body - 16));

@@ -353,17 +353,15 @@ bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
     // The lengths the two report harnesses declare.
     constexpr size_t kIpDiagFileBytes = 96256, kPidReportFileBytes = 3600000;
     installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 0, 0, 0}));
+    // The list of the shipped program folder's kind: 60 multicast inputs, then the four ASI inputs.
     IpConnTable list{};
     for (size_t i = 0; i < 64; ++i) {
-        uint8_t* e = list.data() + 16 * i;
         const bool asi = i >= 60;
-        const uint8_t head[8] = {static_cast<uint8_t>(asi ? 0 : 239), static_cast<uint8_t>(asi ? 0 : 192),
-                                 static_cast<uint8_t>(asi ? 0 : 1),   static_cast<uint8_t>(asi ? 0 : i + 1),
-                                 static_cast<uint8_t>(asi ? 0 : 0x04), static_cast<uint8_t>(asi ? i - 59 : 0xD2),
-                                 0, static_cast<uint8_t>(asi ? 3 : 1)};
+        const Bytes head = asi ? Bytes{0, 0, 0, 0, 0, static_cast<uint8_t>(i - 59), 0, 3}
+                               : Bytes{239, 192, 1, static_cast<uint8_t>(i + 1), 0x04, 0xD2, 0, 1};
         const std::string comment = ((asi ? "ASI " : "Prog ") + std::to_string(i + 1) + "        ").substr(0, 8);
-        std::copy(std::begin(head), std::end(head), e);
-        std::copy(comment.begin(), comment.end(), e + 8);
+        std::copy(head.begin(), head.end(), list.begin() + static_cast<ptrdiff_t>(16 * i));
+        std::copy(comment.begin(), comment.end(), list.begin() + static_cast<ptrdiff_t>(16 * i + 8));
     }
     auto readBack = [](const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -421,11 +419,11 @@ bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
            "[TS Analyzer]\r\nSelected Channel=1\r\nSelected Inputs1=1\r\nSelected Inputs2=0\r\nExtended PSI Mode=1\r\n\r\n"
            "[Settings]\r\nAuto Query=1\r\nForced Measurements=0\r\nSeparated Cycle=1\r\nBeep=1\r\n\r\n"
            "[Arrival Time]\r\nFile Number=1\r\nSampling Time=1\r\nSpan=5\r\nPacket Cutting=0\r\n\r\n[ES Analyzer]\r\n";
-    for (const char* key : {"Sample Size", "PID", "Channel", "Mode"})
+    const char* const collectorKeys[] = {"Sample Size", "PID", "Channel", "Mode"};
+    for (int f = 0; f < 4; ++f)
         for (int c = 1; c <= 4; ++c) {
-            const std::string k2 = key;
-            const int value = k2 == "Sample Size" ? 100 : k2 == "PID" ? 100 * c + 1 : k2 == "Channel" ? c : 0;
-            ini += k2 + std::to_string(c) + "=" + std::to_string(value) + "\r\n";
+            const int values[] = {100, 100 * c + 1, c, 0};
+            ini += collectorKeys[f] + std::to_string(c) + "=" + std::to_string(values[f]) + "\r\n";
         }
     ini += "Selected Ring Buffer=1\r\n\r\n[PCR Analyzer]\r\nMode=1\r\nFull Sample=0\r\nPCR Scale=0\r\nLast PCR PID=101\r\n\r\n"
            "[Device Name]\r\nKX-6201=RQ-6201 16-Channel TS Analyzer\r\nKX-6202=RQ-6202 32-Channel TS Analyzer\r\n"
