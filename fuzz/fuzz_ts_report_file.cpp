@@ -1,8 +1,9 @@
 // A TS report file (.srp) as the report viewer loads it: the loader and its
 // damage check, and, for a sound report with bodies, the check of the first
 // channel body. A sound report is loaded whole; a damaged one changes nothing.
-// A report of two inputs of the simulator's built-in stream.
-// max_len: 208896
+// The report of all 64 inputs of the shipped simulator, each body with its
+// input's PID records.
+// max_len: 6557696
 #include <cstddef>
 #include <cstdint>
 

@@ -17,11 +17,17 @@
 #include <vector>
 
 #include "DeviceFrames.h"
+#include "FileParts.h"
 #include "analysis/ChannelDbBuilder.h"
 #include "analysis/PsiCapture.h"
 #include "analysis/PsiConfig.h"
+#include "analysis/PsiConfigFile.h"
+#include "analysis/TsReportFile.h"
 #include "analysis/TsSample.h"
+#include "device/IpConnectionList.h"
 #include "device/KXmainR.h"
+#include "measure/IpDiagReport.h"
+#include "measure/PidAnalysis.h"
 #include "platform/Seams.h"
 #include "sim/Device.h"
 #include "sim/InputProfile.h"
@@ -447,6 +453,161 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
            writeAs("arrival_load", "whole", base) && writeAs("data_rate_view", "short", slice(history, 0, 150 * 1024));
 }
 
+// The seeds of the harnesses that enter where the operator's file enters,
+// each the largest file of its kind the program meets:
+//   ts_report_file    the TS report of all 64 inputs of the shipped
+//                     simulator, each body with its input's PID records;
+//   report_viewer     the sample report as shipped: the first two of them;
+//   ts_report_append  input 1's channel data base, led by the count of
+//                     bodies (63) the report holds when the last one comes;
+//   load_settings     a settings file with 256 addresses and the device
+//                     names, the list of the 64 inputs and the PSIconf.dat
+//                     of their capture words, parted by the harness's
+//                     separator;
+//   ip_diag_file, pid_report_file  the reports the program saves of all 64
+//                     inputs and of all 8192 PIDs, with the operator's
+//                     comment below filling its harness's length.
+bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
+{
+    // The lengths the two report harnesses declare.
+    constexpr size_t kIpDiagFileBytes = 96256, kPidReportFileBytes = 3600000;
+    installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 0, 0, 0}));
+    // The list of the shipped program folder's kind: 60 multicast inputs, then the four ASI inputs.
+    IpConnTable list{};
+    for (size_t i = 0; i < 64; ++i) {
+        const bool asi = i >= 60;
+        const Bytes head = asi ? Bytes{0, 0, 0, 0, 0, static_cast<uint8_t>(i - 59), 0, 3}
+                               : Bytes{239, 192, 1, static_cast<uint8_t>(i + 1), 0x04, 0xD2, 0, 1};
+        const std::string comment = ((asi ? "ASI " : "Prog ") + std::to_string(i + 1) + "        ").substr(0, 8);
+        std::copy(head.begin(), head.end(), list.begin() + static_cast<ptrdiff_t>(16 * i));
+        std::copy(comment.begin(), comment.end(), list.begin() + static_cast<ptrdiff_t>(16 * i + 8));
+    }
+    auto readBack = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(file);
+        return b;
+    };
+    auto span = [](const MemStream& s) { return std::span<const uint8_t>(s.data(), static_cast<size_t>(s.size())); };
+
+    // Each input as a report run reads it: its capture built into its
+    // channel data base, then its PID memory read twice into PID records.
+    auto k = std::make_unique<TKXnet>();
+    CreateKXnetBuffers(*k);
+    k->IPConnTable.seek(0);
+    k->IPConnTable.write(list.data(), static_cast<int64_t>(list.size()));
+    MemStream report, part;
+    BuildTsReportHead(report, "  2011001", "   My first TS Report for ...");
+    bool ok = true;
+    for (int n = 1; n <= 64; ++n) {
+        const Bytes capture = dev.memoryPages(0x4000 + static_cast<uint32_t>(n - 1) * 1024, 1024, false);
+        k->PsiCapture.seek(0);
+        k->PsiCapture.write(capture.data(), static_cast<int64_t>(capture.size()));
+        k->PsiCaptureInput = n;
+        BuildPmtPidList(PsiConfRowOf(*k, n), std::span(capture.data(), 8192), k->ExtendedPsiMode);
+        UnpackPsiSample(*k);
+        BuildChannelDatabase(*k, n, "Channel " + std::to_string(n), " Project-1");
+        MemStream heads[2], entries[2];
+        for (int r = 0; r < 2; ++r) {
+            const Bytes blocks = dev.memoryPages(static_cast<uint32_t>(n - 1) * 256, 256, true);
+            MemStream image;
+            image.write(blocks.data(), static_cast<int64_t>(blocks.size()));
+            pidmem::splitBlocks(image, 256, heads[r], entries[r]);
+        }
+        pidmem::InputSource in{n, {}};
+        std::copy_n(list.begin() + 16 * (n - 1), 16, in.conn.begin());
+        ok &= pidmem::BuildPidDatabase({span(heads[0]), span(entries[0]), span(heads[1]), span(entries[1])}, in,
+                                       k->mFR).ok;
+        if (n == 1)
+            ok &= write(out, "ts_report_append", cat({{63}, bytesOf(k->mFR, k->mFR.size())}));
+        ok &= AppendTsReportBody(report, k->mFR, part);
+        if (n == 2)
+            ok &= write(out, "report_viewer", bytesOf(report, report.size()));
+    }
+    ok &= write(out, "ts_report_file", bytesOf(report, report.size()));
+
+    // The settings file as the program folder keeps it, the address list at its longest.
+    std::string ini = "[Project]\r\nProject Name=Project-1\r\nDate=2026-12-09 12:00:00\r\nHelp=0\r\n\r\n"
+                      "[IP Address]\r\nUse RE-Rez=0\r\nUp-Down IP-4=2\r\nAnalyzer IP=127.0.0.2\r\n"
+                      "User Defined IP=127.0.0.2\r\nportCom=64947\r\nportTS=63947\r\n\r\n"
+                      "[IP Address List]\r\nNumber of Items=256\r\n";
+    for (int i = 1; i <= 256; ++i)
+        ini += "IP Address " + std::to_string(i) + "=10.123." + std::to_string(13 + (i - 1) / 200) + "." +
+               std::to_string(1 + (i - 1) % 200) + "\r\n";
+    ini += "\r\n[Network Setup]\r\nARP Repetition Time=180\r\nIGMP Repetition Time=120\r\n\r\n"
+           "[TS Analyzer]\r\nSelected Channel=1\r\nSelected Inputs1=1\r\nSelected Inputs2=0\r\nExtended PSI Mode=1\r\n\r\n"
+           "[Settings]\r\nAuto Query=1\r\nForced Measurements=0\r\nSeparated Cycle=1\r\nBeep=1\r\n\r\n"
+           "[Arrival Time]\r\nFile Number=1\r\nSampling Time=1\r\nSpan=5\r\nPacket Cutting=0\r\n\r\n[ES Analyzer]\r\n";
+    const char* const collectorKeys[] = {"Sample Size", "PID", "Channel", "Mode"};
+    for (int f = 0; f < 4; ++f)
+        for (int c = 1; c <= 4; ++c) {
+            const int values[] = {100, 100 * c + 1, c, 0};
+            ini += collectorKeys[f] + std::to_string(c) + "=" + std::to_string(values[f]) + "\r\n";
+        }
+    ini += "Selected Ring Buffer=1\r\n\r\n[PCR Analyzer]\r\nMode=1\r\nFull Sample=0\r\nPCR Scale=0\r\nLast PCR PID=101\r\n\r\n"
+           "[Device Name]\r\nKX-6201=RQ-6201 16-Channel TS Analyzer\r\nKX-6202=RQ-6202 32-Channel TS Analyzer\r\n"
+           "KX-6203=RQ-6203 64-Channel Real-Time TS Analyzer\r\n";
+    ok &= SaveIPConnectionList((out / "Connect.ini").string(), list, DateParts{2026, 12, 9, 10, 0, 0, 0}).ok;
+    ok &= SavePsiConfDat((out / "PSIconf.dat").string(), k->PsiConfTable);
+    const std::string sep(kFilePartSeparator);
+    ok &= write(out, "load_settings",
+                cat({Bytes(ini.begin(), ini.end()), Bytes(sep.begin(), sep.end()), readBack(out / "Connect.ini"),
+                     Bytes(sep.begin(), sep.end()), readBack(out / "PSIconf.dat")}));
+
+    // A saved report with the operator's comment (at most 64 KB) filling size bytes.
+    auto saved = [](const std::vector<std::string>& lines, size_t size, Bytes& file) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + '\n';
+        const size_t reportBytes = text.size();
+        const std::string note = " Checked on site: every stream present, no error seen.";
+        while (text.size() + note.size() + 1 < size)
+            text += note + '\n';
+        if (text.size() < size)
+            text += std::string(size - text.size() - 1, ' ') + '\n';
+        file.assign(text.begin(), text.end());
+        return file.size() == size && size - reportBytes <= 64 * 1024;
+    };
+    MemStream diag(64 * 1024);
+    ipdiag::takePart(dev.page(0x11), 1, diag);
+    ipdiag::takePart(dev.page(0x12), 2, diag);
+    std::vector<std::string> lines;
+    IpDiagnosticsReport(diag, list, lines);
+    Bytes file;
+    ok &= saved(lines, kIpDiagFileBytes, file) && write(out, "ip_diag_file", file);
+
+    // PID memory of an input whose stream carries every PID: pages read 100 ms apart.
+    constexpr uint64_t kRead = kDeviceClock + 3600ULL * sim::kTicksPerSecond;
+    Bytes pidHeads[2], pidEntries[2];
+    for (int r = 0; r < 2; ++r) {
+        pidHeads[r].assign(256 * 16, 0);
+        pidEntries[r].assign(256 * 1024, 0);
+        for (size_t b = 0; b < 256; ++b) {
+            Bytes t;
+            appendBE(t, kRead + (r * 100ULL + b) * sim::kTicksPerMs, 8);
+            std::copy(t.begin(), t.end(), pidHeads[r].begin() + static_cast<ptrdiff_t>(16 * b + 8));
+        }
+        for (uint64_t pid = 0; pid < 8192; ++pid) {
+            const uint64_t packets = 1000000 + pid * 37 + r * (25 + pid % 500);
+            const uint64_t errors = (pid % 16) << 60 | (pid % 7) << 32 | (pid % 5) << 16 | pid % 3;
+            const uint64_t times = (pid % 11 ? (kRead >> 16) - pid : 0) << 32 | (100 + pid % 900);
+            const uint64_t flags = (pid % 4) << 62 | (pid % 8 == 1 ? 1ULL << 60 : 0) | (pid % 13) << 32 |
+                                   ((kRead >> 16) & 0xFFFFFFFF);
+            Bytes e;
+            for (uint64_t w : {packets, errors, times, flags})
+                appendBE(e, w, 8);
+            std::copy(e.begin(), e.end(), pidEntries[r].begin() + static_cast<ptrdiff_t>(32 * pid));
+        }
+    }
+    pidmem::InputSource in{1, {}};
+    std::copy_n(list.begin(), 16, in.conn.begin());
+    const Bytes counters = dev.page(0x10);
+    lines = pidmem::PidAnalyzerReport({pidHeads[0], pidEntries[0], pidHeads[1], pidEntries[1]}, in, counters,
+                                      [](const std::string& text) { return 6 * static_cast<int>(text.size()); });
+    ok &= saved(lines, kPidReportFileBytes, file) && write(out, "pid_report_file", file);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -498,6 +659,7 @@ int main(int argc, char** argv)
     ok &= write(out, "data_rate_file", dataRateFile(dev));
     ok &= makeAnswerSeeds(out, dev, dataBase);
     ok &= makeSizeSeeds(out, dev);
+    ok &= makeFileEntrySeeds(dev, out);
     if (!ok) {
         std::cerr << "make_seeds: cannot write the seeds to " << out << "\n";
         return 1;
