@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every harness of a fuzz build side by side for the given seconds, each
+# Runs every harness of a fuzz build for the given seconds, as many side by
+# side as the machine has cores (the window harnesses hold a few hundred MB
+# each, so all at once would outgrow a small machine's memory), each
 # seeded with a copy of its corpus and of the seeds the build made, and with
 # inputs up to the length its source declares ("// max_len: <bytes>"). Fails
 # when a harness lacks that line, a full-length seed or its program, and when
@@ -14,6 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+slots=${FUZZ_JOBS:-$(nproc)}
 pids=()
 for src in "$here"/fuzz_*.cpp; do
   name=$(basename "$src" .cpp)
@@ -21,6 +24,7 @@ for src in "$here"/fuzz_*.cpp; do
   name=${name#fuzz_}
   [ -f "$h" ] && [ -x "$h" ] || { echo "fuzz $name: harness not built ($h)"; exit 1; }
   len=$("$here/check_seeds.sh" --max-len "$src")
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do sleep 0.5; done
   mkdir -p "$work/$name"
   for dir in "$here/corpus/$name" "$seeds/$name"; do
     if [ -d "$dir" ]; then cp -r "$dir/." "$work/$name/"; fi
