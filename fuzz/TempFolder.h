@@ -1,7 +1,9 @@
 #pragma once
 // A folder of its own for the files a harness writes and loads, made once per
 // run and removed at its end. It lies in memory where the machine has a
-// memory file system: a harness replaces its file at every input.
+// memory file system: a harness replaces its file at every input. A run that
+// ends on its time limit skips the removal, so run.sh gives the harnesses a
+// folder of its own (RQ_FUZZ_TMP) that it removes itself.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 inline const std::string& harnessFolder()
 {
     static const std::string folder = [] {
-        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+        const char* base = std::getenv("RQ_FUZZ_TMP");
+        if (!base)
+            base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
         std::string name = std::string(base ? base : "/tmp") + "/rq_fuzz_XXXXXX";
         if (!mkdtemp(name.data()))
             std::abort();

@@ -13,7 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 seeds="$build/fuzz/seeds"
 "$here/check_seeds.sh" "$here" "$seeds" || { echo "fuzz: harnesses without max_len or a full-length seed"; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+shm=$(mktemp -d -p "$([ -w /dev/shm ] && echo /dev/shm || echo "$work")")
+trap 'rm -rf "$work" "$shm"' EXIT
+export RQ_FUZZ_TMP=$shm
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 slots=${FUZZ_JOBS:-$(nproc)}
