@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "HarnessWindow.h"
 #include "TempFolder.h"
 #include "device/FormRd.h"
 #include "device/Frames.h"
@@ -54,34 +55,14 @@ public:
 inline TFormR& window()
 {
     static TFormR* w = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "fuzz";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
         installDialogs(std::make_shared<YesDialogs>());
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
-        // The program folder is the harness's own: the settings there keep the
-        // program from querying a device at start, and the files the steps
-        // write stay there. The run's own folder is the current one again
-        // afterwards, for the fuzzer's files.
-        const std::string folder = harnessFolder();
-        for (const char* sub : {"/Settings", "/IPconPGM", "/PCR"})
-            std::filesystem::create_directories(folder + sub);
-        const char settings[] = "[Settings]\r\nAuto Query=0\r\n";
-        if (!writeFile(folder + "/Settings/RQ6203a.ini", reinterpret_cast<const uint8_t*>(settings),
-                       sizeof settings - 1))
-            std::abort();
-        const QString here = QDir::currentPath();
-        QDir::setCurrent(QString::fromStdString(folder));
-        auto* made = new TFormR;
-        made->FormCreate();
-        QDir::setCurrent(here);
+        // The files the steps write stay in the harness's folder.
+        TFormR* made = &harnessMainWindow({"IPconPGM", "PCR"});
         TFormRd& rd = *made->FormRd;
-        rd.poll.ReadTimer->stop();
         rd.KXnet.IPaddress = kNoHost;
         QCoreApplication::sendPostedEvents();
-        if (rd.busy() || rd.commandWaiting() || rd.KXnet.ProgramDir != folder)
+        if (rd.busy() || rd.commandWaiting())
             std::abort();
         return made;
     }();

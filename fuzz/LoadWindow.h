@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "HarnessWindow.h"
 #include "TempFolder.h"
 #include "device/FormRd.h"
 #include "platform/Seams.h"
@@ -52,33 +53,10 @@ inline ChosenFile& chosenFile()
 inline TFormR& loadWindow(std::initializer_list<const char*> folders)
 {
     static TFormR* window = [folders] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "fuzz";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
         chosenFile();
-        auto* w = new TFormR;
-        // No settings, IP list or limits of the current folder, and no
-        // automatic query: the window starts the same wherever the harness
-        // runs, and nothing goes to a device.
-        w->FormRd->startupLoads.clear();
-        w->FormCreate();
-        // The poll loop's ticks are the harness's to call.
-        w->FormRd->poll.ReadTimer->stop();
-        w->FormRd->KXnet.ProgramDir = harnessFolder();
-        for (const char* f : folders)
-            std::filesystem::create_directories(harnessFolder() + "/" + f);
-        return w;
+        return &harnessMainWindow(folders);
     }();
     return *window;
-}
-
-// The whole text of the status line (a text cut at the line's width is whole in its tool tip).
-inline std::string statusText(const TFormR& w)
-{
-    const QLabel* line = w.FormRd->ComLab;
-    return (line->toolTip().isEmpty() ? line->text() : line->toolTip()).toStdString();
 }
 
 // What a handler posted (layouts, chart updates, deferred deletes) is

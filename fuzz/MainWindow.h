@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "HarnessWindow.h"
 #include "TempFolder.h"
 #include "device/FormRd.h"
 #include "platform/Seams.h"
@@ -44,34 +45,16 @@ struct HarnessWindow {
 inline HarnessWindow& harnessWindow()
 {
     static HarnessWindow h = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "fuzz";
-        static char* argv[] = {name, nullptr};
-        // Application and window live to the end of the run.
-        new QApplication(argc, argv);
-        // The window takes the current folder as its program folder; the
-        // fuzzer's own files stay where the run was started.
-        const std::string folder = harnessFolder();
-        const std::filesystem::path started = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-        // No query at start: the window is made without a device.
-        std::filesystem::create_directories(folder + "/Settings");
-        const std::string settings = "[Settings]\r\nAuto Query=0\r\n";
-        writeFile(folder + "/Settings/RQ6203a.ini", reinterpret_cast<const uint8_t*>(settings.data()),
-                  settings.size());
         auto dialogs = std::make_shared<HarnessDialogs>();
         installDialogs(dialogs);
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 10, 16, 0, 0, 0}));
-        auto* w = new TFormR;
-        w->FormCreate();
-        std::filesystem::current_path(started);
+        TFormR* w = &harnessMainWindow({});
+        const std::string folder = harnessFolder();
         TFormRd& rd = *w->FormRd;
         // The link is closed as at the program's end: no exchange starts, so
         // nothing reaches the network and no sender thread runs beside the
         // handlers; no timer fires, as no event loop runs.
         rd.link.shutdown();
-        rd.poll.ReadTimer->stop();
         return HarnessWindow{*w, rd, rd.KXnet, *dialogs, folder};
     }();
     return h;
@@ -84,11 +67,4 @@ inline void pickMenuEntry(TFormR& w, const char* caption)
     if (!entry || !entry->isEnabled())
         __builtin_trap();
     entry->trigger();
-}
-
-// The status line's whole text (a cut text keeps it in its tool tip).
-inline std::string statusLine(const TFormRd& rd)
-{
-    const QLabel* line = rd.ComLab;
-    return (line->toolTip().isEmpty() ? line->text() : line->toolTip()).toStdString();
 }

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.FormRd->setStatus("before");
     chosenFile().next = file;
     page.LoadARfileButton7->click();
-    const std::string status = statusText(w);
+    const std::string status = statusLine(*w.FormRd);
     if (status != "Data Source: " + file) {
         check(status.find(file) != std::string::npos && Shown(page, k) == before);
         deliverPosted(w);

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     page.DfromFileSButton2->click();
     const int64_t records = static_cast<int64_t>(size) / 1024;
     if (!page.DfromFileSButton2->isChecked()) {
-        check(statusText(w).find(file) != std::string::npos && shown(page) == before);
+        check(statusLine(*w.FormRd).find(file) != std::string::npos && shown(page) == before);
         deliverPosted(w);
         return 0;
     }
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Dragged to the end, the playback ends at the next tick and stops.
     page.ScrollBar1->setValue(static_cast<int>(std::max<int64_t>(records - 1, 1)));
     page.ShowInputDataRate(1);
-    check(page.StopSButton2->isChecked() && statusText(w) == "End of Data Base");
+    check(page.StopSButton2->isChecked() && statusLine(*w.FormRd) == "End of Data Base");
 
     // The marker at a place the file's first byte chooses: two records and their report.
     const int marker = static_cast<int>(1 + data[0] % std::max<int64_t>(records, 1));

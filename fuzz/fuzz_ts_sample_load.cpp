@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.FormRd->setStatus("before");
     chosenFile().next = file;
     page.LoadCollectedPacketsfromts1Click();
-    const std::string status = statusText(w);
+    const std::string status = statusLine(*w.FormRd);
     const std::string taken = "Collected TS Packets from  " + file + "      File Size: " +
                               FormatThousands(static_cast<int64_t>(tsBytes)) + " Bytes";
     if (status != taken) {
