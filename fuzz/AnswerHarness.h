@@ -113,6 +113,28 @@ inline Outcome deliver(std::span<const uint8_t> datagram)
     return o;
 }
 
+// The eight pages of a PAT slot as the link hands them over: whole in the
+// memory image, and the last page's answer stored; a slot cut short is a read
+// that failed, an exchange without an answer.
+inline constexpr size_t kPatSlotBytes = 8 * 1024;
+inline Outcome deliverPatSlot(std::span<const uint8_t> slot)
+{
+    TKXnet& k = record().KXnet;
+    k.SdramImage.zeroFill();
+    if (slot.size() < kPatSlotBytes) {
+        k.SdramIndex = TKXnet::kReadFailed;
+        return deliver({});
+    }
+    k.SdramImage.seek(0);
+    k.SdramImage.write(slot.data(), static_cast<int64_t>(kPatSlotBytes));
+    k.SdramIndex = 8;
+    std::vector<uint8_t> page(kPageAnswerSize, 0);
+    std::copy_n("RUDiRE", 6, page.begin());
+    page[21] = 0x02;
+    std::copy(slot.begin() + kPatSlotBytes - 1024, slot.begin() + kPatSlotBytes, page.end() - 1024);
+    return deliver(page);
+}
+
 // A command of the operator, with its exchange ended unsent.
 template <class F> void operatorDoes(F&& action)
 {

@@ -26,7 +26,6 @@ using Datagram = std::span<const uint8_t>;
 constexpr uint32_t kIdle = 0x0F;
 constexpr uint32_t stateOf(int step) { return static_cast<uint32_t>(step) << 16 | kIdle; }
 constexpr uint32_t kLampDone = 0x108020;
-constexpr size_t kPatSlotBytes = 8 * 1024;
 
 struct Entry {
     int step;     // the step the poll tick performs first (0: only the check)
@@ -85,26 +84,6 @@ bool defaultHead(const PsiConfRow& row)
     return std::equal(std::begin(head), std::end(head), row.begin());
 }
 
-// The PAT slot as the link hands it over: the eight pages whole, and the
-// last page's answer stored; a slot cut short is a read that failed.
-answers::Outcome deliverPatSlot(Datagram slot)
-{
-    TKXnet& k = answers::record().KXnet;
-    k.SdramImage.zeroFill();
-    if (slot.size() < kPatSlotBytes) {
-        k.SdramIndex = TKXnet::kReadFailed;
-        return answers::deliver({});
-    }
-    k.SdramImage.seek(0);
-    k.SdramImage.write(slot.data(), static_cast<int64_t>(kPatSlotBytes));
-    k.SdramIndex = 8;
-    std::vector<uint8_t> page(kPageAnswerSize, 0);
-    std::copy_n("RUDiRE", 6, page.begin());
-    page[21] = 0x02;
-    std::copy(slot.end() - 1024, slot.end(), page.end() - 1024);
-    return answers::deliver(page);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -141,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const Datagram answer(data + 2, size - 2);
     const bool patRead = e.code == wcAutoConfigPatAnalyze;
-    const answers::Outcome o = patRead ? deliverPatSlot(answer) : answers::deliver(answer);
+    const answers::Outcome o = patRead ? answers::deliverPatSlot(answer) : answers::deliver(answer);
     const bool whole = patRead ? o.taken : answers::fullStatus(o, answer);
 
     if (!whole) {

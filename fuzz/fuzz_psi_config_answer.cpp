@@ -20,7 +20,6 @@
 namespace {
 
 using Datagram = std::span<const uint8_t>;
-constexpr size_t kPatSlotBytes = 8 * 1024;
 
 uint32_t wordAt(const uint8_t* p)
 {
@@ -72,24 +71,12 @@ void patSlot(TFormR& w, int input, Datagram slot)
         __builtin_trap();
     const std::vector<PsiConfRow> rows(k.PsiConfTable.begin(), k.PsiConfTable.end());
     const PsiConfRow& row = k.PsiConfTable[static_cast<size_t>(input - 1)];
-    // The link hands over only the whole slot; a read cut short is an exchange without an answer.
-    k.SdramImage.zeroFill();
-    answers::Outcome o;
-    if (slot.size() < kPatSlotBytes) {
-        k.SdramIndex = TKXnet::kReadFailed;
-        o = answers::deliver({});
+    const answers::Outcome o = answers::deliverPatSlot(slot);
+    if (slot.size() < answers::kPatSlotBytes) {
         if (o.sent || rows[static_cast<size_t>(input - 1)] != row)
             __builtin_trap();
         return;
     }
-    k.SdramImage.seek(0);
-    k.SdramImage.write(slot.data(), static_cast<int64_t>(kPatSlotBytes));
-    k.SdramIndex = 8;
-    std::vector<uint8_t> page(kPageAnswerSize, 0);
-    std::copy_n("RUDiRE", 6, page.begin());
-    page[21] = 0x02;
-    std::copy(slot.begin() + kPatSlotBytes - 1024, slot.begin() + kPatSlotBytes, page.end() - 1024);
-    o = answers::deliver(page);
 
     const QString text = rd.ComLab->text();
     const int count = text.startsWith("Number of services ") ? text.mid(19).toInt() : -1;
