@@ -1,8 +1,9 @@
 // The operator's settings file, any bytes: every value loads inside the
 // bounds of the control it feeds, and what the program writes back it reads
 // again as the same settings.
-// A settings file with a long address list in the drop-down.
-// max_len: 4096
+// A settings file with the address list at its longest (256 addresses, about
+// 9 KB) and room for blank lines an operator's editing leaves.
+// max_len: 12288
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

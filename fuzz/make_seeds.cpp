@@ -549,6 +549,12 @@ bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
            "KX-6203=RQ-6203 64-Channel Real-Time TS Analyzer\r\n";
     ok &= SaveIPConnectionList((out / "Connect.ini").string(), list, DateParts{2026, 12, 9, 10, 0, 0, 0}).ok;
     ok &= SavePsiConfDat((out / "PSIconf.dat").string(), k->PsiConfTable);
+    // The settings harness: the same file with blank lines an operator's
+    // hand editing may leave, up to its length.
+    std::string padded = ini;
+    while (padded.size() < 12288)
+        padded += padded.size() + 1 == 12288 ? "\n" : "\r\n";
+    ok &= write(out, "settings", Bytes(padded.begin(), padded.end()));
     const std::string sep(kFilePartSeparator);
     ok &= write(out, "load_settings",
                 cat({Bytes(ini.begin(), ini.end()), Bytes(sep.begin(), sep.end()), readBack(out / "Connect.ini"),
