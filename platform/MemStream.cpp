@@ -17,8 +17,14 @@ void MemStream::setSize(int64_t n)
         if (end == dirty_)
             dirty_ = size_;
     }
-    if (n > static_cast<int64_t>(buf_.size()))
-        buf_.resize(static_cast<size_t>(n), 0);
+    if (n > static_cast<int64_t>(buf_.size())) {
+        // New storage comes zeroed; storage kept from before may hold old bytes.
+        const size_t old = buf_.size();
+        const bool kept = static_cast<size_t>(n) <= buf_.capacity();
+        buf_.resize(static_cast<size_t>(n));
+        if (kept)
+            std::fill(buf_.begin() + static_cast<std::ptrdiff_t>(old), buf_.end(), uint8_t{0});
+    }
     size_ = n;
 }
 
@@ -142,7 +148,7 @@ FileRead MemStream::loadFromFile(const std::string& path, uint64_t maxBytes)
     const FileRead read = readFileBytes(path, data, maxBytes);
     if (read != FileRead::Read)
         return read;
-    buf_ = std::move(data);
+    buf_.assign(data.begin(), data.end());
     size_ = static_cast<int64_t>(buf_.size());
     dirty_ = size_;
     pos_ = 0;
