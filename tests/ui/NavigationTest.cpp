@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -477,6 +478,49 @@ TEST_F(WindowTest, PageSwitchGoesStraightToTheNewSheet)
         if (const int active = pageView(code).active) {
             EXPECT_EQ(passed, std::vector<int>{w->PageControl1->indexOf(w->sheet(active))}) << code;
         }
+    }
+}
+
+TEST_F(WindowTest, APageComingBackIsLaidOutOnlyAtItsOwnWidth)
+{
+    // The selector comes and goes with these pages, and the width of the page area with it.
+    struct Sizes : QObject {
+        std::vector<QSize> given;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize)
+                given.push_back(static_cast<QResizeEvent*>(e)->size());
+            return false;
+        }
+    };
+    struct Case {
+        const char* name;
+        int32_t page, away;
+        const char* chart;
+    } cases[] = {
+        {"PCR chart, back from the traffic page", 8, 2, "Chart3"},
+        {"PCR chart, back from the quick help", 8, 14, "Chart3"},
+        {"data rate chart, back from the IP diagnostics", 3, 4, "Chart10"},
+        {"traffic chart, back from the PCR page", 2, 8, "Chart2"},
+    };
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->selectPage(c.page);
+        QApplication::processEvents();
+        auto* chart = w->findChild<QWidget*>(c.chart);
+        ASSERT_NE(chart, nullptr);
+        const QSize own = chart->size();
+        Sizes sizes;
+        chart->installEventFilter(&sizes);
+        for (int32_t code : {c.away, c.page}) {
+            w->selectPage(code);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(chart->size(), own);
+        for (const QSize& given : sizes.given)
+            EXPECT_EQ(given, own);
     }
 }
 
