@@ -300,12 +300,14 @@ TEST_F(WindowTest, BackgroundPicturesFillTheirPanels)
         SCOPED_TRACE(c.name);
         w->resize(w->size() + QSize(c.growBefore, c.growBefore));
         QApplication::processEvents();
+        auto* image = w->findChild<QLabel*>(c.image);
+        ASSERT_NE(image, nullptr);
+        // A page not opened yet has cost no painting.
+        EXPECT_EQ(image->pixmap().isNull(), c.code != 0);
         w->selectPage(c.code);
         QApplication::processEvents();
         w->resize(w->size() + QSize(c.growAfter, c.growAfter));
         QApplication::processEvents();
-        auto* image = w->findChild<QLabel*>(c.image);
-        ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->geometry(), QRect(QPoint(2, 2), image->parentWidget()->size() - QSize(4, 4)));
         const QImage shown = image->pixmap().toImage();
         ASSERT_EQ(shown.size(), image->size());
