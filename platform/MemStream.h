@@ -95,8 +95,12 @@ public:
 private:
     template <int N> uint64_t beAt(int64_t pos) const;
 
+    using Storage = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+    // New storage of size bytes (room for capacity) with the first kept bytes of from.
+    static Storage zeroedStorage(size_t size, size_t capacity, const uint8_t* from, size_t kept);
+
     // Storage never shrinks with the size; every byte of it from dirty_ on is zero.
-    std::vector<uint8_t, ZeroedAllocator<uint8_t>> buf_;
+    Storage buf_;
     int64_t size_ = 0;
     int64_t dirty_ = 0;
     int64_t pos_ = 0;
