@@ -1,6 +1,8 @@
 // Time of the main thread's steps that the operator waits on, each up to the
 // window drawn, with all 64 inputs of the simulated device carrying streams:
 //
+//   start-up    the program started in a fresh program folder, up to its window
+//               drawn for the first time (7 runs, each a new process)
 //   traffic     the traffic page's answer step of one poll tick
 //   pid report  the PID analyzer's report step after the second PID read
 //   pcr switch  the switch to the PCR page, its 8192-point chart of a full ring shown
@@ -12,8 +14,11 @@
 //   frame_bench [RUNS]       (default 40; offscreen unless a display is set)
 //
 // The goal is one frame: under 16 ms each; a playback step has its poll tick,
-// 500 ms. The median decides; the maximum shows what a busy machine adds now
-// and then. The peak memory of the playback is its resident set's high mark.
+// 500 ms; the start-up 300 ms. A start-up run is this bench started again with
+// "--start-up": it runs the program's own entry (runProgram) and ends once the
+// window's first exposure is drawn. The median decides; the maximum shows what
+// a busy machine adds now and then. The peak memory of the playback is its
+// resident set's high mark.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +38,11 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "device/FormRd.h"
 #include "device/WaitCodes.h"
@@ -44,6 +55,7 @@
 #include "sim/PsiCaptureModel.h"
 #include "sim/Simulator.h"
 #include "ui/Base1.h"
+#include "ui/Program.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +63,8 @@ namespace {
 
 constexpr double kGoalMs = 16.0;
 constexpr double kPlaybackGoalMs = 500.0;
+constexpr double kStartUpGoalMs = 300.0;
+constexpr int kStartUpRuns = 7;
 constexpr int64_t kDayReadings = 86400;
 constexpr int kPcrInput = 7;
 
@@ -164,6 +178,84 @@ double peakMemoryMb(bool reset = false)
     return 0;
 }
 
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The start-up run inside the new process: the program's entry as main() runs
+// it; once the main window's first exposure has been drawn, the time since the
+// process was started (argv[2], steady clock) goes to stdout and the run ends.
+class FirstExposure : public QObject {
+public:
+    explicit FirstExposure(int64_t startNs) : startNs_(startNs) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed())
+            // Queued: it runs once the exposure has been painted.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    std::printf("%.3f\n", static_cast<double>(nowNs() - startNs_) / 1e6);
+                    std::fflush(stdout);
+                    _exit(0);
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    int64_t startNs_;
+};
+
+int startUpRun(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    FirstExposure exposure(std::atoll(argv[2]));
+    app.installEventFilter(&exposure);
+    return runProgram(app);
+}
+
+// Starts this bench as a start-up run in a fresh copy of the program folder;
+// the milliseconds it reports, or none when it failed or took over 20 s.
+std::vector<double> measureStartUp(const fs::path& folder)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < kStartUpRuns; ++i) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::copy(fs::path(RQ_SOURCE_DIR) / "data", folder, fs::copy_options::recursive, ec);
+        int out[2];
+        if (ec || pipe(out) != 0)
+            return {};
+        const std::string start = std::to_string(nowNs());
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            if (chdir(folder.c_str()) == 0)
+                execl("/proc/self/exe", "frame_bench", "--start-up", start.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        pollfd wait{out[0], POLLIN, 0};
+        char buf[64];
+        for (ssize_t n = 1; n > 0 && poll(&wait, 1, 20000) == 1;)
+            if ((n = read(out[0], buf, sizeof buf)) > 0)
+                text.append(buf, static_cast<size_t>(n));
+        close(out[0]);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        fs::remove_all(folder, ec);
+        if (text.empty())
+            return {};
+        ms.push_back(std::atof(text.c_str()));
+    }
+    return ms;
+}
+
 struct Result {
     const char* name;
     std::vector<double> ms;
@@ -192,7 +284,12 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (argc > 2 && std::string(argv[1]) == "--start-up")
+        return startUpRun(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    // Each run a new process, before this one has a window or a device.
+    const std::vector<double> startUp =
+        measureStartUp(fs::temp_directory_path() / ("rq6203-start-bench-" + std::to_string(getpid())));
 
     // A fresh program folder, as the run command makes it.
     const fs::path folder = fs::temp_directory_path() / ("rq6203-frame-bench-" + std::to_string(getpid()));
@@ -323,9 +420,9 @@ int main(int argc, char** argv)
         std::printf("frame_bench: %d runs each, all 64 inputs carrying streams, platform %s\n", runs,
                     qPrintable(QGuiApplication::platformName()));
         bool met = true;
-        for (const Result& r : {Result{"traffic", traffic}, Result{"pid report", steps[wcPidReport]},
-                                Result{"pcr switch", pcrSwitch}, Result{"alarm grid", alarmGrid},
-                                Result{"alarm restart", alarmRestart},
+        for (const Result& r : {Result{"start-up", startUp, kStartUpGoalMs}, Result{"traffic", traffic},
+                                Result{"pid report", steps[wcPidReport]}, Result{"pcr switch", pcrSwitch},
+                                Result{"alarm grid", alarmGrid}, Result{"alarm restart", alarmRestart},
                                 Result{"dr step start", playStart, kPlaybackGoalMs},
                                 Result{"dr step end", playEnd, kPlaybackGoalMs}})
             met = report(r) && met;

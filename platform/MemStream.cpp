@@ -17,9 +17,27 @@ void MemStream::setSize(int64_t n)
         if (end == dirty_)
             dirty_ = size_;
     }
-    if (n > static_cast<int64_t>(buf_.size()))
-        buf_.resize(static_cast<size_t>(n), 0);
+    const size_t old = buf_.size(), want = static_cast<size_t>(n);
+    if (want > old && want <= buf_.capacity()) {
+        // Storage kept from before may hold old bytes.
+        buf_.resize(want);
+        std::fill(buf_.begin() + static_cast<std::ptrdiff_t>(old), buf_.end(), uint8_t{0});
+    } else if (want > old) {
+        // New storage comes zeroed; twice the room keeps a stream written bit by bit from copying often.
+        Storage grown = zeroedStorage(want, std::max(want, 2 * old), buf_.data(), old);
+        buf_.swap(grown);
+    }
     size_ = n;
+}
+
+MemStream::Storage MemStream::zeroedStorage(size_t size, size_t capacity, const uint8_t* from, size_t kept)
+{
+    Storage s;
+    s.reserve(capacity);
+    s.resize(size);
+    if (kept > 0)
+        std::memcpy(s.data(), from, kept);
+    return s;
 }
 
 void MemStream::clear()
@@ -142,7 +160,7 @@ FileRead MemStream::loadFromFile(const std::string& path, uint64_t maxBytes)
     const FileRead read = readFileBytes(path, data, maxBytes);
     if (read != FileRead::Read)
         return read;
-    buf_ = std::move(data);
+    buf_ = zeroedStorage(data.size(), data.size(), data.data(), data.size());
     size_ = static_cast<int64_t>(buf_.size());
     dirty_ = size_;
     pos_ = 0;

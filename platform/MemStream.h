@@ -2,10 +2,36 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileBytes.h"
+
+// Storage taken zero-filled from the system (calloc): a large preset stream
+// costs no clearing and no memory until its bytes are used. Growing a vector
+// of it leaves the new elements as they came, so only storage that may hold
+// old bytes needs clearing (see MemStream::setSize).
+template <class T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U> bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+};
 
 // A growable in-memory byte stream with a Size and a Position. Reads never
 // touch memory outside the buffer: they return what lies inside it and
@@ -69,8 +95,12 @@ public:
 private:
     template <int N> uint64_t beAt(int64_t pos) const;
 
+    using Storage = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+    // New storage of size bytes (room for capacity) with the first kept bytes of from.
+    static Storage zeroedStorage(size_t size, size_t capacity, const uint8_t* from, size_t kept);
+
     // Storage never shrinks with the size; every byte of it from dirty_ on is zero.
-    std::vector<uint8_t> buf_;
+    Storage buf_;
     int64_t size_ = 0;
     int64_t dirty_ = 0;
     int64_t pos_ = 0;

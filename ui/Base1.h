@@ -296,6 +296,7 @@ private:
 
     void syncTreeToPage();
     void applyPageView(int32_t code);
+    void fitPageAreaFor(const PageView& view);
     // Hides the visible tabs whose index is not marked shown.
     void hideTabsExcept(const std::vector<bool>& shown);
     void runStartActions(int32_t code);

@@ -83,6 +83,7 @@ void TFormR::ShowPage()
 void TFormR::applyPageView(int32_t code)
 {
     const PageView view = pageView(code);
+    fitPageAreaFor(view);
     // The new page's tabs are shown and made current before the old ones are
     // hidden: hiding the current tab first would make the tab widget show and
     // lay out the tabs in between, one after the other.
@@ -101,6 +102,23 @@ void TFormR::applyPageView(int32_t code)
     hideTabsExcept(shown);
     if (view.selector != SelectorView::Unchanged)
         Panel60->setVisible(view.selector == SelectorView::Shown);
+}
+
+// The selector comes or goes with some pages, and the width of the page area
+// with it. The area takes its new width before the new page is shown, with the
+// page left already hidden: no page is laid out for a width it is not shown at
+// (the PCR page would lay out its chart of 8192 points twice).
+void TFormR::fitPageAreaFor(const PageView& view)
+{
+    QWidget* leaving = PageControl1->currentWidget();
+    const bool shown = view.selector == SelectorView::Shown;
+    if (view.selector == SelectorView::Unchanged || !view.active || leaving == sheet(view.active) ||
+        Panel60->isHidden() != shown)
+        return;
+    if (leaving)
+        leaving->hide();
+    Panel60->setVisible(shown);
+    centralWidget()->layout()->activate();
 }
 
 void TFormR::hideTabsExcept(const std::vector<bool>& shown)

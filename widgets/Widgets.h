@@ -148,6 +148,7 @@ inline QLabel* addBackdrop(QWidget* panel, const char* name)
 
 // Keeps a backdrop sized to its parent panel less the margins (or a fixed
 // width) and painted with its gradient, also after the window is resized.
+// It is painted when its panel is shown: a page never opened costs nothing.
 class BackdropFit : public QObject {
 public:
     BackdropFit(QLabel* image, int lessWidth, int lessHeight, int fixedWidth, QColor top, QColor bottom)
@@ -155,12 +156,14 @@ public:
           top_(top), bottom_(bottom)
     {
         image->parentWidget()->installEventFilter(this);
-        repaint();
+        if (image->parentWidget()->isVisible())
+            repaint();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == image_->parentWidget() && event->type() == QEvent::Resize)
+        if (watched == image_->parentWidget() &&
+            (event->type() == QEvent::Show || (event->type() == QEvent::Resize && image_->parentWidget()->isVisible())))
             repaint();
         return false;
     }

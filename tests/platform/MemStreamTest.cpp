@@ -139,6 +139,8 @@ TEST(MemStream, ClearingCostsOnlyWhatWasWrittenAndEveryByteStaysRight)
         {"shrink below a write, zero fill, grow",
          {{S::WriteAt, 200, 50}, {S::SetSize, 100}, {S::ZeroFill}, {S::SetSize, 400}}, 0},
         {"clear and grow", {{S::WriteAt, 0, 64}, {S::Clear}, {S::SetSize, 64}}, 0},
+        {"clear, grow inside the old storage, then past it",
+         {{S::WriteAt, 0, 64}, {S::Clear}, {S::SetSize, 32}, {S::WriteAt, 100, 4}}, 104},
         {"copy within the stream", {{S::WriteAt, 0, 16}, {S::CopySelf, 4, 8}, {S::SetSize, 8}, {S::SetSize, 30}},
          8},
         {"section image cycle",

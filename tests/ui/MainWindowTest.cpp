@@ -282,14 +282,41 @@ TEST_F(WindowTest, LayoutTreeLeftPagesMiddleSelectorRightStatusBelow)
 
 TEST_F(WindowTest, BackgroundPicturesFillTheirPanels)
 {
+    // Each picture: 2 pixels in from its panel, line by line from 0xF4F7FB at the top to 0xC8D4E2 at the bottom.
+    struct Case {
+        const char* name;
+        int32_t code;
+        const char* image;
+        int growBefore, growAfter; // the window grown before the page is shown, and while it is
+    } cases[] = {
+        {"start page", 0, "Image1", 0, 0},
+        {"PCR", 8, "Image11", 0, 0},
+        {"quick help, first shown after the window grew", 14, "Image24", 40, 0},
+        {"diagnostics, the window grown while shown", 0x50001, "Image3", 0, 40},
+    };
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    w->selectPage(8);
-    QApplication::processEvents();
-    auto* image = w->findChild<QLabel*>("Image11");
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->size(), w->sheet(5)->size() - QSize(4, 4));
-    EXPECT_FALSE(image->pixmap().isNull());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->resize(w->size() + QSize(c.growBefore, c.growBefore));
+        QApplication::processEvents();
+        auto* image = w->findChild<QLabel*>(c.image);
+        ASSERT_NE(image, nullptr);
+        // A page not opened yet has cost no painting.
+        EXPECT_EQ(image->pixmap().isNull(), c.code != 0);
+        w->selectPage(c.code);
+        QApplication::processEvents();
+        w->resize(w->size() + QSize(c.growAfter, c.growAfter));
+        QApplication::processEvents();
+        EXPECT_EQ(image->geometry(), QRect(QPoint(2, 2), image->parentWidget()->size() - QSize(4, 4)));
+        const QImage shown = image->pixmap().toImage();
+        ASSERT_EQ(shown.size(), image->size());
+        const int y = shown.height() / 3, last = shown.height() - 1;
+        auto at = [&](int top, int bottom) { return static_cast<int>(top + (bottom - top) * double(y) / last + 0.5); };
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(0xF4, 0xF7, 0xFB));
+        EXPECT_EQ(shown.pixel(shown.width() - 1, last), qRgb(0xC8, 0xD4, 0xE2));
+        EXPECT_EQ(shown.pixel(shown.width() / 2, y), qRgb(at(0xF4, 0xC8), at(0xF7, 0xD4), at(0xFB, 0xE2)));
+    }
 
     w->selectPage(7);
     QApplication::processEvents();

@@ -466,17 +466,37 @@ TEST_F(WindowTest, StartPageRestartsThePollAtOneSecond)
 
 TEST_F(WindowTest, PageSwitchGoesStraightToTheNewSheet)
 {
+    // The sizes the sheets are given: though the selector comes and goes, only the
+    // sheet shown is laid out, and only at its own width.
+    struct Sizes : QObject {
+        std::vector<std::pair<QWidget*, QSize>> given;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize)
+                given.emplace_back(static_cast<QWidget*>(o), static_cast<QWidget*>(o)->size());
+            return false;
+        }
+    } sizes;
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->selectPage(2);
     std::vector<int> passed;
     QObject::connect(w->PageControl1, &QTabWidget::currentChanged, [&passed](int index) { passed.push_back(index); });
-    for (int32_t code : {8, 10, 11, 5, 0x20006, 0x10001, 16, 3, 2}) {
+    for (int n = 1; n <= 20; ++n)
+        w->sheet(n)->installEventFilter(&sizes);
+    int32_t from = 2;
+    for (int32_t code : {8, 10, 11, 5, 0x20006, 0x10001, 16, 3, 2, 8}) {
         passed.clear();
+        sizes.given.clear();
         w->selectPage(code);
+        QApplication::processEvents();
         if (const int active = pageView(code).active) {
             EXPECT_EQ(passed, std::vector<int>{w->PageControl1->indexOf(w->sheet(active))}) << code;
         }
+        // A code of 16 or more shows no tab at all: the tab bar comes back with the next page.
+        for (const auto& [sheet, size] : sizes.given)
+            EXPECT_TRUE(from >= 16 || (sheet->isVisible() && size == sheet->size())) << code;
+        from = code;
     }
 }
 
