@@ -13,8 +13,9 @@
 //
 //   frame_bench [RUNS]       (default 40; offscreen unless a display is set)
 //
-// The goal is one frame: under 16 ms each; a playback step has its poll tick,
-// 500 ms; the start-up 300 ms. A start-up run is this bench started again with
+// The goal is one frame: under 16 ms each; the PCR switch a median under 12 ms
+// and every run under 16 ms; a playback step has its poll tick, 500 ms; the
+// start-up 300 ms. A start-up run is this bench started again with
 // "--start-up": it runs the program's own entry (runProgram) and ends once the
 // window's first exposure is drawn. The median decides; the maximum shows what
 // a busy machine adds now and then. The peak memory of the playback is its
@@ -64,6 +65,8 @@ namespace {
 constexpr double kGoalMs = 16.0;
 constexpr double kPlaybackGoalMs = 500.0;
 constexpr double kStartUpGoalMs = 300.0;
+// The PCR page is the heaviest switch: its median leaves room for a busy frame.
+constexpr double kPcrSwitchGoalMs = 12.0;
 constexpr int kStartUpRuns = 7;
 constexpr int64_t kDayReadings = 86400;
 constexpr int kPcrInput = 7;
@@ -260,6 +263,7 @@ struct Result {
     const char* name;
     std::vector<double> ms;
     double goalMs = kGoalMs;
+    double maxGoalMs = 0; // a goal of the maximum as well; 0: the maximum only shows
 };
 
 bool report(const Result& r)
@@ -273,9 +277,14 @@ bool report(const Result& r)
     const double median = v[v.size() / 2];
     const double max = v.back();
     const bool met = median < r.goalMs;
-    std::printf("%-13s  median %6.2f ms (goal < %.0f ms: %s)  max %6.2f ms (%s)  %zu runs\n", r.name, median, r.goalMs,
-                met ? "met" : "missed", max, max < r.goalMs ? "inside" : "over", v.size());
-    return met;
+    std::printf("%-13s  median %6.2f ms (goal < %.0f ms: %s)  max %6.2f ms ", r.name, median, r.goalMs,
+                met ? "met" : "missed", max);
+    if (r.maxGoalMs > 0)
+        std::printf("(goal < %.0f ms: %s)", r.maxGoalMs, max < r.maxGoalMs ? "met" : "missed");
+    else
+        std::printf("(%s)", max < r.goalMs ? "inside" : "over");
+    std::printf("  %zu runs\n", v.size());
+    return met && (r.maxGoalMs <= 0 || max < r.maxGoalMs);
 }
 
 } // namespace
@@ -421,7 +430,7 @@ int main(int argc, char** argv)
                     qPrintable(QGuiApplication::platformName()));
         bool met = true;
         for (const Result& r : {Result{"start-up", startUp, kStartUpGoalMs}, Result{"traffic", traffic},
-                                Result{"pid report", steps[wcPidReport]}, Result{"pcr switch", pcrSwitch},
+                                Result{"pid report", steps[wcPidReport]}, Result{"pcr switch", pcrSwitch, kPcrSwitchGoalMs, kGoalMs},
                                 Result{"alarm grid", alarmGrid}, Result{"alarm restart", alarmRestart},
                                 Result{"dr step start", playStart, kPlaybackGoalMs},
                                 Result{"dr step end", playEnd, kPlaybackGoalMs}})
