@@ -27,7 +27,18 @@ bool toSockaddr(const std::string& ip, uint16_t port, sockaddr_in& sa)
     return ::inet_pton(AF_INET, t.c_str(), &sa.sin_addr) == 1;
 }
 
+std::atomic<Link::SendGuard> sendGuard{nullptr};
+
+bool guardRefuses(const std::string& address, uint16_t port)
+{
+    const Link::SendGuard guard = sendGuard.load();
+    sockaddr_in dest;
+    return guard && toSockaddr(address, port, dest) && !guard(ntohl(dest.sin_addr.s_addr), port);
+}
+
 } // namespace
+
+void Link::setSendGuard(SendGuard guard) { sendGuard = guard; }
 
 Link::Link(TKXnet& kx, QObject* parent) : QObject(parent), kx_(kx)
 {
@@ -89,6 +100,7 @@ bool Link::begin(Exchange ex)
     freeThread();
     portInUse_ = 0;
     ex_ = std::move(ex);
+    ex_.refused = guardRefuses(ex_.address, ex_.port);
     thread_.reset(QThread::create([this] { run(); }));
     *threadSlots()[static_cast<size_t>(ex_.kind)] = thread_.get();
     thread_->start();
@@ -212,7 +224,7 @@ void Link::finish()
 bool Link::open()
 {
     sockaddr_in dest;
-    if (!toSockaddr(ex_.address, ex_.port, dest))
+    if (ex_.refused || !toSockaddr(ex_.address, ex_.port, dest))
         return false;
     // The endpoint listens on the local address that routes to the device, so
     // a simulator on another loopback address can use the same port number.

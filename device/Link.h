@@ -57,6 +57,13 @@ public:
     // program held it for the whole wait; 0 when it had its port.
     int portInUse() const { return portInUse_.load(); }
 
+    // Test programs set a guard: every exchange asks it, on the main thread
+    // when the exchange starts, whether it may reach the device's address
+    // (IPv4, host byte order); a refused exchange opens no endpoint, sends
+    // nothing and fails as an unreachable network does.
+    using SendGuard = bool (*)(uint32_t address, uint16_t port);
+    static void setSendGuard(SendGuard guard);
+
     // Waits of the exchanges in milliseconds (the device's timing).
     int answerWaitMs = 1000;
     int resetWaitMs = 5000;
@@ -77,6 +84,7 @@ private:
         int waitMs = 0;
         uint32_t firstPage = 0;
         int32_t pageCount = 0;
+        bool refused = false; // by the send guard
     };
 
     Exchange exchangeOf(Kind kind, const std::string& address) const;

@@ -257,6 +257,9 @@ private:
     // The settings read from the file into the controls and the shared record.
     void showSettings(const SettingsValues& s);
     bool settingsShown_ = false;
+    // The settings file was refused at start: the window runs on defaults
+    // the operator did not choose, so nothing is sent to the default address unasked.
+    bool settingsRefusedAtStart_ = false;
     void buildWindow();
     QWidget* buildSelector();
     QFrame* buildBottomPanel();

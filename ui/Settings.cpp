@@ -84,7 +84,7 @@ void TFormR::connectSettings()
     loads.push_back([this] { return loadProgramIpConnectionList(true); });
     loads.push_back([this] { return TabSheet15->loadStartLimits(); });
     loads.push_back([this] {
-        if (CheckBox9->isChecked())
+        if (CheckBox9->isChecked() && !settingsRefusedAtStart_)
             TabSheet1->QueryButtonClick();
         return std::string();
     });
@@ -114,8 +114,10 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
         // shown; before the first load the window takes the defaults, as for
         // a missing file.
         failed.push_back((settingsShown_ ? "Settings kept:  " : "Defaults kept:  ") + refused);
-        if (!settingsShown_)
+        if (!settingsShown_) {
+            settingsRefusedAtStart_ = true;
             showSettings(SettingsValues{});
+        }
     }
     kx.SettingsLoadError = failed.empty() ? 0 : 1;
 

@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The current folder is the program folder of every window a test builds.
     testutil::writeTestSettings(std::filesystem::current_path());
+    // No test reaches past the loopback, whatever the program is told.
+    testutil::installLoopbackGuard();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,8 @@
 #include "TestUtil.h"
 
 #include <QImage>
+#include <gtest/gtest.h>
+#include <mutex>
 #include <set>
 
 #include <arpa/inet.h>
@@ -11,6 +13,9 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "device/Link.h"
+#include "device/Routines.h"
 
 namespace testutil {
 
@@ -108,5 +113,47 @@ bool processEventsFor(int ms)
     }
     return true;
 }
+
+namespace {
+
+std::mutex outsideMutex;
+int outsideScopes = 0;
+std::vector<std::string> outsideRefused;
+
+bool loopbackOnly(uint32_t address, uint16_t port)
+{
+    if (address >> 24 == 127)
+        return true;
+    const std::string where = DottedText(address) + ":" + std::to_string(port);
+    std::lock_guard<std::mutex> lock(outsideMutex);
+    if (outsideScopes > 0)
+        outsideRefused.push_back(where);
+    else
+        ADD_FAILURE() << "the test sent to " << where << ", outside the loopback";
+    return false;
+}
+
+} // namespace
+
+OutsideSends::OutsideSends()
+{
+    std::lock_guard<std::mutex> lock(outsideMutex);
+    if (outsideScopes++ == 0)
+        outsideRefused.clear();
+}
+
+OutsideSends::~OutsideSends()
+{
+    std::lock_guard<std::mutex> lock(outsideMutex);
+    --outsideScopes;
+}
+
+std::vector<std::string> OutsideSends::refused() const
+{
+    std::lock_guard<std::mutex> lock(outsideMutex);
+    return outsideRefused;
+}
+
+void installLoopbackGuard() { Link::setSendGuard(loopbackOnly); }
 
 } // namespace testutil

@@ -36,6 +36,22 @@ int distinctColours(const QImage& img);
 // Written only when the folder holds other settings (or none).
 void writeTestSettings(const std::filesystem::path& programDir);
 
+// Every test program refuses any exchange of the link with an address
+// outside 127.0.0.0/8 and fails the running test, naming the address. Inside
+// this scope such exchanges are refused all the same but only recorded: for
+// a test of what the program sends to its default device address.
+class OutsideSends {
+public:
+    OutsideSends();
+    ~OutsideSends();
+    OutsideSends(const OutsideSends&) = delete;
+    OutsideSends& operator=(const OutsideSends&) = delete;
+    // "address:port" of each refused exchange, in order.
+    std::vector<std::string> refused() const;
+};
+// Installs the guard into the link (the test programs' main does).
+void installLoopbackGuard();
+
 // Runs the Qt event loop until pred() holds or timeoutMs passes; true when pred() held.
 template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 5000);
 bool processEventsFor(int ms);

@@ -110,6 +110,8 @@ TEST(MainWindowFolders, CreationMakesNoFolder)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
     {
+        // Without a settings file the start query goes to the default device address.
+        testutil::OutsideSends defaultDevice;
         TFormR w;
         w.FormCreate();
         EXPECT_EQ(w.Folders.OpenDialog2, dir.path().string() + "/IPconPGM/");
@@ -121,6 +123,8 @@ TEST(MainWindowFolders, CreationMakesNoFolder)
 
 // Whatever is at a path read at start, the program starts and the loader keeps
 // its defaults; a folder or an unreadable file is named with the loader's text.
+// The start query goes to the default device address for a missing settings
+// file, and nowhere after a refused one: its refusal stays in the status line.
 TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
 {
     const std::pair<const char*, std::string> files[] = {{"Settings/RQ6203a.ini", "Cannot open  "},
@@ -141,11 +145,15 @@ TEST(MainWindowCreation, StartsWhateverIsAtItsFilePaths)
                 EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
             }
             ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+            testutil::OutsideSends defaultDevice;
             TFormR w;
             w.FormCreate();
             const bool failed = kind == "folder" || kind == "unreadable" || kind == "fifo";
             const std::string status = w.FormRd->ComLab->text().toStdString();
             EXPECT_EQ(status.find(failed ? cannotOpen + path.string() : "Cannot open") != std::string::npos, failed);
+            const bool settingsRefused = failed && file == std::string("Settings/RQ6203a.ini");
+            EXPECT_EQ(defaultDevice.refused(),
+                      settingsRefused ? std::vector<std::string>{} : std::vector<std::string>{"10.123.13.101:64947"});
             EXPECT_EQ(w.FormRd->deviceNames.nameOf(2), "Unknown Device");
             EXPECT_EQ(w.FormRd->KXnet.IPConnTable.byteAt(16 * 60 + 5), 1); // input 61: ASI port 1
             EXPECT_EQ(w.FormRd->KXnet.m290.u32le(12 + 16 * 3), 50u);        // input 1: CC Error limit
