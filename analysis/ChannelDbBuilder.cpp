@@ -105,6 +105,45 @@ void putFoundFields(MemStream& rec, int32_t pid, uint32_t tableId, int sectionLe
 
 uint8_t tableIdOfImage(const MemStream& image) { return image.byteAt(image::kSectionHeadsAt); }
 
+// The program loop entries of the PAT sections found in the image, 4 bytes
+// each as in the section, all-zero entries left out, at most the record's places.
+std::vector<std::span<const uint8_t>> patEntriesOf(const std::vector<AssembledSection>& sections)
+{
+    std::vector<std::span<const uint8_t>> entries;
+    for (const AssembledSection& section : sections) {
+        if (!section.found)
+            continue;
+        // section_length counts 5 header bytes and the CRC besides the entries.
+        const int count = section.sectionLength >= 9 ? (section.sectionLength - 9) / 4 : 0;
+        SectionReader r(section.bytes);
+        r.skip(8);
+        for (int i = 0; i < count && entries.size() < static_cast<size_t>(kMaxPatEntries); ++i) {
+            const auto entry = r.span(4);
+            if (entry.size() < 4)
+                break;
+            if (std::any_of(entry.begin(), entry.end(), [](uint8_t b) { return b != 0; }))
+                entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::vector<AssembledSection> sectionsOfImage(const MemStream& image)
+{
+    std::vector<AssembledSection> sections;
+    for (int s = 0; s < SectionCountOfImage(image); ++s)
+        sections.push_back(SectionOfImage(image, s));
+    return sections;
+}
+
+int pmtSlotsOf(const std::vector<std::span<const uint8_t>>& entries)
+{
+    const auto programs = std::count_if(entries.begin(), entries.end(), [](std::span<const uint8_t> e) {
+        return e[0] != 0 || e[1] != 0; // program_number 0 is the network entry
+    });
+    return static_cast<int>(std::min<int64_t>(programs, kMaxPmtRecords));
+}
+
 bool foundCurrentStart(const MemStream& image) { return SectionCountOfImage(image) > 0; }
 
 // ---- CAT, NIT, SDT, BAT, EIT -------------------------------------------------
@@ -312,26 +351,11 @@ bool BuildPatRecord(const RecordSources& src, MemStream& db, int64_t end, int64_
     MemStream rec = zeroRecord(kPatImageAt);
     putFoundFields(rec, 0, tableIdOfImage(image), first.sectionLength);
     rec.putU32le(kIdAt, tsId);
-    int entries = 0;
-    for (int s = 0; s < SectionCountOfImage(image) && entries < kMaxPatEntries; ++s) {
-        const AssembledSection section = SectionOfImage(image, s);
-        if (!section.found)
-            continue;
-        // section_length counts 5 header bytes and the CRC besides the entries.
-        const int count = section.sectionLength >= 9 ? (section.sectionLength - 9) / 4 : 0;
-        SectionReader r(section.bytes);
-        r.skip(8);
-        for (int i = 0; i < count && entries < kMaxPatEntries; ++i) {
-            const auto entry = r.span(4);
-            if (entry.size() < 4)
-                break;
-            if (std::all_of(entry.begin(), entry.end(), [](uint8_t b) { return b == 0; }))
-                continue;
-            putBytes(rec, kTableBytesAt + 4 * entries, entry);
-            ++entries;
-        }
-    }
-    rec.putU32le(kEntryCountAt, static_cast<uint32_t>(entries));
+    const std::vector<AssembledSection> sections = sectionsOfImage(image);
+    const auto entries = patEntriesOf(sections);
+    for (size_t i = 0; i < entries.size(); ++i)
+        putBytes(rec, kTableBytesAt + 4 * static_cast<int64_t>(i), entries[i]);
+    rec.putU32le(kEntryCountAt, static_cast<uint32_t>(entries.size()));
     rec.putU32le(kRepetitionAt, static_cast<uint32_t>(repetitionMs(src, start, end)));
     putBytes(rec, kPatImageAt, imageTail(image));
     if (ReplaceSection(db, bytesOf(rec), kPatSlot))
@@ -347,7 +371,7 @@ void BuildPmtRecords(const RecordSources& src, MemStream& db, int64_t end, int64
     for (int64_t i = 0; i < programs; ++i) {
         const int64_t first = start + i * psi::kSlotBytes;
         AssembleSections(src.sample, src.image, first, src.input, first + psi::kSlotBytes);
-        if (ImageStatus(image) != image::kAllFound)
+        if (ImageStatus(image) != image::kAllFound || !ImageHoldsPmt(image))
             continue;
         const AssembledSection section = SectionOfImage(image, 0);
         SectionReader head(section.bytes);
@@ -444,8 +468,9 @@ void BuildChannelDatabase(TKXnet& k, int input, const std::string& name, const s
     guarded([&] { patComplete = BuildPatRecord(src, db, slotStart(1), slotStart(0)); });
     if (patComplete)
         guarded([&] {
-            // Only the slots the input's configuration gives to PMTs: the others hold other tables.
-            const int programs = PmtSlotCount(PsiConfRowOf(k, input));
+            // The PAT just stored names the PMT slots: the program's own idea of
+            // the input's configuration may not be the one the device captured by.
+            const int programs = pmtSlotsOf(patEntriesOf(sectionsOfImage(src.image)));
             BuildPmtRecords(src, db, slotStart(psiconf::kFirstPmtSlot + programs), slotStart(psiconf::kFirstPmtSlot));
         });
     build(BuildSdtRecord, 3);
@@ -455,6 +480,13 @@ void BuildChannelDatabase(TKXnet& k, int input, const std::string& name, const s
     build(BuildBatRecord, 4);
     build(BuildEitRecord, 6);
     guarded([&] { WriteIpConnectionData(db, k.IPConnTable, input); });
+}
+
+int PmtSlotsOfCapture(const MemStream& sample, int32_t input)
+{
+    MemStream image;
+    AssembleSections(sample, image, slotStart(0), input, slotStart(1));
+    return pmtSlotsOf(patEntriesOf(sectionsOfImage(image)));
 }
 
 int FindDatabaseRecord(const MemStream& db, int id, int64_t& pmtStart)

@@ -17,6 +17,12 @@ struct TKXnet;
 // name is "Channel " + input; projectName goes into the full header.
 void BuildChannelDatabase(TKXnet& k, int input, const std::string& name, const std::string& projectName);
 
+// The PMT capture slots of an unpacked capture, from slot 8 on: one per
+// program of the PAT captured in slot 0 (the network entry has none), at
+// most 120. The device was configured from that PAT by whichever program or
+// session did it; whether a slot really holds a PMT is seen in the slot.
+int PmtSlotsOfCapture(const MemStream& sample, int32_t input);
+
 // Index of the last PMT record of the data base whose program number is id,
 // -1 when none; pmtStart receives the PMT pointer of the body.
 int FindDatabaseRecord(const MemStream& db, int id, int64_t& pmtStart);

@@ -102,6 +102,10 @@ void PmtReport(TKXnet& k, ReportLineList& lines, int64_t startPos, int64_t endPo
     for (int64_t n = 1; n <= count; ++n) {
         const int64_t slotStart = startPos + (n - 1) * psi::kSlotBytes;
         const int64_t slotEnd = slotStart + psi::kSlotBytes;
+        // A slot the device fills with another table holds no PMT to report.
+        AssembleSections(k.PsiSample, k.SectionImage, slotStart, CaptureInput(k), slotEnd);
+        if (SectionCountOfImage(k.SectionImage) > 0 && !ImageHoldsPmt(k.SectionImage))
+            continue;
         lines.push_back("\t\t\t<<<<< PMT - " + std::to_string(n) + " >>>>>");
         lines.emplace_back(" ");
         AddSectionReports(k, lines, slotStart, slotEnd,

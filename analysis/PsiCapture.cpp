@@ -320,3 +320,12 @@ int SectionCountOfImage(const MemStream& img)
 }
 
 uint32_t ImageStatus(const MemStream& img) { return img.u32le(image::kStatusAt); }
+
+bool ImageHoldsPmt(const MemStream& img)
+{
+    constexpr uint8_t kPmtTableId = 0x02;
+    for (int s = 0; s < SectionCountOfImage(img); ++s)
+        if (img.u32le(image::kSectionWordsAt + 4 * s) & image::kFound)
+            return img.byteAt(image::kSectionHeadsAt + 4 * s) == kPmtTableId;
+    return false;
+}

@@ -102,3 +102,7 @@ void SectionCrcLines(const AssembledSection& section, MemStream& work, std::vect
 // last_section_number + 1 when a current section start was found, else 0.
 int SectionCountOfImage(const MemStream& image);
 uint32_t ImageStatus(const MemStream& image);
+// Whether the first section found in the image is a PMT's (table_id 0x02): a
+// capture slot that holds another table (the extra tables of the extended
+// mode) is never read as a PMT.
+bool ImageHoldsPmt(const MemStream& image);

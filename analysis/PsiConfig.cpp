@@ -54,15 +54,6 @@ std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool 
     return programs;
 }
 
-int PmtSlotCount(const PsiConfRow& row)
-{
-    const int pmtCode = psiWordCode(psiconf::kPmtCode);
-    int count = 0;
-    for (size_t k = psiconf::kFirstPmtSlot; k < row.size() && psiWordCode(row[k]) == pmtCode; ++k)
-        ++count;
-    return count;
-}
-
 int BuildPmtPidList(PsiConfRow& row, std::span<const uint8_t> patSlotCapture, bool extended)
 {
     row = DefaultPsiConfigRow();

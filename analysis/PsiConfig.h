@@ -3,9 +3,7 @@
 // an input (bits 31..29 the code, 28..16 the PID, 15..0 the service or table
 // id), the default words, the PMT words derived from a captured PAT, and the
 // frames that upload, read back and erase an input's configuration and
-// capture. The configuration that programs the device's slots and every
-// reader of the PMT slots (channel data base, PMT report) follow one rule, so
-// no slot that holds another table is read as a PMT.
+// capture.
 
 #include <array>
 #include <cstdint>
@@ -64,10 +62,6 @@ PsiConfRow& PsiConfRowOf(TKXnet& k, int input);
 // entries of PAT section 0 (at most 120, 110 in extended mode), the network
 // entry counted among them but given no slot.
 std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool extended);
-// The number of PMT slots an input's capture words give: the PMT words
-// (code 3) from word 9 on, up to the first word that is none. The device
-// captured by these words, whatever the extended mode says now.
-int PmtSlotCount(const PsiConfRow& row);
 
 // The default words, then one PMT word per program of the PAT in the capture
 // of slot 0 (device layout, 8192 bytes or fewer). The number of PMT words

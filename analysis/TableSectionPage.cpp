@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "analysis/Cat.h"
+#include "analysis/ChannelDbBuilder.h"
 #include "analysis/Eit.h"
 #include "analysis/Mip.h"
 #include "analysis/Nit.h"
@@ -161,7 +162,7 @@ void TableSectionPage::ViewPMTButton8Click()
 {
     showReportWith(2, false, [this](TKXnet& k) {
         try {
-            const int n = PmtSlotCount(PsiConfRowOf(k, CaptureInput(k)));
+            const int n = PmtSlotsOfCapture(k.PsiSample, CaptureInput(k));
             PmtReport(k, k.ReportLines, kPmtStart, kPmtStart + n * psi::kSlotBytes, [this](const std::string& text) {
                 // The status line shows the report's progress while it runs.
                 rd_.setStatus(text);

@@ -87,18 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!isDeviceInput(input))
         __builtin_trap();
     k->Channel = input;
-    // The input's capture words as the configuration download derives them
-    // from this PAT, in either mode: the PMT slots lie inside the capture,
-    // after the table slots, and the PMT button and the data base read as many.
-    PsiConfRow& row = PsiConfRowOf(*k, input);
+    // The capture words the configuration download derives from this PAT, in
+    // either mode, and the PMT slots the PMT button reads: all inside the capture.
+    PsiConfRow row{};
     const std::span<const uint8_t> patSlot(std::as_const(k->PsiCapture).data(),
                                            static_cast<size_t>(psi::kSlotRecordBytes));
     const int extended = std::max(0, BuildPmtPidList(row, patSlot, true));
     const int plain = std::max(0, BuildPmtPidList(row, patSlot, false));
-    BuildPmtPidList(row, patSlot, k->ExtendedPsiMode);
-    const int n = PmtSlotCount(row);
-    if (extended > plain || extended > psiconf::kPmtEntriesExtended || plain > psiconf::kPmtEntries ||
-        n != (k->ExtendedPsiMode ? extended : plain) || psiconf::kFirstPmtSlot + n > psi::kSlots)
+    const int n = PmtSlotsOfCapture(k->PsiSample, input);
+    if (extended > plain || extended > psiconf::kPmtEntriesExtended || plain > psiconf::kPmtEntries || n < plain ||
+        psiconf::kFirstPmtSlot + n > psi::kSlots)
         __builtin_trap();
     BuildChannelDatabase(*k, input, "Channel " + std::to_string(input), "Fuzz Project");
     if (!CheckChannelDatabase(k->mFR).empty() || k->mFR.u32le(0) != static_cast<uint32_t>(k->mFR.size()))

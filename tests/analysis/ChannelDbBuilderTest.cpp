@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "PsiBuilders.h"
 #include "analysis/ChannelDb.h"
@@ -19,12 +20,17 @@ constexpr int kInput = 3;
 
 struct Built {
     TKXnet k;
-    explicit Built(const Capture& c, const Bytes& ipEntry = {}, bool extended = true)
+    // configured: the program's own row of the input as a configuration download in that mode
+    // left it (none: the default words of a fresh program folder); box: "Extended PSI Analyzer Mode".
+    explicit Built(const Capture& c, const Bytes& ipEntry = {}, std::optional<bool> configured = std::nullopt,
+                   bool box = false)
     {
         installClock(std::make_shared<FixedClock>(DateParts{2026, 1, 2, 3, 4, 5, 0}));
         CreateKXnetBuffers(k);
-        c.configure(k, extended);
-        k.ExtendedPsiMode = !extended; // the box shows the other mode at the refresh: the words decide
+        DefaultPsiConfig(k, kInput, kInput);
+        if (configured)
+            c.configure(k, *configured);
+        k.ExtendedPsiMode = box;
         k.IPConnTable.seek((kInput - 1) * 16);
         k.IPConnTable.write(ipEntry);
         c.load(k);
@@ -151,40 +157,83 @@ TEST(ChannelDbBuilderTest, ServicesBeyondThePmtBlockWriteNothing)
                                                                  serviceDescriptor(1, "P", "Far")),
                                                       sdtService(0, false, true, 4, false,
                                                                  serviceDescriptor(1, "P", "Zero"))})}));
-    const Built plain(c, {}, false);
-    const Built b(withSdt, {}, false);
+    const Built plain(c);
+    const Built b(withSdt);
     const Bytes block = b.record(chdb::kPmtSlot);
-    ASSERT_EQ(block.size(), 120u * 4096u);
+    ASSERT_EQ(block.size(), 121u * 4096u);
     EXPECT_EQ(block, plain.record(chdb::kPmtSlot));
-    const int64_t behind = b.start(chdb::kPmtSlot) + 120 * 4096;
+    const int64_t behind = b.start(chdb::kPmtSlot) + 121 * 4096;
     EXPECT_EQ(b.start(chdb::kSdtSlot), behind);
     const int64_t sdtEnd = b.start(chdb::kNitSlot);
     // Only the SDT record itself differs behind the block.
     EXPECT_EQ(b.k.mFR.bytes(sdtEnd, b.k.mFR.size()), plain.k.mFR.bytes(plain.start(chdb::kNitSlot), plain.k.mFR.size()));
 }
 
-TEST(ChannelDbBuilderTest, PmtRecordsOnlyForTheSlotsTheConfigurationGivesPmts)
+// The capture a device configured from the PAT fills: a PMT in each slot
+// the configuration gave a program (first `pmtSlots` programs, slot 8 on), and
+// behind them the extra tables the device captures in their own slots.
+Capture deviceCapture(const std::vector<Bytes>& pat, int pmtSlots)
 {
-    struct Case {
+    Capture c(kInput);
+    c.setSlot(0, packetize(0x0000, pat));
+    for (int i = 0; i < pmtSlots; ++i)
+        c.setSlot(kFirstPmtSlot + i, repeated(static_cast<uint16_t>(0x1000 + i), {pmtSectionOf(i)}));
+    const struct { int slot; uint16_t pid; uint8_t tableId; } extra[] = {
+        {118, 0x02, 0x03}, {119, 0x13, 0x71}, {122, 0x1E, 0x7E}, {123, 0x1F, 0x7F},
+        {124, 0x10, 0x41}, {125, 0x11, 0x46}, {126, 0x12, 0x4F}, {127, 0x16, 0x79},
+    };
+    for (const auto& t : extra)
+        if (t.slot >= kFirstPmtSlot + pmtSlots)
+            c.setSlot(t.slot, repeated(t.pid, {LongSection{t.tableId, 0x0203, 1, true, 0, 0, Bytes(12, 0x5A)}.bytes()}));
+    return c;
+}
+
+Bytes patOf(int programs, bool networkEntry)
+{
+    Bytes body = networkEntry ? patEntry(0, 0x10) : Bytes{};
+    for (int i = 0; i < programs; ++i)
+        body = cat(body, patEntry(static_cast<uint16_t>(0x100 + i), static_cast<uint16_t>(0x1000 + i)));
+    return LongSection{0x00, 0x0203, 1, true, 0, 0, body}.bytes();
+}
+
+// The PMT records follow the captured PAT, whatever the program's own row of
+// the input or the extended mode box say: a fresh program folder, another PC
+// or an earlier session may have configured the device. A slot that holds
+// another table gives no PMT record.
+TEST(ChannelDbBuilderTest, PmtRecordsFollowThePatAndOnlyPmtSectionsFillThem)
+{
+    const Capture extended130 = deviceCapture({patOf(130, false)}, 110);
+    // The network entry takes one of the 120 entries: the RNT keeps slot 127.
+    const Capture plain120 = deviceCapture({patOf(120, true)}, 119);
+    const Capture three = deviceCapture({patOf(3, true)}, 3);
+    const Capture twoSections = deviceCapture(
+        {LongSection{0x00, 0x0203, 1, true, 0, 1, cat(patEntry(0, 0x10), patEntry(0x100, 0x1000))}.bytes(),
+         LongSection{0x00, 0x0203, 1, true, 1, 1, patEntry(0x101, 0x1001)}.bytes()},
+        1);
+    const struct Case {
         const char* name;
-        std::vector<Bytes> pat;
-        bool extended;
-        size_t records; // PMT records, the closing empty one among them
+        const Capture& capture;
+        std::optional<bool> configured;
+        bool box;
+        size_t records; // the closing empty one among them
+        int found;      // records 0..found-1 hold a PMT, the others are empty
     } cases[] = {
-        // 121 entries: 110 (120) of them take slots 8..117 (8..127), the network entry one without a PMT.
-        {"120 programs, extended mode", {patSection(120)}, true, 109 + 1},
-        {"120 programs", {patSection(120)}, false, 119 + 1},
-        {"the program of section 1 gets no slot",
-         {LongSection{0x00, 0x0203, 1, true, 0, 1, cat(patEntry(0, 0x10), patEntry(0x100, 0x1000))}.bytes(),
-          LongSection{0x00, 0x0203, 1, true, 1, 1, patEntry(0x101, 0x1001)}.bytes()},
-         false, 1 + 1},
+        {"130 programs in extended mode, fresh row, box off", extended130, std::nullopt, false, 121, 110},
+        {"130 programs in extended mode, fresh row, box on", extended130, std::nullopt, true, 121, 110},
+        {"130 programs in extended mode, extended row, box off", extended130, true, false, 121, 110},
+        {"130 programs in extended mode, extended row, box on", extended130, true, true, 121, 110},
+        {"130 programs in extended mode, plain row, box off", extended130, false, false, 121, 110},
+        {"130 programs in extended mode, plain row, box on", extended130, false, true, 121, 110},
+        {"network entry and 120 programs, plain capture", plain120, std::nullopt, false, 121, 119},
+        {"three programs and the network entry, fresh row", three, std::nullopt, true, 4, 3},
+        {"the program of section 1 has no slot captured", twoSections, std::nullopt, false, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Every slot from 8 on holds a complete PMT, as if the device filled them all.
-        Capture capture = programCapture(120);
-        capture.setSlot(0, packetize(0x0000, c.pat));
-        EXPECT_EQ(Built(capture, {}, c.extended).record(chdb::kPmtSlot).size(), c.records * 4096);
+        const Bytes block = Built(c.capture, {}, c.configured, c.box).record(chdb::kPmtSlot);
+        ASSERT_EQ(block.size(), c.records * 4096);
+        for (size_t i = 0; i < c.records; ++i)
+            EXPECT_EQ(le(block, i * 4096 + kStateAt), static_cast<int>(i) < c.found ? 2u : 0u) << i;
     }
 }
 

@@ -46,7 +46,6 @@ struct Db {
         k.IPConnTable.write(cat(Bytes{10, 1, 2, 3, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port), 0, 0},
                                 text("Studio 1")));
         c.load(k);
-        c.configure(k, k.ExtendedPsiMode);
         UnpackPsiSample(k);
         BuildChannelDatabase(k, kInput, "Channel 3", "Project");
         installClock(std::make_shared<SystemClock>());

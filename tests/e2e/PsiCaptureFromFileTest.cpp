@@ -87,7 +87,8 @@ TEST_F(CaptureFromFile, ReportsShowWhatFfprobeSees)
         EXPECT_TRUE(hasLine(pat, " " + std::to_string(i + 1) + "\t" + decHex(p.number, 4) + "\t\t" + decHex(p.pmtPid, 4)))
             << p.number;
     }
-    EXPECT_EQ(BuildPmtPidList(PsiConfRowOf(k, 1), {k.PsiCapture.data(), 8192}, k.ExtendedPsiMode), 2);
+    PsiConfRow row{};
+    EXPECT_EQ(BuildPmtPidList(row, {k.PsiCapture.data(), 8192}, k.ExtendedPsiMode), 2);
 
     std::vector<std::string> pmt;
     PmtReport(k, pmt, 8 * psi::kSlotBytes, 10 * psi::kSlotBytes);

@@ -1,12 +1,14 @@
 // The operator's road to an input's tables: choose the input, press "Refresh
 // PSI Analyzer Packets", and the capture read from the simulated device is
 // unpacked, built into the channel data base and shown on the page.
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +16,8 @@
 
 #include "SimHarness.h"
 #include "analysis/ChannelDb.h"
+#include "analysis/ChannelDbBuilder.h"
+#include "analysis/TsReportFile.h"
 #include "analysis/PsiConfigPage.h"
 #include "analysis/TablePacketPage.h"
 #include "analysis/TableSectionPage.h"
@@ -42,7 +46,6 @@ struct PsiDatabase : WindowAndDevice {
         // Both builds of a data base carry the same creation time.
         installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 30, 0, 0}));
         startWithBuiltInStreams();
-        rd->KXnet.PsiConfTable[kInput - 1] = device.state().psiConfig[kInput - 1]; // the words the device runs with
     }
     void TearDown() override { installClock(std::make_shared<SystemClock>()); }
 
@@ -234,4 +237,81 @@ TEST_F(PsiDatabase, PacketGridShowsTheReadCaptureAndSavesItsSlotsAsTransportStre
     for (const auto& s : sim::TsGenerator::servicesOf(kInput))
         wanted.insert(s.serviceId);
     EXPECT_EQ(found, wanted);
+}
+
+// A newcomer's program folder, made from the shipped data/, holds nothing of
+// the device's configuration: another PC or an earlier session configured
+// the device's capture from the input's PAT. Refresh alone shows every
+// program of that PAT in the PMT report, the TS tree and a TS report.
+TEST(PsiDatabaseNewcomer, RefreshWithoutConfigurationShowsEveryProgramOfThePat)
+{
+    sim::Simulator device{simOptions()};
+    std::string error;
+    auto model = sim::makeTsStreamModel({}, {}, &error);
+    ASSERT_TRUE(model) << error;
+    device.setStreamModel(std::move(model));
+    ASSERT_TRUE(device.start());
+    testutil::TempDir dir;
+    std::filesystem::copy(RQ_SOURCE_DIR "/data", dir.path(), std::filesystem::copy_options::recursive);
+    // The simulator listens on a port of its own beside the other tests.
+    const std::string settingsFile = dir.file("Settings/RQ6203a.ini");
+    std::string settings = testutil::readFile(settingsFile);
+    const size_t port = settings.find("portCom=64947");
+    ASSERT_NE(port, std::string::npos);
+    settings.replace(port, 13, "portCom=" + std::to_string(device.port()));
+    testutil::writeFile(settingsFile, settings);
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    installDialogs(dialogs);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+    struct Back {
+        QString dir;
+        ~Back() { QDir::setCurrent(dir); }
+    } back{before};
+
+    TFormR w;
+    w.FormCreate(); // the start query finds the simulated device running
+    TFormRd& rd = *w.FormRd;
+    rd.poll.ReadTimer->stop();
+    rd.link.answerWaitMs = kAnswerWaitMs;
+    ASSERT_TRUE(waitForAnswerRun(rd));
+    ASSERT_TRUE(rd.KXnet.MeasRunning);
+    ASSERT_EQ(rd.KXnet.Channel, 1);
+
+    w.selectPage(0x30006);
+    QTest::mouseClick(w.TabSheet14->RefreshPSIButton8, Qt::LeftButton);
+    ASSERT_TRUE(waitForAnswerRun(rd, 60000));
+    QTest::mouseClick(w.TabSheet14->ViewPMTButton8, Qt::LeftButton);
+    const QString pmt = w.TabSheet14->Memo9->toPlainText();
+    EXPECT_TRUE(pmt.contains("<<<<< PMT - 3 >>>>>")) << pmt.toStdString();
+    EXPECT_FALSE(pmt.contains("<<<<< PMT - 4 >>>>>"));
+    // Input 1 carries the services 11, 12 and 13, their PMTs on PIDs 0x0100, 0x0200 and 0x0300.
+    for (const char* line : {" Service (Program) Identifier \t\t11\t 0x000B", " Service (Program) Identifier \t\t12\t 0x000C",
+                             " Service (Program) Identifier \t\t13\t 0x000D"})
+        EXPECT_TRUE(pmt.contains(line)) << line;
+
+    const QTreeWidgetItem* services = w.TabSheet12->TreeView1->topLevelItem(3);
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services->text(0).toStdString(), "   Number of Services: 3");
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = services->child(i)->text(0).toStdString();
+        EXPECT_EQ(text.rfind("Service Id: " + std::to_string(11 + i) + "   Service Type: ", 0), 0u) << text;
+        EXPECT_NE(text.find("   Service Name: "), std::string::npos) << text;
+    }
+
+    const std::string file = dir.file("Reports/input1.srp");
+    dialogs->files = {file};
+    w.menuEntry("Create and save Channel TS Report as ... (*.srp)")->trigger();
+    while (rd.busy())
+        if (rd.link.busy())
+            ASSERT_TRUE(waitForAnswerRun(rd, 60000));
+        else
+            rd.AnswerTimerTimer();
+    EXPECT_EQ(rd.ComLab->text().toStdString(), "Channel 1 TS Report saved as   " + file);
+    MemStream report;
+    ASSERT_EQ(LoadTsReportFile(file, report), "");
+    for (int service : {11, 12, 13}) {
+        int64_t pmtStart = 0;
+        EXPECT_EQ(FindDatabaseRecord(report, service, pmtStart), service - 11) << service;
+    }
 }
