@@ -194,14 +194,18 @@ TEST(PmtReport, ProgramAndStreamLoopsWithDescriptors)
                            pmtStream(0x06, 0x102, {}));
     const Bytes pmt = LongSection{0x02, 0x0065, 7, true, 0, 0, body}.bytes();
     lab.slot(8, repeated(0x1000, {pmt}));
+    // Slot 9 holds nothing; slot 10 another table (NIT other), which is no PMT to report.
+    lab.slot(10, repeated(0x0010, {LongSection{0x41, 0x0001, 1, true, 0, 0, Bytes(8, 0xF0)}.bytes()}));
     lab.unpack();
     ReportLineList lines;
     std::vector<std::string> status;
-    PmtReport(lab.k, lines, slotStart(8), slotStart(10), [&](const std::string& s) { status.push_back(s); });
+    PmtReport(lab.k, lines, slotStart(8), slotStart(11), [&](const std::string& s) { status.push_back(s); });
     EXPECT_EQ(status, (std::vector<std::string>{"PMT Analyzer working.         Please wait ...", "Comment:"}));
     EXPECT_EQ(lines[1], "\t\t\t------------------ Channel   9 ------------------");
     EXPECT_EQ(lines[3], "\t\t\t<<<<< PMT - 1 >>>>>");
     EXPECT_TRUE(has(lines, "\t\t\t<<<<< PMT - 2 >>>>>"));
+    EXPECT_FALSE(has(lines, "\t\t\t<<<<< PMT - 3 >>>>>"));
+    EXPECT_FALSE(has(lines, " Table Identifier \t\t\t65\t 0x41"));
     EXPECT_TRUE(has(lines, " Service (Program) Identifier \t\t101\t 0x0065"));
     EXPECT_TRUE(has(lines, " Zero \t\t\t\t0"));
     EXPECT_TRUE(has(lines, " Reversed Bits (11) \t\t\t3"));
