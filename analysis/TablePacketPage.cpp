@@ -312,8 +312,11 @@ void TablePacketPage::ColourSlotRows(const MemStream& stream, int firstPacket, u
     TKXnet& k = rd_.KXnet;
     const int bytes = bytesPerRow(format);
     RowRules rules;
-    if (k.Channel >= 1 && k.Channel <= static_cast<int>(k.PsiConfTable.size()))
-        rules.captureWords = &k.PsiConfTable[static_cast<size_t>(k.Channel - 1)];
+    // The PMTs are numbered by the capture words of the input the capture was
+    // read from: choosing another input does not rename the packets shown.
+    const int input = CaptureInput(k);
+    if (input >= 1 && input <= static_cast<int>(k.PsiConfTable.size()))
+        rules.captureWords = &k.PsiConfTable[static_cast<size_t>(input - 1)];
     rules.selectedPid = selectedPid;
     ByteGridModel* cells = DGrid7->cells();
     const int selectionEnd = selectionFirst + selectionCount;
