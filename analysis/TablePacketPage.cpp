@@ -258,9 +258,12 @@ void TablePacketPage::ShowSlotPackets(const MemStream& stream, int first, uint32
     DGrid7->shapeAsPacketGrid(kGridRows, bytes, 54);
 
     if (isActivePage()) {
+        // A zero stamp is no arrival (no capture yet, or an empty record): it
+        // gives no date, never the device's day zero.
+        const int64_t stampAt = static_cast<int64_t>(first) * psi::kTrailerSize + psi::kStampInTrailer;
         std::string when;
-        const bool known = FormatCounterDateTime(0, static_cast<int64_t>(first) * psi::kTrailerSize + psi::kStampInTrailer,
-                                                 when, k.PsiSampleInfo);
+        const bool known = ReadCounter64BE(0, stampAt, k.PsiSampleInfo) != 0 &&
+                           FormatCounterDateTime(0, stampAt, when, k.PsiSampleInfo);
         rd_.setStatus(known ? "Time Base (Time = 0 ms): " + when : std::string("Time Base: unknown"));
     }
 

@@ -162,6 +162,33 @@ TEST_F(TablePacketPageTest, PmtLabelsFollowTheInputTheCaptureWasReadFor)
     }
 }
 
+TEST_F(TablePacketPageTest, TimeBaseShowsNoDateWithoutAStamp)
+{
+    w->selectPage(0x20006);
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        int firstPacket;
+        uint64_t ticks; // 0: the record's stamp is left as it is
+        const char* status;
+    };
+    const Case cases[] = {
+        {"no capture yet", page()->ViewPATButton7, 0, 0, "Time Base: unknown"},
+        {"one tick after day 0", page()->ViewCATButton7, 32, 1, "Time Base (Time = 0 ms): 1899-12-30  00:00:00"},
+        {"empty first record of the slot", page()->ViewNITButton7, 64, 0, "Time Base: unknown"},
+    };
+    // The records around the NIT's first one hold stamps; its own is empty.
+    putTimeBase(63, 200000 * int64_t{1000});
+    putTimeBase(65, 200000 * int64_t{1000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.ticks)
+            putTimeBase(c.firstPacket, c.ticks);
+        c.button->click();
+        EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), c.status);
+    }
+}
+
 TEST_F(TablePacketPageTest, RowsPastTheStreamStayEmpty)
 {
     // Only 10 packets were unpacked: the rest of the slot is not read.
