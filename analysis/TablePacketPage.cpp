@@ -258,9 +258,12 @@ void TablePacketPage::ShowSlotPackets(const MemStream& stream, int first, uint32
     DGrid7->shapeAsPacketGrid(kGridRows, bytes, 54);
 
     if (isActivePage()) {
+        // A zero stamp is no arrival (no capture yet, or an empty record): it
+        // gives no date, never the device's day zero.
+        const int64_t stampAt = static_cast<int64_t>(first) * psi::kTrailerSize + psi::kStampInTrailer;
         std::string when;
-        const bool known = FormatCounterDateTime(0, static_cast<int64_t>(first) * psi::kTrailerSize + psi::kStampInTrailer,
-                                                 when, k.PsiSampleInfo);
+        const bool known = ReadCounter64BE(0, stampAt, k.PsiSampleInfo) != 0 &&
+                           FormatCounterDateTime(0, stampAt, when, k.PsiSampleInfo);
         rd_.setStatus(known ? "Time Base (Time = 0 ms): " + when : std::string("Time Base: unknown"));
     }
 
@@ -312,8 +315,11 @@ void TablePacketPage::ColourSlotRows(const MemStream& stream, int firstPacket, u
     TKXnet& k = rd_.KXnet;
     const int bytes = bytesPerRow(format);
     RowRules rules;
-    if (k.Channel >= 1 && k.Channel <= static_cast<int>(k.PsiConfTable.size()))
-        rules.captureWords = &k.PsiConfTable[static_cast<size_t>(k.Channel - 1)];
+    // The PMTs are numbered by the capture words of the input the capture was
+    // read from: choosing another input does not rename the packets shown.
+    const int input = CaptureInput(k);
+    if (input >= 1 && input <= static_cast<int>(k.PsiConfTable.size()))
+        rules.captureWords = &k.PsiConfTable[static_cast<size_t>(input - 1)];
     rules.selectedPid = selectedPid;
     ByteGridModel* cells = DGrid7->cells();
     const int selectionEnd = selectionFirst + selectionCount;

@@ -257,11 +257,19 @@ void addProgramMap(TreeNode& service, Bytes rec)
         addStream(service, r);
 }
 
+// A PAT program and its PMT record (empty when none was found).
+struct ServicePmt {
+    PatEntry entry;
+    Bytes record;
+};
+
+bool isFound(Bytes rec) { return wordIn(rec, dbrec::kStateAt) == static_cast<uint32_t>(dbrec::kFoundState); }
+
 // The service of a PAT program: its PMT record (empty when none was found).
 // A record not found is all zero, so its program is named from the PAT.
 void addService(TreeNode& parent, Bytes rec, uint32_t program)
 {
-    if (wordIn(rec, dbrec::kStateAt) != static_cast<uint32_t>(dbrec::kFoundState)) {
+    if (!isFound(rec)) {
         add(parent,
             "Service Id: " + dec(program) + "   Section not found !" +
                 "    Check the PSI Analyzer Channel Configuration !",
@@ -300,19 +308,21 @@ void addPat(TreeNode& parent, const std::vector<PatEntry>& entries, int services
             kPatProgram);
 }
 
-void addPmt(TreeNode& parent, Bytes block, int services)
+// One line per service, in PAT order: a PMT found names its program and the
+// PID it came on; a PMT not found is named from its PAT entry and pictured missing.
+void addPmt(TreeNode& parent, const std::vector<ServicePmt>& services)
 {
-    if (services == 0) {
+    if (services.empty()) {
         add(parent, "PMT -  Program Map Tables     Table Id : 2", kMissingPmt);
         return;
     }
     TreeNode& table = add(parent, "PMT -  Program Map Tables              PID: ...     Table Id : h02", kPmtPicture);
-    for (int i = 0; i < services; ++i) {
-        const Bytes rec = pmtRecord(block, i);
-        const uint32_t id = serviceIdOf(rec);
-        const uint32_t pid = wordIn(rec, dbrec::kPidAt);
+    for (const ServicePmt& s : services) {
+        const bool found = isFound(s.record);
+        const uint32_t id = found ? serviceIdOf(s.record) : s.entry.programNumber;
+        const uint32_t pid = found ? wordIn(s.record, dbrec::kPidAt) : s.entry.pid;
         add(table, " Service Id: " + dec(id) + "   0x" + hex4(id) + "     PMT PID: " + dec(pid) + "   0x" + hex4(pid),
-            id == 0 || id == 0xFFFF ? kMissingPmt : kPmtPicture);
+            !found || id == 0 || id == 0xFFFF ? kMissingPmt : kPmtPicture);
     }
 }
 
@@ -538,24 +548,26 @@ std::vector<TreeNode> BuildTsReportTree(const MemStream& db, int channel, const 
 
     const std::vector<PatEntry> entries = patEntries(RecordOf(db, kPatSlot));
     const Bytes block = RecordOf(db, kPmtSlot);
-    // Program 0 names the network PID: it is no service.
-    std::vector<uint32_t> programs;
-    for (const PatEntry& e : entries)
-        if (e.programNumber != 0 && programs.size() < static_cast<size_t>(tstree::kMaxServices))
-            programs.push_back(e.programNumber);
+    // Program 0 names the network PID: it is no service. Each service's PMT
+    // record is looked up by its program number, wherever its slot lies.
+    std::vector<ServicePmt> programs;
+    for (const PatEntry& e : entries) {
+        if (e.programNumber == 0 || programs.size() >= static_cast<size_t>(tstree::kMaxServices))
+            continue;
+        int64_t pmtStart = 0;
+        const int record = FindDatabaseRecord(db, e.programNumber, pmtStart);
+        programs.push_back({e, record < 0 ? Bytes{} : pmtRecord(block, record)});
+    }
     const int services = static_cast<int>(programs.size());
     TreeNode& root = top.emplace_back(node("   Number of Services: " + dec(services), kServices));
-    for (uint32_t program : programs) {
-        int64_t pmtStart = 0;
-        const int record = FindDatabaseRecord(db, static_cast<int>(program), pmtStart);
-        addService(root, record < 0 ? Bytes{} : pmtRecord(block, record), program);
-    }
+    for (const ServicePmt& s : programs)
+        addService(root, s.record, s.entry.programNumber);
     if (services == 0)
         add(root, "Service Id: none", kNoService);
 
     add(root, "Tables", kPlain);
     addPat(root, entries, services);
-    addPmt(root, block, services);
+    addPmt(root, programs);
     const uint32_t tsId = db.u32le(kBodyAt + kTsIdAt);
     addSiTable(root, db, SiTable::Sdt, tsId);
     addSiTable(root, db, SiTable::Nit, tsId);

@@ -129,10 +129,18 @@ TEST(TsReportTreeTest, MissingPmtIsALeafThatNamesTheConfiguration)
     Capture last(kInput);
     last.setSlot(0, repeated(0x0000, {patOf(0xFFFF, 1)}));
     last.setSlot(kFirstPmtSlot, repeated(0x0FFF, {LongSection{0x02, 0xFFFF, 0, true, 0, 0, pmtBody(0x101, {})}.bytes()}));
+    // The second program's PMT in the first PMT slot, the first's (on PID 0x1200) in the second.
+    Capture swapped = capture(2, 0);
+    swapped.setSlot(kFirstPmtSlot, repeated(0x1101, {pmtSectionOf(1)}));
+    swapped.setSlot(kFirstPmtSlot + 1, repeated(0x1200, {pmtSectionOf(0)}));
     struct Case { const char* name; TreeNode services; size_t line; std::string text; int image; } cases[] = {
         {"found", services, 0, " Service Id: 256   0x0100     PMT PID: 4352   0x1100", 2},
-        {"not found", services, 1, " Service Id: 0   0x0000     PMT PID: 0   0x0000", 44},
+        {"not found: named from the PAT", services, 1, " Service Id: 257   0x0101     PMT PID: 4353   0x1101", 44},
         {"program 0xFFFF", Db(last).tree().at(3), 0, " Service Id: 65535   0xFFFF     PMT PID: 4095   0x0FFF", 44},
+        {"PMTs in swapped slots: the first program's", Db(swapped).tree().at(3), 0,
+         " Service Id: 256   0x0100     PMT PID: 4608   0x1200", 2},
+        {"PMTs in swapped slots: the second program's", Db(swapped).tree().at(3), 1,
+         " Service Id: 257   0x0101     PMT PID: 4353   0x1101", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -135,6 +135,60 @@ TEST_F(TablePacketPageTest, GridShowsThePacketsTimesLabelsAndColoursOfTheSlot)
     EXPECT_EQ(colour(20, 2), tColor(packetgrid::kSelectedPidColour));
 }
 
+TEST_F(TablePacketPageTest, PmtLabelsFollowTheInputTheCaptureWasReadFor)
+{
+    // PID 0x1100 is PMT 1 in the words of input 3 and PMT 2 in those of input 7.
+    kx().PsiConfTable[2][8] = 0x71000001;
+    kx().PsiConfTable[6][9] = 0x71000002;
+    kx().PsiSampleCopy.setSize(4096 * 188);
+    putPacket(0, 0x1100, 0x40, 0);
+    struct Case {
+        const char* name;
+        int captured, chosen;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"input 3's capture, input 7 chosen", 3, 7, " PMT 1"},
+        {"input 7's capture, input 3 chosen", 7, 3, " PMT 2"},
+        {"no capture held: the chosen input", 0, 7, " PMT 2"},
+    };
+    page()->SpeedButton15->click(); // Table
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kx().PsiCaptureInput = c.captured;
+        kx().Channel = c.chosen;
+        page()->ViewPATButton7->click();
+        EXPECT_EQ(cell(1, 1).toStdString(), c.label);
+    }
+}
+
+TEST_F(TablePacketPageTest, TimeBaseShowsNoDateWithoutAStamp)
+{
+    w->selectPage(0x20006);
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        int firstPacket;
+        uint64_t ticks; // 0: the record's stamp is left as it is
+        const char* status;
+    };
+    const Case cases[] = {
+        {"no capture yet", page()->ViewPATButton7, 0, 0, "Time Base: unknown"},
+        {"one tick after day 0", page()->ViewCATButton7, 32, 1, "Time Base (Time = 0 ms): 1899-12-30  00:00:00"},
+        {"empty first record of the slot", page()->ViewNITButton7, 64, 0, "Time Base: unknown"},
+    };
+    // The records around the NIT's first one hold stamps; its own is empty.
+    putTimeBase(63, 200000 * int64_t{1000});
+    putTimeBase(65, 200000 * int64_t{1000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.ticks)
+            putTimeBase(c.firstPacket, c.ticks);
+        c.button->click();
+        EXPECT_EQ(w->FormRd->ComLab->text().toStdString(), c.status);
+    }
+}
+
 TEST_F(TablePacketPageTest, RowsPastTheStreamStayEmpty)
 {
     // Only 10 packets were unpacked: the rest of the slot is not read.
