@@ -1,9 +1,11 @@
 #include "PsiConfig.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "device/KXmainR.h"
+#include "device/Routines.h"
 
 namespace {
 
@@ -54,19 +56,51 @@ std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool 
     return programs;
 }
 
+namespace {
+
+// The first PAT section 0 among the slot's section starts whose CRC holds:
+// a capture with bit errors may hold damaged copies before a sound one.
+std::optional<AssembledSection> firstSoundPatSection(const MemStream& sample, MemStream& image)
+{
+    constexpr uint8_t kPatTableId = 0x00;
+    constexpr int kShortestPat = 9; // the header behind section_length and the CRC
+    for (int64_t at = 0; at < psi::kSlotBytes; at += psi::kPacketSize) {
+        if ((sample.byteAt(at + 1) & 0x40) == 0)
+            continue;
+        AssembleSections(sample, image, at, 0, psi::kSlotBytes);
+        AssembledSection section = SectionOfImage(image, 0);
+        if (section.found && section.sectionLength >= kShortestPat && section.bytes[0] == kPatTableId &&
+            Crc32Mpeg2(section.bytes.data(), section.bytes.size()) == 0)
+            return section;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int BuildPmtPidList(PsiConfRow& row, std::span<const uint8_t> patSlotCapture, bool extended)
 {
-    row = DefaultPsiConfigRow();
     MemStream sample, info, copy, times, image;
     UnpackPsiSample(patSlotCapture.first(std::min<size_t>(patSlotCapture.size(), psi::kSlotRecordBytes)),
                     {sample, info, copy, times});
     AssembleSections(sample, image, 0, 0, psi::kSlotBytes);
-    if (ImageStatus(image) & image::kNoSectionStart)
-        return -1;
+    if (ImageStatus(image) & image::kNoSectionStart) {
+        row = DefaultPsiConfigRow();
+        return psiconf::kNoPat;
+    }
+    const std::optional<AssembledSection> pat = firstSoundPatSection(sample, image);
+    if (!pat)
+        return psiconf::kPatDamaged;
+    row = DefaultPsiConfigRow();
     int count = 0;
-    for (const PatEntry& e : PmtSlotPrograms(SectionOfImage(image, 0), extended))
+    for (const PatEntry& e : PmtSlotPrograms(*pat, extended))
         row[static_cast<size_t>(psiconf::kFirstPmtSlot + count++)] = psiWord(3, e.pid, e.programNumber);
     return count;
+}
+
+std::string PatDamagedText(int input)
+{
+    return "PAT of input " + std::to_string(input) + " damaged: no section with a correct CRC";
 }
 
 int BuildPmtPidList(TKXnet& k, int input)
@@ -76,7 +110,7 @@ int BuildPmtPidList(TKXnet& k, int input)
                        k.SdramImage.size() >= psi::kSlotRecordBytes;
     if (!whole) {
         row = DefaultPsiConfigRow();
-        return -1;
+        return psiconf::kNoPat;
     }
     return BuildPmtPidList(row, std::span(std::as_const(k.SdramImage).data(), psi::kSlotRecordBytes),
                            k.ExtendedPsiMode);

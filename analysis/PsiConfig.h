@@ -63,13 +63,24 @@ PsiConfRow& PsiConfRowOf(TKXnet& k, int input);
 // entry counted among them but given no slot.
 std::vector<PatEntry> PmtSlotPrograms(const AssembledSection& patSection0, bool extended);
 
+// What BuildPmtPidList returns besides a count of PMT words.
+namespace psiconf {
+constexpr int kNoPat = -1;
+// PAT section starts were captured, but none whose CRC holds: the row is left as it was.
+constexpr int kPatDamaged = -2;
+} // namespace psiconf
+
 // The default words, then one PMT word per program of the PAT in the capture
-// of slot 0 (device layout, 8192 bytes or fewer). The number of PMT words
-// written, -1 when the capture holds no PAT section start.
+// of slot 0 (device layout, 8192 bytes or fewer), read from the first PAT
+// section 0 of the slot whose CRC holds. The number of PMT words written;
+// kNoPat (default words) when the capture holds no section start; kPatDamaged
+// (row unchanged) when no PAT section 0 has a correct CRC.
 int BuildPmtPidList(PsiConfRow& row, std::span<const uint8_t> patSlotCapture, bool extended);
 // The same for input n from the PAT slot just read into KXnet.SdramImage;
-// -1 also when that read is not the whole slot.
+// kNoPat also when that read is not the whole slot.
 int BuildPmtPidList(TKXnet& k, int input);
+// The status text of a PAT that gave no configuration: "PAT of input 4 damaged: ...".
+std::string PatDamagedText(int input);
 
 // Upload of an input's words, then the status page.
 Bytes BuildPsiConfigCommand(const std::string& frameAddress, int input, const PsiConfRow& row);

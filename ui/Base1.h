@@ -115,6 +115,11 @@ public:
     void runPsiStepNow(int waitCode, int answerIntervalMs);
     bool psiStepNow_ = false;
     int psiConfigInput_ = 1;
+    // Inputs (bit n - 1) whose captured PAT was damaged in the running configuration of
+    // all inputs or the one-touch configuration: nothing was programmed for them.
+    uint64_t patDamagedInputs_ = 0;
+    // The status text's tail that names them.
+    std::string patDamagedTexts() const;
     int psiEraseInput_ = 1;
     int psiEraseRound_ = 0;
 

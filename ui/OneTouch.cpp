@@ -384,6 +384,7 @@ void TFormR::patCollectAnswer()
     DrawInputBarOrange(Image10, 0, 0, 0, 0);
     Panel60->show();
     rd.setStatus("Analyzing PAT packets ...    ");
+    patDamagedInputs_ = 0;
     readPatSlot(1);
 }
 
@@ -404,8 +405,12 @@ void TFormR::patAnalyzeAnswer()
     // The link hands over only a whole read of the slot; the slot is the input's own.
     const int n = ++k.ConfigChannel;
     const int count = BuildPmtPidList(k, n);
-    rd.setStatus("Analyzing PAT packets ...    Number of Services: " +
-                 (count > 0 ? std::to_string(count) : std::string("not found")));
+    if (count == psiconf::kPatDamaged)
+        patDamagedInputs_ |= inputBit(n);
+    rd.setStatus("Analyzing PAT packets ...    " +
+                 (count == psiconf::kPatDamaged
+                      ? PatDamagedText(n)
+                      : "Number of Services: " + (count > 0 ? std::to_string(count) : std::string("not found"))));
     DrawInputBarOrange(Image10, 0, 0, firstInputs(n), 0);
     if (n < kInputs) {
         readPatSlot(n + 1);
@@ -423,7 +428,10 @@ void TFormR::pmtLoadAnswer()
         return;
     TFormRd& rd = *FormRd;
     TKXnet& k = rd.KXnet;
-    const int n = ++k.ConfigChannel;
+    // An input whose PAT was damaged keeps the words it was loaded with before.
+    int n = ++k.ConfigChannel;
+    while (n <= kInputs && (patDamagedInputs_ & inputBit(n)))
+        n = ++k.ConfigChannel;
     if (n <= kInputs) {
         DrawInputBar(Image10, 0, 0, firstInputs(n), 0);
         rd.sendCommand(wcAutoConfigPmtLoad, 200, BuildPsiConfigCommand2(k.FrameAddress, n, PsiConfRowOf(k, n)));
@@ -438,7 +446,7 @@ void TFormR::psiDoneAnswer()
         return;
     TFormRd& rd = *FormRd;
     rd.KXnet.ConfigChannel = 0;
-    rd.setStatus("PSI Analyzer successfully configured.");
+    rd.setStatus("PSI Analyzer successfully configured." + patDamagedTexts());
     Panel60->hide();
     setLampColor(TabSheet20->rowLamp(rowOf(9)), tColor(kLampDone));
     rd.poll.state = stateOf(10);

@@ -131,6 +131,11 @@ void TFormR::psiConfigChannelAnswer()
     TKXnet& kx = rd.KXnet;
     const int input = psiConfigInput_;
     const int count = BuildPmtPidList(kx, input);
+    if (count == psiconf::kPatDamaged) {
+        // A list from a damaged PAT would point the device at wrong PIDs: nothing is programmed.
+        rd.setStatus(PatDamagedText(input));
+        return;
+    }
     rd.setStatus(count < 0 ? std::string(kNoPatText) : "Number of services " + std::to_string(count));
     rd.sendCommand(wcPsiConfigChannelDone, 100,
                    BuildPsiConfigCommand(kx.FrameAddress, input, PsiConfRowOf(kx, input)));
@@ -155,6 +160,7 @@ void TFormR::PSIAnal1_64ConfigButton6Click()
         return;
     rd.runCommand([this] {
         FormRd->KXnet.ConfigChannel = 1;
+        patDamagedInputs_ = 0;
         runPsiStepNow(wcPsiConfigAll, 50);
     });
 }
@@ -172,7 +178,7 @@ void TFormR::psiConfigAllAnswer()
         return;
     }
     if (input > 64) {
-        rd.setStatus("PSI Analyzer of Channel 1 ... 64 programmed");
+        rd.setStatus("PSI Analyzer of Channel 1 ... 64 programmed" + patDamagedTexts());
         redrawInputStrip();
         return;
     }
@@ -192,6 +198,14 @@ void TFormR::psiConfigAllPatAnswer()
     TKXnet& kx = rd.KXnet;
     const int input = kx.ConfigChannel;
     const int count = BuildPmtPidList(kx, input);
+    if (count == psiconf::kPatDamaged) {
+        // Nothing is programmed for this input: on with the next one.
+        patDamagedInputs_ |= inputBit(input);
+        rd.setStatus(PatDamagedText(input) + "    Please wait !");
+        kx.ConfigChannel = input + 1;
+        runPsiStepNow(wcPsiConfigAll, 200);
+        return;
+    }
     const std::string head = "PSI Analyzer of Channel " + std::to_string(input);
     rd.setStatus(count < 0 ? head + "     " + kNoPatText + "    Please wait !"
                            : head + "      Number of services  " + std::to_string(count) + "    Please wait !");
@@ -206,6 +220,15 @@ void TFormR::psiConfigAllUploadStep()
     const Bytes frame = BuildPsiConfigCommand(kx.FrameAddress, input, PsiConfRowOf(kx, input));
     kx.ConfigChannel = input + 1;
     rd.sendCommand(wcPsiConfigAll, rd.AnswerTimer->interval(), frame);
+}
+
+std::string TFormR::patDamagedTexts() const
+{
+    std::string text;
+    for (int n = 1; n <= 64; ++n)
+        if (patDamagedInputs_ & inputBit(n))
+            text += "   " + PatDamagedText(n);
+    return text;
 }
 
 void TFormR::ViewPSIconfigButton6Click()

@@ -32,10 +32,14 @@ void put32(Bytes& b, uint32_t w)
 const Bytes kStatusRequest = {0x00, 0x30, 0x00, 0x01, 0x00, 0x00};
 
 // Slot 0 of a capture holding the PAT sections given.
-Bytes patCapture(const std::vector<Bytes>& sections)
+Bytes patCapture(const std::vector<Bytes>& sections, bool copies = false)
 {
+    std::vector<Packet> packets;
+    for (const Bytes& s : copies ? sections : std::vector<Bytes>{})
+        for (const Packet& p : packetize(0x0000, {s}))
+            packets.push_back(p);
     Capture c;
-    c.setSlot(0, packetize(0x0000, sections));
+    c.setSlot(0, copies ? packets : packetize(0x0000, sections));
     return c.image();
 }
 
@@ -55,31 +59,41 @@ TEST(PsiConfig, PmtWordsFollowTheProgramsOfPatSectionZero)
     const Bytes shortPat = {0x00, 0xB0, 0x05, 0x00, 0x01, 0xC1, 0x00, 0x00};
     // The PID field carries the reserved bits set: only its 13 bits are the PID.
     const Bytes reservedBits = LongSection{0x00, 1, 0, true, 0, 0, {0x00, 0x65, 0xFF, 0xFF}}.bytes();
+    const Bytes two =
+        LongSection{0x00, 1, 0, true, 0, 0, cat(cat(patEntry(0, 0x10), patEntry(0x65, 0x1000)), patEntry(0x66, 0x1001))}
+            .bytes();
+    // Copies a capture with bit errors holds: a section_length of 1, and a PMT PID turned into 4924 under the old CRC.
+    const Bytes lengthOne = {0x00, 0xB0, 0x01, 0x00};
+    Bytes pid4924 = two;
+    pid4924[18] = 0xF3, pid4924[19] = 0x3C;
+    const std::vector<std::pair<int, uint32_t>> twoWords = {{9, 0x70000065}, {10, 0x70010066}, {11, 0}, {8, 0x40150000}};
+    const std::vector<std::pair<int, uint32_t>> unchanged = {{1, 0x12345678}, {9, 0x12345678}};
     struct Case {
         const char* name;
         std::vector<Bytes> sections;
         bool extended;
         int count;
         std::vector<std::pair<int, uint32_t>> words; // word number 1..128, value
+        bool copies = false; // each section starts a packet of its own
     } cases[] = {
-        {"two programs and the network entry",
-         {LongSection{0x00, 1, 0, true, 0, 0, cat(cat(patEntry(0, 0x10), patEntry(0x65, 0x1000)), patEntry(0x66, 0x1001))}
-              .bytes()},
-         true, 2, {{9, 0x70000065}, {10, 0x70010066}, {11, 0}, {8, 0x40150000}}},
+        {"two programs and the network entry", {two}, true, 2, twoWords},
+        {"a copy of length 1, then a sound one", {lengthOne, two}, true, 2, twoWords, true},
+        {"a copy with a wrong CRC, then a sound one", {pid4924, two}, false, 2, twoWords, true},
+        {"damaged copies only: the row stays", {lengthOne, pid4924}, true, -2, unchanged, true},
         {"PID masked to 13 bits", {reservedBits}, true, 1, {{9, 0x7FFF0065}}},
         {"130 entries extended: 109 programs, extra words kept", {patOf(130)}, true, 109,
          {{9, 0x62010101}, {117, 0x626D016D}, {118, 0}, {119, 0x40020000}, {128, 0x40160000}}},
         {"130 entries plain: 119 programs up to word 127", {patOf(130)}, false, 119,
          {{127, 0x62770177}, {128, 0x40160000}}},
         {"no PAT in the capture", {}, true, -1, {{9, 0}, {1, 0xE0000000}}},
-        {"section 0 missing", {patOf(3, 1, 1)}, true, 0, {{9, 0}}},
-        {"section_length below 9", {shortPat}, true, 0, {{9, 0}}},
+        {"section 0 missing", {patOf(3, 1, 1)}, true, -2, unchanged},
+        {"section_length below 9", {shortPat}, true, -2, unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PsiConfRow row{};
         row.fill(0x12345678);
-        const Bytes capture = c.sections.empty() ? Bytes(8192, 0) : patCapture(c.sections);
+        const Bytes capture = c.sections.empty() ? Bytes(8192, 0) : patCapture(c.sections, c.copies);
         EXPECT_EQ(BuildPmtPidList(row, capture, c.extended), c.count);
         for (auto [k, w] : c.words)
             EXPECT_EQ(row[static_cast<size_t>(k - 1)], w) << "word " << k;

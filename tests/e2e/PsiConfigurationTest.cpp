@@ -192,3 +192,72 @@ TEST_F(PsiConfiguration, ReadBackFillsTheDeviceRowOnlyFromAWholeAnswer)
         EXPECT_EQ(w->TabSheet12->Memo3->toPlainText().contains(" Read back from Device !"), !c.shortAnswer);
     }
 }
+
+namespace {
+
+// Input 1 carries a stream made by ffmpeg whose every PAT copy has a wrong
+// CRC, as a capture with bit errors in the PAT may hold.
+struct DamagedPat : PsiConfiguration {
+    testutil::TempDir dir;
+    void SetUp() override
+    {
+        std::string ts = testutil::readFile(RQ_SOURCE_DIR "/tests/data/two_programs.ts");
+        for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+            const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
+            if (((p[1] & 0x1F) << 8 | p[2]) != 0 || !(p[1] & 0x40))
+                continue;
+            const size_t section = 5 + p[4];
+            const size_t length = static_cast<size_t>((p[section + 1] & 0x0F) << 8 | p[section + 2]);
+            ts[at + section + 3 + length - 1] ^= 0x5A; // the CRC's last byte
+        }
+        const std::string file = dir.file("damaged_pat.ts");
+        testutil::writeFile(file, ts);
+        installDialogs(dialogs);
+        std::string error;
+        auto model = sim::makeTsStreamModel({{1, file}}, {}, &error);
+        ASSERT_TRUE(model) << error;
+        device.setStreamModel(std::move(model));
+        startBoth();
+        w->selectPage(0x30006);
+        rd->KXnet.MeasRunning = true;
+        for (int n = 1; n <= 64; ++n) { // only input 1 takes a stream
+            rd->KXnet.IPConnTable.seek((n - 1) * 16 + 7);
+            rd->KXnet.IPConnTable.write(std::vector<uint8_t>{static_cast<uint8_t>(n == 1 ? 1 : 0)});
+        }
+    }
+};
+
+} // namespace
+
+// Nothing is programmed from a damaged PAT: the device keeps its words, the
+// program its row, and the status line names the input.
+TEST_F(DamagedPat, ConfigurationOfItsInputProgramsNothingAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        size_t uploads; // of inputs 2..64
+        std::string status;
+    } cases[] = {
+        {"one input", w->TabSheet12->ConfigChButton6, 0, "PAT of input 1 damaged: no section with a correct CRC"},
+        {"all inputs", w->TabSheet12->PSIAnal1_64ConfigButton6, 63,
+         "PSI Analyzer of Channel 1 ... 64 programmed   PAT of input 1 damaged: no section with a correct CRC"},
+    };
+    chooseInput(1);
+    const auto deviceWords = device.state().psiConfig[0];
+    PsiConfRowOf(rd->KXnet, 1).fill(0x12345678);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = device.frameCount();
+        dialogs->answers = {Dialogs::Answer::Yes};
+        c.button->click();
+        ASSERT_TRUE(runDone());
+        EXPECT_EQ(status(), c.status);
+        const auto uploads = framesOf(0x0630, first);
+        ASSERT_EQ(uploads.size(), c.uploads);
+        for (const auto& u : uploads)
+            EXPECT_NE(u[27], 0) << "input 1 uploaded";
+        EXPECT_EQ(device.state().psiConfig[0], deviceWords);
+        EXPECT_EQ(PsiConfRowOf(rd->KXnet, 1)[8], 0x12345678u);
+    }
+}
