@@ -103,11 +103,14 @@ void markEntry(MemStream& db, int input, uint32_t checks, bool newBase)
     db.putU32le(at, newBase ? db.u32le(at) | checks : db.u32le(at) & ~checks);
 }
 
+static_assert(kTrafficCountsAt + 8 * static_cast<int64_t>(counters::kTrafficCounts) <= kMeasStartAt);
+
 // The counts of the previous page 0x10 as the data base keeps them.
 counters::Counts keptInputCounts(const MemStream& db)
 {
     counters::Counts c;
     c.time = get64(db, kRateTimeAt);
+    c.start = get64(db, kMeasStartAt);
     for (size_t i = 0; i < counters::kTrafficCounts; ++i)
         c.counts[i] = get64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i));
     for (int input = 1; input <= kInputs; ++input)
@@ -240,6 +243,7 @@ bool ComputeInputRates(Answer answer, MemStream& db)
     }
     for (size_t i = 0; i < counters::kTrafficCounts; ++i)
         put64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i), now.counts[i]);
+    put64(db, kMeasStartAt, now.start);
     const uint64_t t = now.time;
     const int64_t dt = elapsedMs(t, get64(db, kRateTimeAt));
     put64(db, kRateTimeAt, t);

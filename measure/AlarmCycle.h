@@ -64,7 +64,8 @@ int64_t elapsedMs(uint64_t now, uint64_t before);
 // written) when the answer is not a whole page of that number. Page 0x13,
 // the first reading of a cycle, decides whether the cycle's readings only
 // start a new base by the reset count (counterResets, TKXnet::CounterResets)
-// and the device time; page 0x10 decides again by the packet counts.
+// and the device time; page 0x10 decides again by the packet counts and the
+// measurement start time.
 bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets);
 bool ComputeCounterDeltas2(Answer answer, MemStream& db);
 bool ComputeInputRates(Answer answer, MemStream& db);

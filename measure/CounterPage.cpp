@@ -24,6 +24,7 @@ Counts countsAt(std::span<const uint8_t> bytes, size_t timeAt, size_t tableAt)
 {
     Counts c;
     c.time = be64(bytes, timeAt);
+    c.start = be64(bytes, tableAt + 8 * kStartTime);
     for (size_t i = 0; i < kTrafficCounts; ++i)
         c.counts[i] = be64(bytes, tableAt + 8 * (kInputPackets + i));
     for (size_t i = 0; i < 64; ++i)
@@ -99,7 +100,7 @@ Counts countsOfRecord(std::span<const uint8_t> record) { return countsAt(record,
 
 bool startsNewBase(const Counts& kept, const Counts& now)
 {
-    if (now.resets != kept.resets || now.time < kept.time)
+    if (now.resets != kept.resets || now.start != kept.start || now.time < kept.time)
         return true;
     for (size_t i = 0; i < kCounts; ++i)
         if (now.counts[i] < kept.counts[i])

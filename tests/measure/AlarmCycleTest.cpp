@@ -338,9 +338,12 @@ TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
         uint64_t time;
         bool newBase;
         uint64_t count = 9030;
+        uint64_t start = 50000 * kMs; // the measurement start time on page 0x10
     } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
                  {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true},
-                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, true, 30}};
+                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, true, 30},
+                 {"a restart: the counts ran on past the kept ones, the start time changed", 4, 101000 * kMs, true,
+                  9030, 100900 * kMs}};
     constexpr int c = 2;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -349,18 +352,19 @@ TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
         r.codes[c - 1] = kTested | 1u << CcError;
         setLimit(r.d.db, c, SearchPid, 100);
         // The measured PAT errors, CC errors, search PID packets and input rate of a cycle.
-        auto cycle = [&](uint32_t resets, uint64_t t, uint64_t count) {
+        auto cycle = [&](uint32_t resets, uint64_t t, uint64_t count, uint64_t start) {
             ComputeCounterDeltas(CounterAnswer(0x13).time(t).b(c, count).bytes, r.d.db, resets);
             ComputeCounterDeltas2(CounterAnswer(0x14).a(c, count).bytes, r.d.db);
-            ComputeInputRates(CounterAnswer(0x10).time(t).b(c, count).bytes, r.d.db);
+            // Word A of input 1 on page 0x10 is the measurement start time.
+            ComputeInputRates(CounterAnswer(0x10).time(t).a(1, start).b(c, count).bytes, r.d.db);
             storePass(Pass::SearchPid, PidPage(pidPageOf(c, 100)).entry(100, count).bytes, c, 100, r.d.db);
             return std::array{r.d.m(c, 40), r.d.m(c, 56), r.d.m(c, 72), r.d.m(c, 136)};
         };
-        auto first = cycle(4, 100000 * kMs, 9000);
+        auto first = cycle(4, 100000 * kMs, 9000, 50000 * kMs);
         r.d.set(c, 56, static_cast<uint32_t>(first[1] = 77)); // CC errors over the limit 0, kept from before
-        EXPECT_EQ(cycle(k.resets, k.time, k.count) == first, k.newBase);
+        EXPECT_EQ(cycle(k.resets, k.time, k.count, k.start) == first, k.newBase);
         EXPECT_EQ(errorReport(r.d.db, r.codes, 10, false).lines.empty(), k.newBase);
-        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, k.count + 10)[1], 10);
+        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, k.count + 10, k.start)[1], 10);
     }
 }
 

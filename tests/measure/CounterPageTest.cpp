@@ -81,6 +81,7 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
         int64_t packetsMax, axisMax, ipBitRate, asiBitRate;
         uint32_t resets = 0; // frames sent that set counters back
         bool newBase = false;
+        uint64_t start = 0; // the measurement start time
     } steps[] = {
         // The first answer compares with zero counters and time 0.
         {"first", 10 * kSecond, 1000, 800, 0, 0, 0, 10000, 100, 80, 100, 110, 0, 0},
@@ -96,6 +97,10 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
          1504000},
         {"a reset sent in between", 14 * kSecond, 3502, 1000, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
         {"the device time went back", 13 * kSecond, 4502, 1500, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
+        // A restart soon after a reset: every count ran on past the kept one, the start time is new.
+        {"the start time changed", 14 * kSecond, 9000, 5000, 900000, 9000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true, 7},
+        {"rates from the restarted base", 15 * kSecond, 10000, 5500, 1025000, 10000, 0, 1000, 1000, 500, 2000, 1100,
+         1000000, 1504000, 1, false, 7},
     };
     Previous prev{};
     int64_t max = 0;
@@ -108,7 +113,8 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
             .a(counters::kIpInputData, s.ipBytes)
             .a(counters::kAsiInputsData, s.asiPackets)
             .a(counters::kRxErrors, s.rxErrors)
-            .a(counters::kCrcErrors, 9);
+            .a(counters::kCrcErrors, 9)
+            .a(counters::kStartTime, s.start);
         const counters::Traffic t = counters::trafficRates(c.bytes, prev, max, kept, s.resets);
         max = t.packetsMax;
         EXPECT_EQ(t.newBase, s.newBase) << s.what;
