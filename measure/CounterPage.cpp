@@ -108,13 +108,18 @@ bool startsNewBase(const Counts& kept, const Counts& now)
     return false;
 }
 
+bool startsNewBase(const Counts& kept, const Counts& now, const Previous& previous)
+{
+    return static_cast<uint64_t>(previous[0]) != kept.time || startsNewBase(kept, now);
+}
+
 Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore, Counts& kept,
                      uint32_t resets)
 {
     Traffic t;
     const Counts now = countsOf(answer, resets);
     previous[1] = static_cast<int64_t>(now.time);
-    t.newBase = startsNewBase(kept, now);
+    t.newBase = startsNewBase(kept, now, previous);
     kept = now;
     // Equal times count as 1 ms.
     const auto ms = static_cast<int64_t>(delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000);

@@ -80,6 +80,10 @@ Counts countsOfRecord(std::span<const uint8_t> record);
 // again; a 64-bit count runs for centuries before it wraps). Every page that
 // takes differences of device counters asks this, in real time and in playback.
 bool startsNewBase(const Counts& kept, const Counts& now);
+// The same for a page whose previous values are the shared PrevCounters:
+// also when they no longer hold the kept reading, because another page read
+// the device time since or a Stop zeroed them.
+bool startsNewBase(const Counts& kept, const Counts& now, const Previous& previous);
 
 struct Traffic {
     // The reading only became the base of the next one: every rate is zero,
@@ -97,7 +101,8 @@ struct Traffic {
 
 // Rates since the previous traffic answer; updates the kept counters and the
 // kept maximum. The answer must be a whole counter page. kept: the previous
-// traffic reading, replaced by this one, read under `resets`.
+// traffic reading, replaced by this one, read under `resets`; a new base
+// when startsNewBase says so with the shared previous values.
 Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore, Counts& kept,
                      uint32_t resets);
 
