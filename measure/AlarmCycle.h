@@ -95,7 +95,7 @@ int pidOfPass(const MemStream& db, int input, Pass pass);
 // The PID page answer of the pass for the PID asked into the data base; false
 // (nothing read or written) when the answer is not the page of that PID. An
 // entry of another PID than the kept counts' (its limit changed) or whose
-// count went back only starts a new base.
+// count went back only starts a new base, as do CRC counts that went back.
 bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db);
 
 // Texts of the measured columns of an input's row: entry k is column 6 + 2k.

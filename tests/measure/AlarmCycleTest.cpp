@@ -194,6 +194,17 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
     for (uint32_t n0 : {0xFFFFFAu, 0x000005u}) // the count runs on past its top
         ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, 2, 10), c, 0, d.db));
     EXPECT_EQ(d.m(c, 120), 11);
+    // An erase of the input's PID memory between two cycles sets the counts back: a new
+    // base, neither measured nor reported against the limit 0; the next cycle counts again.
+    AlarmCodes crcCodes{};
+    crcCodes[c - 1] = kTested | 1u << CrcError;
+    d.db.putU32le(kCycleNumberAt, 5);
+    ASSERT_TRUE(storePass(Pass::Crc, crcPage(0, 2, 1), c, 0, d.db));
+    EXPECT_EQ(d.m(c, 120), 11);
+    EXPECT_FALSE(errorReport(d.db, crcCodes, 10, false).violations);
+    ASSERT_TRUE(storePass(Pass::Crc, crcPage(3, 2, 1), c, 0, d.db));
+    EXPECT_EQ(d.m(c, 120), 3);
+    EXPECT_TRUE(errorReport(d.db, crcCodes, 10, false).violations);
 
     // Watched PID: scrambled flag, CC errors (28 bits), rate over the page times, distance.
     // An entry read first, of another PID or whose count went back only starts a new base: not reported.
