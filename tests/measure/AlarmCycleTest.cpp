@@ -194,17 +194,28 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
     for (uint32_t n0 : {0xFFFFFAu, 0x000005u}) // the count runs on past its top
         ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, 2, 10), c, 0, d.db));
     EXPECT_EQ(d.m(c, 120), 11);
-    // An erase of the input's PID memory between two cycles sets the counts back: a new
-    // base, neither measured nor reported against the limit 0; the next cycle counts again.
+    // An erase of the input's PID memory between two cycles sets counts back: a new base,
+    // neither measured nor reported against the limit 0; the next cycle counts 3 again.
     AlarmCodes crcCodes{};
     crcCodes[c - 1] = kTested | 1u << CrcError;
     d.db.putU32le(kCycleNumberAt, 5);
-    ASSERT_TRUE(storePass(Pass::Crc, crcPage(0, 2, 1), c, 0, d.db));
-    EXPECT_EQ(d.m(c, 120), 11);
-    EXPECT_FALSE(errorReport(d.db, crcCodes, 10, false).violations);
-    ASSERT_TRUE(storePass(Pass::Crc, crcPage(3, 2, 1), c, 0, d.db));
-    EXPECT_EQ(d.m(c, 120), 3);
-    EXPECT_TRUE(errorReport(d.db, crcCodes, 10, false).violations);
+    const struct {
+        const char* name;
+        std::array<uint32_t, 3> erased, next; // PIDs 0, 16, 17
+    } erases[] = {{"the PAT's and the SDT's went back", {0, 2, 1}, {3, 2, 1}},
+                  {"only the PAT's", {0, 2, 1}, {1, 4, 1}},
+                  {"only the NIT's", {1, 0, 1}, {1, 3, 1}},
+                  {"only the SDT's", {1, 3, 0}, {1, 3, 3}}};
+    int32_t measured = 11;
+    for (const auto& e : erases) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(e.erased[0], e.erased[1], e.erased[2]), c, 0, d.db));
+        EXPECT_EQ(d.m(c, 120), measured);
+        EXPECT_FALSE(errorReport(d.db, crcCodes, 10, false).violations);
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(e.next[0], e.next[1], e.next[2]), c, 0, d.db));
+        EXPECT_EQ(measured = d.m(c, 120), 3);
+        EXPECT_TRUE(errorReport(d.db, crcCodes, 10, false).violations);
+    }
 
     // Watched PID: scrambled flag, CC errors (28 bits), rate over the page times, distance.
     // An entry read first, of another PID or whose count went back only starts a new base: not reported.
