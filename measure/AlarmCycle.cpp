@@ -96,6 +96,22 @@ bool entryStartsNewBase(MemStream& db, int64_t pidKeptAt, int pid, uint64_t kept
     return otherPid || counters::startsNewBase(kept, now);
 }
 
+// Whether the CRC counts of PIDs 0, 16 and 17 read now only start a new base:
+// a count that went back, as after an erase of the input's PID memory. Each
+// 24-bit count is taken as its kept value moved the nearer way round, so a
+// count that ran on past its top moved forward.
+bool crcStartsNewBase(const MemStream& db, int input, const std::array<uint32_t, 3>& crc)
+{
+    counters::Counts kept, now;
+    for (size_t i = 0; i < crc.size(); ++i) {
+        kept.counts[i] = wrap::kPidCrcModulus;
+        now.counts[i] = wrap::kPidCrcModulus +
+                        static_cast<uint64_t>(wrap::nearest(crc[i], db.u32le(blockAt(input) + kCrcPreviousAt[i]),
+                                                            wrap::kPidCrcModulus));
+    }
+    return counters::startsNewBase(kept, now);
+}
+
 // Marks the checks of an input whose PID entry only started a new base this cycle, or clears them.
 void markEntry(MemStream& db, int input, uint32_t checks, bool newBase)
 {
@@ -103,11 +119,14 @@ void markEntry(MemStream& db, int input, uint32_t checks, bool newBase)
     db.putU32le(at, newBase ? db.u32le(at) | checks : db.u32le(at) & ~checks);
 }
 
+static_assert(kTrafficCountsAt + 8 * static_cast<int64_t>(counters::kTrafficCounts) <= kMeasStartAt);
+
 // The counts of the previous page 0x10 as the data base keeps them.
 counters::Counts keptInputCounts(const MemStream& db)
 {
     counters::Counts c;
     c.time = get64(db, kRateTimeAt);
+    c.start = get64(db, kMeasStartAt);
     for (size_t i = 0; i < counters::kTrafficCounts; ++i)
         c.counts[i] = get64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i));
     for (int input = 1; input <= kInputs; ++input)
@@ -240,6 +259,7 @@ bool ComputeInputRates(Answer answer, MemStream& db)
     }
     for (size_t i = 0; i < counters::kTrafficCounts; ++i)
         put64(db, kTrafficCountsAt + 8 * static_cast<int64_t>(i), now.counts[i]);
+    put64(db, kMeasStartAt, now.start);
     const uint64_t t = now.time;
     const int64_t dt = elapsedMs(t, get64(db, kRateTimeAt));
     put64(db, kRateTimeAt, t);
@@ -320,12 +340,17 @@ bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db)
     }
     case Pass::Crc: {
         // CRC counts of the PAT, NIT and SDT.
-        uint32_t sum = 0;
         const int pids[] = {0, 16, 17};
-        for (size_t i = 0; i < kCrcPreviousAt.size(); ++i)
-            sum += pidErrorsSince(db, blockAt(input) + kCrcPreviousAt[i],
-                                  ReadErrorCounters(answer, pids[i]).w[4] & kCrcMask, wrap::kPidCrcModulus);
-        measure(db, measuredAt(input, CrcError), static_cast<int32_t>(sum));
+        std::array<uint32_t, 3> crc{};
+        for (size_t i = 0; i < crc.size(); ++i)
+            crc[i] = ReadErrorCounters(answer, pids[i]).w[4] & kCrcMask;
+        const bool base = crcStartsNewBase(db, input, crc);
+        markEntry(db, input, 1u << CrcError, base);
+        uint32_t sum = 0;
+        for (size_t i = 0; i < crc.size(); ++i)
+            sum += pidErrorsSince(db, blockAt(input) + kCrcPreviousAt[i], crc[i], wrap::kPidCrcModulus);
+        if (!base)
+            measure(db, measuredAt(input, CrcError), static_cast<int32_t>(sum));
         break;
     }
     case Pass::WatchedPid: {

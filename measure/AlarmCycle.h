@@ -64,7 +64,8 @@ int64_t elapsedMs(uint64_t now, uint64_t before);
 // written) when the answer is not a whole page of that number. Page 0x13,
 // the first reading of a cycle, decides whether the cycle's readings only
 // start a new base by the reset count (counterResets, TKXnet::CounterResets)
-// and the device time; page 0x10 decides again by the packet counts.
+// and the device time; page 0x10 decides again by the packet counts and the
+// measurement start time.
 bool ComputeCounterDeltas(Answer answer, MemStream& db, uint32_t counterResets);
 bool ComputeCounterDeltas2(Answer answer, MemStream& db);
 bool ComputeInputRates(Answer answer, MemStream& db);
@@ -94,7 +95,7 @@ int pidOfPass(const MemStream& db, int input, Pass pass);
 // The PID page answer of the pass for the PID asked into the data base; false
 // (nothing read or written) when the answer is not the page of that PID. An
 // entry of another PID than the kept counts' (its limit changed) or whose
-// count went back only starts a new base.
+// count went back only starts a new base, as do CRC counts that went back.
 bool storePass(Pass pass, Answer answer, int input, int pid, MemStream& db);
 
 // Texts of the measured columns of an input's row: entry k is column 6 + 2k.

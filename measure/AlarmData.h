@@ -57,6 +57,9 @@ constexpr int64_t kRateTimeAt = 0x10040;   // device time of the previous page 0
 // Table A entries 2..18 of the previous page 0x10 (8 bytes each), whose
 // going back tells of a device restart as the inputs' packet counts do.
 constexpr int64_t kTrafficCountsAt = 0x10048;
+// The measurement start time of the previous page 0x10: the device sets it
+// anew at every restart and counter reset.
+constexpr int64_t kMeasStartAt = 0x100D0;
 constexpr int64_t kStartTimeAt = 0x10100;  // start of the report, 8-byte PC date-time (days)
 constexpr int64_t kRepetitionAt = 0x10108; // seconds between cycles
 constexpr int64_t pidTimeAt(int input) { return 0x10400 + 32 * int64_t{input - 1}; }

@@ -24,6 +24,7 @@ Counts countsAt(std::span<const uint8_t> bytes, size_t timeAt, size_t tableAt)
 {
     Counts c;
     c.time = be64(bytes, timeAt);
+    c.start = be64(bytes, tableAt + 8 * kStartTime);
     for (size_t i = 0; i < kTrafficCounts; ++i)
         c.counts[i] = be64(bytes, tableAt + 8 * (kInputPackets + i));
     for (size_t i = 0; i < 64; ++i)
@@ -99,12 +100,17 @@ Counts countsOfRecord(std::span<const uint8_t> record) { return countsAt(record,
 
 bool startsNewBase(const Counts& kept, const Counts& now)
 {
-    if (now.resets != kept.resets || now.time < kept.time)
+    if (now.resets != kept.resets || now.start != kept.start || now.time < kept.time)
         return true;
     for (size_t i = 0; i < kCounts; ++i)
         if (now.counts[i] < kept.counts[i])
             return true;
     return false;
+}
+
+bool startsNewBase(const Counts& kept, const Counts& now, const Previous& previous)
+{
+    return static_cast<uint64_t>(previous[0]) != kept.time || startsNewBase(kept, now);
 }
 
 Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore, Counts& kept,
@@ -113,7 +119,7 @@ Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_
     Traffic t;
     const Counts now = countsOf(answer, resets);
     previous[1] = static_cast<int64_t>(now.time);
-    t.newBase = startsNewBase(kept, now);
+    t.newBase = startsNewBase(kept, now, previous);
     kept = now;
     // Equal times count as 1 ms.
     const auto ms = static_cast<int64_t>(delta(static_cast<uint64_t>(previous[1]), previous[0]) / 200000);

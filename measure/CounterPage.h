@@ -62,20 +62,28 @@ constexpr size_t kCounts = kTrafficCounts + 64;
 struct Counts {
     uint32_t resets = 0; // frames sent that set device counters back (TKXnet::CounterResets)
     uint64_t time = 0;   // device time
+    uint64_t start = 0;  // measurement start time (table A entry 0), set anew at every restart and reset
     std::array<uint64_t, kCounts> counts{};
 };
 // Of a counter page answer, read under `resets`.
 Counts countsOf(std::span<const uint8_t> answer, uint32_t resets);
-// Of a 1024-byte counter record: word 1 the device time, words 2..18, words 64..127.
+// Of a 1024-byte counter record: word 0 the measurement start time, word 1
+// the device time, words 2..18, words 64..127.
 Counts countsOfRecord(std::span<const uint8_t> record);
 
 // Whether a reading starts a new base for the differences against the kept
 // one: a frame that set device counters back was sent in between (another
-// reset count), the device time went back, or any count went back (a
-// restart: the device time then moves on while every counter starts again;
-// a 64-bit count runs for centuries before it wraps). Every page that takes
-// differences of device counters asks this, in real time and in playback.
+// reset count), the measurement start time changed (the device restarted or
+// its counters were reset, however soon after a reset and however far the
+// counts have run since), the device time went back, or any count went back
+// (a restart: the device time then moves on while every counter starts
+// again; a 64-bit count runs for centuries before it wraps). Every page that
+// takes differences of device counters asks this, in real time and in playback.
 bool startsNewBase(const Counts& kept, const Counts& now);
+// The same for a page whose previous values are the shared PrevCounters:
+// also when they no longer hold the kept reading, because another page read
+// the device time since or a Stop zeroed them.
+bool startsNewBase(const Counts& kept, const Counts& now, const Previous& previous);
 
 struct Traffic {
     // The reading only became the base of the next one: every rate is zero,
@@ -93,7 +101,8 @@ struct Traffic {
 
 // Rates since the previous traffic answer; updates the kept counters and the
 // kept maximum. The answer must be a whole counter page. kept: the previous
-// traffic reading, replaced by this one, read under `resets`.
+// traffic reading, replaced by this one, read under `resets`; a new base
+// when startsNewBase says so with the shared previous values.
 Traffic trafficRates(std::span<const uint8_t> answer, Previous& previous, int64_t packetsMaxBefore, Counts& kept,
                      uint32_t resets);
 

@@ -168,8 +168,7 @@ Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previou
     const counters::Counts now = counters::countsOf(answer, resets);
     r.deviceTime = now.time;
     previous[1] = signedOf(r.deviceTime);
-    r.newBase = !base.valid || static_cast<uint64_t>(previous[0]) != base.kept.time ||
-                counters::startsNewBase(base.kept, now);
+    r.newBase = !base.valid || counters::startsNewBase(base.kept, now, previous);
     r.dtMs = elapsedMs(static_cast<uint64_t>(previous[0]), r.deviceTime);
     previous[0] = previous[1];
     for (int i = 1; i <= 64; ++i) {

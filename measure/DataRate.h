@@ -77,9 +77,9 @@ struct Reading {
 
 // One real-time reading of a whole counter page: the rates since the kept
 // counters (previous[63 + i]) and device time (previous[0]), which it replaces
-// (previous[1] := the device time). A new base when there is none, when the
-// kept counters belong to another reading (another page read the device time
-// since), or when counters::startsNewBase says so (resets: the reset count now).
+// (previous[1] := the device time). A new base when there is none, or when
+// counters::startsNewBase says so with the shared previous values (the kept
+// counters may belong to another page's reading; resets: the reset count now).
 Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previous, RateBase& base, uint32_t resets);
 
 // Appends a record to the history at its position. When the position passes

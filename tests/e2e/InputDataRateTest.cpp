@@ -170,14 +170,27 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
 TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartMovesNothing)
 {
     TrafficPage* traffic = w->TabSheet10;
+    // The differences each page shows.
+    const std::function<QString()> dataRate = [&] {
+        return page->Label12->text() + QString::number(page->Series13Line->count());
+    };
+    const std::function<QString()> trafficRates = [&] { return traffic->Label52->text() + traffic->Label55->text(); };
+    const std::function<QString()> alarm = [&] {
+        return QString::number(rd->KXnet.m290.u32le(tr290::measuredAt(1, tr290::InputRateMin)));
+    };
     const struct {
         const char* name;
         uint32_t page;
-        std::function<QString()> shown; // the differences the page shows
+        std::function<QString()> shown;
+        // Reset Counters first: the restart's counts run on past those since the reset.
+        bool resetFirst = false;
     } rows[] = {
-        {"data rate", 3, [&] { return page->Label12->text() + QString::number(page->Series13Line->count()); }},
-        {"traffic", 2, [&] { return traffic->Label52->text() + traffic->Label55->text(); }},
-        {"alarm", 11, [&] { return QString::number(rd->KXnet.m290.u32le(tr290::measuredAt(1, tr290::InputRateMin))); }},
+        {"data rate", 3, dataRate},
+        {"traffic", 2, trafficRates},
+        {"alarm", 11, alarm},
+        {"data rate, restarted soon after Reset Counters", 3, dataRate, true},
+        {"traffic, restarted soon after Reset Counters", 2, trafficRates, true},
+        {"alarm, restarted soon after Reset Counters", 11, alarm, true},
     };
     w->show();
     w->PageControl1->setTabVisible(w->PageControl1->indexOf(page), true);
@@ -192,6 +205,11 @@ TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartM
     rd->poll.hooks.alarmCycleStopped = [] { return false; };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.resetFirst) {
+            traffic->ResetCountersButton1->click();
+            ASSERT_TRUE(waitForAnswerRun(*rd));
+            rd->poll.ReadTimer->stop();
+        }
         rd->KXnet.PageIndex = static_cast<int>(rd->poll.state = r.page);
         tick();
         tick();
@@ -199,7 +217,7 @@ TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartM
         device.stop();
         ASSERT_TRUE(device.start());
         tick();
-        EXPECT_EQ(r.shown(), shown);
+        EXPECT_EQ(r.shown().toStdString(), shown.toStdString());
     }
     EXPECT_EQ(places(), before);
     EXPECT_LE(traffic->TimeLabel2->fontMetrics().horizontalAdvance("Cursor: out of data"), traffic->TimeLabel2->width());

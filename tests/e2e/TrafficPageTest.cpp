@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QValueAxis>
 
 #include "SimHarness.h"
@@ -13,6 +15,7 @@
 #include "device/Routines.h"
 #include "device/WaitCodes.h"
 #include "measure/CounterPage.h"
+#include "measure/InputDataRatePage.h"
 #include "measure/IpDiagPage.h"
 #include "measure/TrafficPage.h"
 #include "widgets/Palette.h"
@@ -209,4 +212,33 @@ TEST_F(TrafficWithDevice, StopContinueClearAndCounterReset)
     EXPECT_EQ(device.state().lastCounterResetMask, 0x0003);
     EXPECT_TRUE(rd->ComLab->text().startsWith("Stop !    Reset Counters command to 127.0.0.2"));
     EXPECT_EQ(rd->poll.state & PollLoop::kStopRequested, PollLoop::kStopRequested);
+}
+
+TEST_F(TrafficWithDevice, BackFromTheDataRatePageTheFirstAnswerIsOnlyANewBase)
+{
+    // Pages are switched as the operator does, without forced measurements; the test ticks the poll loop itself.
+    auto choose = [&](const char* node) {
+        const auto found = w->TreeView2->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << node;
+        w->TreeView2->setCurrentItem(found.first());
+        rd->poll.ReadTimer->stop();
+    };
+    tick();
+    tick();
+    const std::string ipRate = text(page->Label52);
+    const int64_t packetsMax = page->Series2Tag;
+    // The data rate page's Stop zeroes the shared counters, its readings then take the device time.
+    choose("Input Data Rate Analyzer");
+    w->TabSheet3->ContinueSButton2->click();
+    rd->poll.ReadTimer->stop();
+    tick();
+    choose("IP Network Traffic Analyzer");
+    page->ContinueButton1->click();
+    rd->poll.ReadTimer->stop();
+    const std::vector<uint8_t> first = tick();
+    EXPECT_EQ(text(page->Label52), ipRate);
+    EXPECT_EQ(page->Series2Tag, packetsMax);
+    const std::vector<uint8_t> second = tick();
+    EXPECT_EQ(text(page->Label52),
+              "IP Input Data Rate: " + FormatThousands(rate(first, second, counters::kIpInputData, 8000)) + " bit/s");
 }

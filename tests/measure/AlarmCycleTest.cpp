@@ -194,6 +194,28 @@ TEST(AlarmCycle, PassStoresOfThePidPages)
     for (uint32_t n0 : {0xFFFFFAu, 0x000005u}) // the count runs on past its top
         ASSERT_TRUE(storePass(Pass::Crc, crcPage(n0, 2, 10), c, 0, d.db));
     EXPECT_EQ(d.m(c, 120), 11);
+    // An erase of the input's PID memory between two cycles sets counts back: a new base,
+    // neither measured nor reported against the limit 0; the next cycle counts 3 again.
+    AlarmCodes crcCodes{};
+    crcCodes[c - 1] = kTested | 1u << CrcError;
+    d.db.putU32le(kCycleNumberAt, 5);
+    const struct {
+        const char* name;
+        std::array<uint32_t, 3> erased, next; // PIDs 0, 16, 17
+    } erases[] = {{"the PAT's and the SDT's went back", {0, 2, 1}, {3, 2, 1}},
+                  {"only the PAT's", {0, 2, 1}, {1, 4, 1}},
+                  {"only the NIT's", {1, 0, 1}, {1, 3, 1}},
+                  {"only the SDT's", {1, 3, 0}, {1, 3, 3}}};
+    int32_t measured = 11;
+    for (const auto& e : erases) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(e.erased[0], e.erased[1], e.erased[2]), c, 0, d.db));
+        EXPECT_EQ(d.m(c, 120), measured);
+        EXPECT_FALSE(errorReport(d.db, crcCodes, 10, false).violations);
+        ASSERT_TRUE(storePass(Pass::Crc, crcPage(e.next[0], e.next[1], e.next[2]), c, 0, d.db));
+        EXPECT_EQ(measured = d.m(c, 120), 3);
+        EXPECT_TRUE(errorReport(d.db, crcCodes, 10, false).violations);
+    }
 
     // Watched PID: scrambled flag, CC errors (28 bits), rate over the page times, distance.
     // An entry read first, of another PID or whose count went back only starts a new base: not reported.
@@ -338,9 +360,12 @@ TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
         uint64_t time;
         bool newBase;
         uint64_t count = 9030;
+        uint64_t start = 50000 * kMs; // the measurement start time on page 0x10
     } cases[] = {{"nothing in between", 4, 101000 * kMs, false}, {"same device time", 4, 100000 * kMs, false},
                  {"a reset sent in between", 5, 101000 * kMs, true}, {"device time went back", 4, 99999 * kMs, true},
-                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, true, 30}};
+                 {"a restart: the counts went back, the time moved on", 4, 101000 * kMs, true, 30},
+                 {"a restart: the counts ran on past the kept ones, the start time changed", 4, 101000 * kMs, true,
+                  9030, 100900 * kMs}};
     constexpr int c = 2;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -349,18 +374,19 @@ TEST(AlarmCycle, ReadingsAfterAResetOrAClockThatWentBackOnlyStartANewBase)
         r.codes[c - 1] = kTested | 1u << CcError;
         setLimit(r.d.db, c, SearchPid, 100);
         // The measured PAT errors, CC errors, search PID packets and input rate of a cycle.
-        auto cycle = [&](uint32_t resets, uint64_t t, uint64_t count) {
+        auto cycle = [&](uint32_t resets, uint64_t t, uint64_t count, uint64_t start) {
             ComputeCounterDeltas(CounterAnswer(0x13).time(t).b(c, count).bytes, r.d.db, resets);
             ComputeCounterDeltas2(CounterAnswer(0x14).a(c, count).bytes, r.d.db);
-            ComputeInputRates(CounterAnswer(0x10).time(t).b(c, count).bytes, r.d.db);
+            // Word A of input 1 on page 0x10 is the measurement start time.
+            ComputeInputRates(CounterAnswer(0x10).time(t).a(1, start).b(c, count).bytes, r.d.db);
             storePass(Pass::SearchPid, PidPage(pidPageOf(c, 100)).entry(100, count).bytes, c, 100, r.d.db);
             return std::array{r.d.m(c, 40), r.d.m(c, 56), r.d.m(c, 72), r.d.m(c, 136)};
         };
-        auto first = cycle(4, 100000 * kMs, 9000);
+        auto first = cycle(4, 100000 * kMs, 9000, 50000 * kMs);
         r.d.set(c, 56, static_cast<uint32_t>(first[1] = 77)); // CC errors over the limit 0, kept from before
-        EXPECT_EQ(cycle(k.resets, k.time, k.count) == first, k.newBase);
+        EXPECT_EQ(cycle(k.resets, k.time, k.count, k.start) == first, k.newBase);
         EXPECT_EQ(errorReport(r.d.db, r.codes, 10, false).lines.empty(), k.newBase);
-        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, k.count + 10)[1], 10);
+        EXPECT_EQ(cycle(k.resets, k.time + 1000 * kMs, k.count + 10, k.start)[1], 10);
     }
 }
 

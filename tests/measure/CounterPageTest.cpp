@@ -81,6 +81,8 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
         int64_t packetsMax, axisMax, ipBitRate, asiBitRate;
         uint32_t resets = 0; // frames sent that set counters back
         bool newBase = false;
+        uint64_t start = 0; // the measurement start time
+        int shared = 0;     // the shared counters since the last step: 1 another page read the device time, 2 zeroed
     } steps[] = {
         // The first answer compares with zero counters and time 0.
         {"first", 10 * kSecond, 1000, 800, 0, 0, 0, 10000, 100, 80, 100, 110, 0, 0},
@@ -96,6 +98,16 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
          1504000},
         {"a reset sent in between", 14 * kSecond, 3502, 1000, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
         {"the device time went back", 13 * kSecond, 4502, 1500, 250000, 2000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true},
+        // A restart soon after a reset: every count ran on past the kept one, the start time is new.
+        {"the start time changed", 14 * kSecond, 9000, 5000, 900000, 9000, 0, 1, 0, 0, 2000, 0, 0, 0, 1, true, 7},
+        {"rates from the restarted base", 15 * kSecond, 10000, 5500, 1025000, 10000, 0, 1000, 1000, 500, 2000, 1100,
+         1000000, 1504000, 1, false, 7},
+        {"another page read the device time since", 16 * kSecond, 11000, 6000, 1150000, 11000, 0, 1, 0, 0, 2000, 0, 0,
+         0, 1, true, 7, 1},
+        {"a Stop of another page zeroed the shared counters", 17 * kSecond, 12000, 6500, 1275000, 12000, 0, 1, 0, 0,
+         2000, 0, 0, 0, 1, true, 7, 2},
+        {"rates again", 18 * kSecond, 13000, 7000, 1400000, 13000, 0, 1000, 1000, 500, 2000, 1100, 1000000, 1504000, 1,
+         false, 7},
     };
     Previous prev{};
     int64_t max = 0;
@@ -108,7 +120,12 @@ TEST(TrafficRates, PerSecondRatesBitRatesAndTheKeptMaximum)
             .a(counters::kIpInputData, s.ipBytes)
             .a(counters::kAsiInputsData, s.asiPackets)
             .a(counters::kRxErrors, s.rxErrors)
-            .a(counters::kCrcErrors, 9);
+            .a(counters::kCrcErrors, 9)
+            .a(counters::kStartTime, s.start);
+        if (s.shared == 1)
+            prev[0] = static_cast<int64_t>(s.time - kSecond / 2);
+        else if (s.shared == 2)
+            prev.fill(0);
         const counters::Traffic t = counters::trafficRates(c.bytes, prev, max, kept, s.resets);
         max = t.packetsMax;
         EXPECT_EQ(t.newBase, s.newBase) << s.what;

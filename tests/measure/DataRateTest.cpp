@@ -173,6 +173,7 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
         bool newBase;
         int32_t rate;
         size_t backAt = 0; // a further count at this answer position read 5 before and 4 now
+        bool restarted = false; // the measurement start time is not the base's
     } cases[] = {
         {"a second", kSecond, 1000, 6000, true, 0, false, false, 7520},
         {"less than 1 ms apart divides by 1 ms", 100000, 10, 11, true, 0, false, false, 1504},
@@ -184,6 +185,8 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
         {"only the ASI inputs' data count went back", kSecond, 1000, 6000, true, 0, false, true, 0, 34 + 8 * 18},
         {"only ASI input 61's count went back", kSecond, 1000, 6000, true, 0, false, true, 0, 546 + 8 * 60},
         {"only ASI input 64's count went back", kSecond, 1000, 6000, true, 0, false, true, 0, 546 + 8 * 63},
+        {"a restart soon after a reset: the counts ran on, the start time changed", kSecond, 1000, 6000, true, 0, false,
+         true, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +198,8 @@ TEST(DataRateReading, RateSinceTheBaseOrANewBase)
             put(&kept[c.backAt], 5);
             put(&a[c.backAt], 4);
         }
+        put(&kept[34], kStart - 60 * kSecond);
+        put(&a[34], c.restarted ? kStart : kStart - 60 * kSecond);
         datarate::RateBase base{c.baseValid, counters::countsOf(kept, 0)};
         const datarate::Reading r = datarate::takeReading(a, previous, base, c.resets);
         EXPECT_EQ(r.newBase, c.newBase);
@@ -220,6 +225,7 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         const char* positionText;
         int64_t inputPacketsRate;
         uint64_t latestInput3 = 3000;
+        uint64_t latestStart = kStart - 60 * kSecond; // the measurement start time of the latest record
     } cases[] = {
         {"a second, real time", kSecond, 0, 7, 50, "DR: 3 008 kbit/s", "(last position)", 500},
         {"less than 1 ms apart: no division, 0", 150000, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0},
@@ -228,10 +234,14 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         {"marker on the last rate", kSecond, kMarkerMode, 48, 50, "DR: 3 008", "(marker position: 48)", 500},
         {"marker on the last record", kSecond, kMarkerMode, 49, 50, "DR: 3 008", "(last position)", 500},
         {"a count went back: a new base, no rate", kSecond, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0, 999},
+        {"the start time changed: a new base, no rate", kSecond, 0x101, 7, 50, "DR: 0 kbit/s", "(marker position: 7)",
+         0, 3000, kStart - kSecond},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> window(2048, 0);
+        put(&window[0], kStart - 60 * kSecond);
+        put(&window[1024], c.latestStart);
         put(&window[8], kStart);
         put(&window[1024 + 8], kStart + c.gateTicks);
         put(&window[8 * (63 + 3)], 1000);
