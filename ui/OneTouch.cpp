@@ -140,6 +140,7 @@ void TFormR::AutoConfigButton20Click()
                          false, 370, 160) != Dialogs::Answer::Yes)
         return;
     oneTouchRunning_ = true;
+    patDamagedInputs_ = 0;
     silentState_ = 0;
     silentSends_ = 0;
     p->AutoConfigButton20->setEnabled(false);
@@ -239,7 +240,7 @@ void TFormR::oneTouchStep(int step)
     if (step == 14) {
         rd.poll.state = kIdle;
         setLamp(rd.Panel20, tColor(kTimePanel), "");
-        rd.setStatus("Device successfully programmed.");
+        rd.setStatus("Device successfully programmed." + patDamagedTexts());
         endOneTouch();
         return;
     }
@@ -384,7 +385,6 @@ void TFormR::patCollectAnswer()
     DrawInputBarOrange(Image10, 0, 0, 0, 0);
     Panel60->show();
     rd.setStatus("Analyzing PAT packets ...    ");
-    patDamagedInputs_ = 0;
     readPatSlot(1);
 }
 

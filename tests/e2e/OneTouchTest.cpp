@@ -188,3 +188,44 @@ TEST_F(OneTouch, LostAnswerEndsTheRunAndGivesTheButtonBack)
         EXPECT_TRUE(w->TabSheet20->AutoConfigButton20->isEnabled());
     }
 }
+
+namespace {
+
+// Input 1 carries a stream whose every PAT copy has a wrong CRC.
+struct OneTouchDamagedPat : OneTouch {
+    testutil::TempDir dir;
+    void SetUp() override
+    {
+        const std::string file = dir.file("damaged_pat.ts");
+        writeDamagedPatStream(file);
+        installDialogs(dialogs);
+        startWithBuiltInStreams({{1, file}});
+        w->selectPage(page::code(15));
+    }
+};
+
+} // namespace
+
+// The damaged PAT gives input 1 no PMT words: it keeps the default words of
+// the run's first load, and the end of the run names it.
+TEST_F(OneTouchDamagedPat, InputKeepsItsDefaultWordsAndTheRunNamesIt)
+{
+    start();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(status(), "Device successfully programmed.   PAT of input 1 damaged: no section with a correct CRC");
+    std::vector<std::pair<uint16_t, int>> prepares; // runs of capture word loads
+    uint16_t last = 0;
+    for (const sim::Bytes& f : framesFrom(device, 0)) {
+        const uint16_t reg = firstRegister(f);
+        if (reg == regSdramPrepare && last != reg)
+            prepares.push_back({reg, 0});
+        if (reg == regSdramPrepare)
+            ++prepares.back().second;
+        last = reg;
+    }
+    ASSERT_GE(prepares.size(), 2u);
+    EXPECT_EQ(prepares[0].second, 64); // the default words of every input
+    EXPECT_EQ(prepares[1].second, 63); // the words with the PMTs: not for input 1
+    EXPECT_EQ(device.state().psiConfig[0], DefaultPsiConfigRow());
+    EXPECT_EQ(psiWordCode(device.state().psiConfig[1][8]), 3);
+}

@@ -195,29 +195,15 @@ TEST_F(PsiConfiguration, ReadBackFillsTheDeviceRowOnlyFromAWholeAnswer)
 
 namespace {
 
-// Input 1 carries a stream made by ffmpeg whose every PAT copy has a wrong
-// CRC, as a capture with bit errors in the PAT may hold.
+// Input 1 carries a stream made by ffmpeg whose every PAT copy has a wrong CRC.
 struct DamagedPat : PsiConfiguration {
     testutil::TempDir dir;
     void SetUp() override
     {
-        std::string ts = testutil::readFile(RQ_SOURCE_DIR "/tests/data/two_programs.ts");
-        for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
-            const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
-            if (((p[1] & 0x1F) << 8 | p[2]) != 0 || !(p[1] & 0x40))
-                continue;
-            const size_t section = 5 + p[4];
-            const size_t length = static_cast<size_t>((p[section + 1] & 0x0F) << 8 | p[section + 2]);
-            ts[at + section + 3 + length - 1] ^= 0x5A; // the CRC's last byte
-        }
         const std::string file = dir.file("damaged_pat.ts");
-        testutil::writeFile(file, ts);
+        writeDamagedPatStream(file);
         installDialogs(dialogs);
-        std::string error;
-        auto model = sim::makeTsStreamModel({{1, file}}, {}, &error);
-        ASSERT_TRUE(model) << error;
-        device.setStreamModel(std::move(model));
-        startBoth();
+        startWithBuiltInStreams({{1, file}});
         w->selectPage(0x30006);
         rd->KXnet.MeasRunning = true;
         for (int n = 1; n <= 64; ++n) { // only input 1 takes a stream

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "TestUtil.h"
 #include "device/FormRd.h"
@@ -75,6 +77,22 @@ inline uint32_t memoryReadPage(const sim::Bytes& f)
     return static_cast<uint32_t>(f[26]) << 24 | f[27] << 16 | f[28] << 8 | f[29];
 }
 
+// Writes ffmpeg's two-program stream to path with the CRC of every PAT copy
+// spoiled, as a capture with bit errors in the PAT may hold.
+inline void writeDamagedPatStream(const std::string& path)
+{
+    std::string ts = testutil::readFile(RQ_SOURCE_DIR "/tests/data/two_programs.ts");
+    for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+        const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
+        if (((p[1] & 0x1F) << 8 | p[2]) != 0 || !(p[1] & 0x40))
+            continue;
+        const size_t section = 5 + p[4];
+        const size_t length = static_cast<size_t>((p[section + 1] & 0x0F) << 8 | p[section + 2]);
+        ts[at + section + 3 + length - 1] ^= 0x5A; // the CRC's last byte
+    }
+    testutil::writeFile(path, ts);
+}
+
 // The simulated device and the program's whole window connected to it. The
 // tests drive the poll loop themselves, so its timer is kept off.
 struct WindowAndDevice : ::testing::Test {
@@ -92,11 +110,11 @@ struct WindowAndDevice : ::testing::Test {
         connectTo(*rd, device);
     }
     // The same with every input carrying the built-in stream, as when the
-    // simulator runs without files.
-    void startWithBuiltInStreams()
+    // simulator runs without files, or the files given.
+    void startWithBuiltInStreams(const std::map<int, std::string>& files = {})
     {
         std::string error;
-        auto model = sim::makeTsStreamModel({}, {}, &error);
+        auto model = sim::makeTsStreamModel(files, {}, &error);
         ASSERT_TRUE(model) << error;
         device.setStreamModel(std::move(model));
         startBoth();
