@@ -115,6 +115,39 @@ TEST(Link, ClosingCancelsAnOpenExchange)
     EXPECT_LT(t.elapsed(), 5000);
 }
 
+// The test programs' guard sits in front of every exchange: one it refuses
+// opens no endpoint and sends nothing, and fails as an unreachable network.
+TEST(Link, AnExchangeTheSendGuardRefusesSendsNothing)
+{
+    const uint16_t port = testutil::freeUdpPort();
+    int device = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(0x7F000002);
+    ASSERT_EQ(::bind(device, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    static std::vector<std::pair<uint32_t, uint16_t>> asked;
+    asked.clear();
+    Link::setSendGuard([](uint32_t address, uint16_t to) {
+        asked.push_back({address, to});
+        return false;
+    });
+    TFormRd rd;
+    rd.FormCreate();
+    rd.KXnet.portCom = port;
+    int done = 0;
+    QObject::connect(&rd.link, &Link::exchangeDone, [&] { ++done; });
+    const bool started = rd.link.StartQuery(" 127.0.0.2");
+    const bool ended = testutil::waitUntil([&] { return done == 1; }, 3000);
+    testutil::installLoopbackGuard();
+    ASSERT_TRUE(started && ended);
+    EXPECT_EQ(rd.KXnet.datasize, -1);
+    EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint16_t>>{{0x7F000002, port}}));
+    uint8_t buf[64];
+    EXPECT_LT(::recv(device, buf, sizeof buf, 0), 0);
+    ::close(device);
+}
+
 TEST(Link, BadAddressFailsTheExchange)
 {
     TFormRd rd;
