@@ -58,6 +58,13 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     page->CheckBox2->setChecked(true);
     page->RTanalSButton2->click();
     EXPECT_EQ(status(), file + "  file erased.");
+    // Pressed again while down: it stays down and restarts once more.
+    testutil::writeFile(file, "x");
+    rd->setStatus("");
+    page->RTanalSButton2->click();
+    EXPECT_TRUE(page->RTanalSButton2->isChecked());
+    EXPECT_EQ(status(), file + "  file erased.");
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
     rd->setStatus(""); // the readings write their line on an idle line
     ASSERT_EQ(rd->poll.state, 3u);
     std::vector<std::vector<uint8_t>> answers;
