@@ -126,14 +126,7 @@ SampleCapturePage::SampleCapturePage(TFormRd& rd, QWidget* parent)
     auto* forms = new SpeedButtonGroup(this);
     for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) {
         forms->add(b);
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            // A format button stays down when pressed again.
-            if (!b->isChecked()) {
-                QSignalBlocker block(b);
-                b->setChecked(true);
-            }
-            ESScrollBar9Change();
-        });
+        connect(b, &QToolButton::clicked, this, [this] { ESScrollBar9Change(); });
     }
     forms->putDown(SpeedButton1);
 

@@ -102,14 +102,7 @@ TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent)
     views->putDown(SpeedButton13);
     for (QToolButton* b : {SpeedButton10, SpeedButton11, SpeedButton12, SpeedButton13, SpeedButton14, SpeedButton15,
                            SpeedButton16, SpeedButton17})
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            // A speed button stays down when pressed again.
-            if (!b->isChecked()) {
-                QSignalBlocker block(b);
-                b->setChecked(true);
-            }
-            FormatButtonsClick();
-        });
+        connect(b, &QToolButton::clicked, this, [this] { FormatButtonsClick(); });
 
     ExPSI1_CheckBox8->setChecked(true);
     Panel74->setFrameStyle(QFrame::Panel | QFrame::Sunken);

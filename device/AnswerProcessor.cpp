@@ -193,6 +193,9 @@ void AnswerProcessor::headChecks()
 
 void AnswerProcessor::showStatusLamps(bool running)
 {
+    // Whichever operation asked for it, a whole status answer tells the
+    // device's measurement state: the poll loop and the pages act on it.
+    rd_.KXnet.MeasRunning = running;
     setLamp(rd_.Panel71, rgb(lamp::GreenComm), "Communication: OK");
     if (running)
         setLamp(rd_.Panel77, rgb(lamp::GreenComm), "Measurements: Running");

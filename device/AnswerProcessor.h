@@ -29,7 +29,8 @@ public:
     void addNoAnswerListener(NoAnswerListener listener);
 
     void ProcessDeviceAnswer();
-    // The lamps of a whole status answer: communication OK, measurements running or stopped.
+    // The lamps of a whole status answer: communication OK, measurements
+    // running or stopped; KXnet.MeasRunning follows the same state.
     void showStatusLamps(bool running);
 
     // Texts of the status line.

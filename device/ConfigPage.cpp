@@ -60,7 +60,8 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
       Panel8(makeGroup(this, "Panel8", "Transport Stream Analyzer Input")),
       Panel62(makeGroup(this, "Panel62", "Set Device Timer")), Image9(named(new QLabel(this), "Image9")),
       StartSpeedButton(makeSpeedButton(this, "StartSpeedButton", "Start Analyses")),
-      StopSpeedButton(makeSpeedButton(this, "StopSpeedButton", "Stop Analyses")), MeasButtons(new SpeedButtonGroup(this)),
+      StopSpeedButton(makeSpeedButton(this, "StopSpeedButton", "Stop Analyses")),
+      MeasButtons(new SpeedButtonGroup(this, SpeedButtonGroup::AllUp::Allowed)),
       CheckBox96(named(new QCheckBox("Forced Measurements", this), "CheckBox96")),
       Memo1(named(new QPlainTextEdit(this), "Memo1")), Edit2(named(new QLineEdit(this), "Edit2")),
       IPconReadOnlyCheckBox2(named(new QCheckBox("Read Only", this), "IPconReadOnlyCheckBox2")),
@@ -86,6 +87,8 @@ ConfigPage::ConfigPage(TFormRd& rd, QWidget* parent)
       Panel26(makeLamp(Panel8, "Panel26")), Label22(named(new QLabel(Panel8), "Label22")), rd_(rd)
 {
     setObjectName("TabSheet1");
+    // Start and Stop may both be up: a status answer puts both up, and a
+    // down button pressed again goes up and sends nothing.
     MeasButtons->add(StartSpeedButton);
     MeasButtons->add(StopSpeedButton);
     MeasButtons->putDown(StopSpeedButton);

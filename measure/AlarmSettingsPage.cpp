@@ -442,6 +442,9 @@ void AlarmSettingsPage::Stop290_ButtonClick()
 void AlarmSettingsPage::Continue290_ButtonClick()
 {
     stopFlag_ = 0;
+    // The cycles run again: a "Stop" of the file work is no longer true, and
+    // the cycle's own texts take the line from here.
+    rd_.setStatus(TFormRd::kIdleText, TFormRd::StatusSource::Start);
     rd_.poll.ReadTimer->start();
     setLampColor(Panel69, tColor(kRunning));
 }

@@ -79,11 +79,7 @@ ArrivalTimePage::ArrivalTimePage(TFormRd& rd, QWidget* parent)
     setObjectName("TabSheet2");
     for (QToolButton* b : {RealTimeSButton7, ContinueSButton7, StopSButton7}) {
         speed_->add(b);
-        // A button of the group stays down when pressed again.
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            speed_->putDown(b);
-            RealTimeSButton7Click();
-        });
+        connect(b, &QToolButton::clicked, this, [this] { RealTimeSButton7Click(); });
     }
     speed_->putDown(RealTimeSButton7);
     EraseArSDRAMButton7->hide();

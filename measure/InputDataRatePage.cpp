@@ -41,6 +41,11 @@ constexpr uint32_t kSubState = 0x00FF0000;
 constexpr const char* kTitle = "Data Rate of Input Stream ";
 constexpr const char* kMax = "Data Rate max: ";
 constexpr const char* kMin = "Data Rate min: ";
+constexpr const char* kFromFile = " from file";
+// The series colours (0xBBGGRR) of the rate, its maximum and its minimum: real
+// time and the file view each draw in their own.
+constexpr uint32_t kRealTimeColours[] = {0xF080FF, 0x2040FF, 0x20FF40};
+constexpr uint32_t kFileColours[] = {0xF04010, 0x1020FF, 0x20FF40};
 // The widest number the labels show: a rate, a count or a position.
 constexpr const char* kWidestNumber = "2 147 483 647";
 constexpr const char* kDataFilter = "Input Data Rate files (*.dat)|*.dat|All files (*.*)|*.*";
@@ -150,7 +155,7 @@ InputDataRatePage::InputDataRatePage(TFormRd& rd, QWidget* parent)
     Chart10->setRenderHint(QPainter::Antialiasing);
     Chart10->viewport()->setMouseTracking(true);
     Chart10->viewport()->installEventFilter(this);
-    setSeriesColours(0xF080FF, 0x2040FF, 0x20FF40);
+    setSeriesColours(kRealTimeColours);
     markerLine = new QGraphicsLineItem(chart);
     markerLine->setPen(QPen(tColor(0xFFFF), 1));
     markerLine->hide();
@@ -173,7 +178,7 @@ InputDataRatePage::InputDataRatePage(TFormRd& rd, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{ScrollBar1, Label61, Memo4})
         keepPlaceWhenHidden(w);
     const QString most = kWidestNumber;
-    fitWidest(ChartTitleLabel, {kTitle + QString("64 from file")});
+    fitWidest(ChartTitleLabel, {kTitle + QString("64") + kFromFile});
     fitWidest(Label12, {kMax + most + " kbit/s"});
     fitWidest(Label60, {kMin + most + " kbit/s"});
     fitWidest(Label61, {"Marker: " + most});
@@ -305,8 +310,9 @@ void InputDataRatePage::setTimeText(const QString& t)
         traffic_->TimeLabel2->setText(t);
 }
 
-void InputDataRatePage::setSeriesColours(uint32_t rate, uint32_t maximum, uint32_t minimum)
+void InputDataRatePage::setSeriesColours(const uint32_t (&colours)[3])
 {
+    const auto [rate, maximum, minimum] = colours;
     Series13->setColor(tColor(rate));
     Series13->setBorderColor(tColor(rate).darker(130));
     Series14->setColor(tColor(maximum));
@@ -400,7 +406,8 @@ void InputDataRatePage::inputDataRateAnswer()
     const bool ok = FormatCounterDateTime(-1, counters::kTableAAt, time, k.AnswerStream);
     setLamp(rd_.Panel20, tColor(ok ? 0x40D060 : 0x2080FF), text(" Device Time:  " + time));
     const int input = std::clamp(k.Channel, 1, 64);
-    ChartTitleLabel->setText(kTitle + QString::number(k.Channel));
+    ChartTitleLabel->setText(kTitle + QString::number(input));
+    setSeriesColours(kRealTimeColours);
 
     const datarate::Reading r = datarate::takeReading(answer, k.PrevCounters, base_, k.CounterResets);
     // The first reading after a restart, a Stop or a counter reset is only the base of the next.
@@ -477,9 +484,14 @@ void InputDataRatePage::ShowInputDataRate(int mode)
         playFromStart_ = true;
         k.DataRatePos = 0;
         Series14Tag = 100;
-        ChartTitleLabel->setText(kTitle + QString::number(k.Channel) + " from file");
+        ChartTitleLabel->setText(kTitle + QString::number(std::clamp(k.Channel, 1, 64)) + kFromFile);
         ModeButtons2->putDown(ContinueSButton2);
-        setSeriesColours(0xF04010, 0x1020FF, 0x20FF40);
+        setSeriesColours(kFileColours);
+        // Nothing of the file is marked or plotted yet: the last file's marker
+        // and extremes are not this file's.
+        Label61->setText("Marker: ");
+        Label12->setText(kMax);
+        Label60->setText(kMin);
         datarate::addPoint(points_, {0, 0, 0, 0});
         showPointsInView();
         Label61->show();
@@ -505,8 +517,10 @@ void InputDataRatePage::ShowInputDataRate(int mode)
     ScrollBar1->setValue(static_cast<int>(std::min(end, records)));
     BottomAxis10->setRange(static_cast<double>(end - 100), static_cast<double>(end + 10));
     datarate::Extremes extremes{Series14Tag, Series3Tag};
-    const datarate::PlaybackStep step =
-        datarate::playBack(history_, k.DataRatePos, std::clamp(k.Channel, 1, 64), extremes);
+    const int input = std::clamp(k.Channel, 1, 64);
+    // The input chosen during the playback is the one plotted from here on.
+    ChartTitleLabel->setText(kTitle + QString::number(input) + kFromFile);
+    const datarate::PlaybackStep step = datarate::playBack(history_, k.DataRatePos, input, extremes);
     for (const datarate::PlayedRate& p : step.rates)
         datarate::addPoint(points_, p);
     showPointsInView();

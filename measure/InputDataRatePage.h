@@ -114,7 +114,8 @@ private:
     void shiftWindow(const datarate::Record& record);
     void restartHistory();
     void setMemoLines(const std::vector<std::string>& lines);
-    void setSeriesColours(uint32_t rate, uint32_t maximum, uint32_t minimum);
+    // The colours (0xBBGGRR) of the rate, the maximum and the minimum.
+    void setSeriesColours(const uint32_t (&colours)[3]);
     void setTimeText(const QString& text);
     void startFileView(const std::string& file);
     // Opens and checks a history file before anything shown changes; false

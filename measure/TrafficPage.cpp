@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -16,6 +17,7 @@
 
 #include "device/FormRd.h"
 #include "device/Frames.h"
+#include "device/Routines.h"
 #include "device/WaitCodes.h"
 #include "measure/CounterPage.h"
 #include "measure/RealTime.h"
@@ -49,8 +51,6 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
     Series2->setObjectName("Series2");
     Series2->setName("Series2");
     Series2->setBarWidth(0.9);
-    Series2->setLabelsVisible(true);
-    Series2->setLabelsPosition(QAbstractBarSeries::LabelsInsideBase);
 
     QChart* chart = Chart2->chart();
     chart->addSeries(Series2);
@@ -96,6 +96,8 @@ TrafficPage::TrafficPage(TFormRd& rd, QWidget* parent)
         // The action's position is applied after this signal: take it then.
         QMetaObject::invokeMethod(this, &TrafficPage::ScrollBar4Change, Qt::QueuedConnection);
     });
+    connect(chart, &QChart::plotAreaChanged, this, &TrafficPage::placeBarTexts);
+    connect(ValueAxis2, &QValueAxis::rangeChanged, this, &TrafficPage::placeBarTexts);
     rd_.processor.registerStep(wcTraffic, [this] { trafficAnswer(); });
 }
 
@@ -137,6 +139,43 @@ void TrafficPage::setBars(const std::vector<Bar>& bars)
     }
     if (!added.isEmpty())
         Series2->append(added);
+
+    QChart* chart = Chart2->chart();
+    for (size_t i = barTexts_.size(); i > bars.size(); --i) {
+        delete barTexts_.back();
+        barTexts_.pop_back();
+    }
+    while (barTexts_.size() < bars.size()) {
+        auto* text = new QGraphicsSimpleTextItem(chart);
+        text->setBrush(Qt::black);
+        text->setZValue(chart->zValue() + 100);
+        barTexts_.push_back(text);
+    }
+    for (size_t i = 0; i < bars.size(); ++i)
+        barTexts_[i]->setText(QString::fromStdString(FormatThousands(static_cast<int64_t>(bars[i].value))));
+    placeBarTexts();
+}
+
+QGraphicsSimpleTextItem* TrafficPage::barText(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < barTexts_.size() ? barTexts_[static_cast<size_t>(index)] : nullptr;
+}
+
+void TrafficPage::placeBarTexts()
+{
+    QChart* chart = Chart2->chart();
+    const QRectF area = chart->plotArea();
+    const double n = static_cast<double>(barTexts_.size());
+    const double width = Series2->barWidth();
+    for (size_t i = 0; i < barTexts_.size(); ++i) {
+        QGraphicsSimpleTextItem* text = barTexts_[i];
+        // The bars share the one category at 0, each a slice of its width, the first at the bottom.
+        const double middle = -width / 2 + (static_cast<double>(i) + 0.5) * width / n;
+        const QPointF base = chart->mapToPosition(QPointF(0, middle), Series2);
+        text->setVisible(area.isValid() && area.contains(QPointF(area.left(), base.y())));
+        if (text->isVisible())
+            text->setPos(std::max(base.x(), area.left()) + 3, base.y() - text->boundingRect().height() / 2);
+    }
 }
 
 int TrafficPage::barCount() const { return static_cast<int>(Series2->count()); }

@@ -12,6 +12,7 @@
 #include "measure/CounterPage.h"
 
 class QBarSet;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QHorizontalBarSeries;
 class QLabel;
@@ -55,6 +56,8 @@ public:
     void setBars(const std::vector<Bar>& bars);
     int barCount() const;
     QBarSet* bar(int index) const;
+    // The figure written on a bar, its value in digit groups; none past the last bar.
+    QGraphicsSimpleTextItem* barText(int index) const;
 
     // "Continue": the poll loop refreshes the traffic counters again.
     void ContinueButton1Click();
@@ -75,10 +78,15 @@ protected:
 private:
     // Keeps the bottom axis at least 10 wide, whatever the rates.
     void setAxisMax(double max);
+    // Puts each bar's figure inside the bar, at its base.
+    void placeBarTexts();
 
     TFormRd& rd_;
     QBarCategoryAxis* categoryAxis_;
     QGridLayout* figures_;
+    // The bars' figures, one a bar, written by the page: the chart's own
+    // labels would write large rates with an exponent.
+    std::vector<QGraphicsSimpleTextItem*> barTexts_;
     // The previous traffic reading, which the next one is compared with.
     counters::Counts kept_;
 };

@@ -88,7 +88,8 @@ QTimer* makeTimer(QObject* parent, const char* name, int intervalMs)
 constexpr const char* kCommunicationTexts[] = {"Communication: False Answer", "Device Answer not received !",
                                                "Cannot connect to Network!"};
 constexpr const char* kMeasurementTexts[] = {"Measurements: Running", "Measurements: Stopped"};
-constexpr const char* kTimeTexts[] = {"  PC Time: 2088-08-28  08:58:58", " Device Time:  2088-08-28  08:58:58"};
+constexpr const char* kTimeTexts[] = {"  PC Time: 2088-08-28  08:58:58", " Device Time:  2088-08-28  08:58:58",
+                                      " Time from file:  2088-08-28  08:58:58"};
 // The activity gauge shows no text: ten steps of a few pixels each.
 constexpr int kGaugeWidth = 60;
 

@@ -22,19 +22,36 @@
 
 class QValueAxis;
 
-// Speed buttons of one group: putting one down raises the others, and all of
-// them may be up at once. Handlers connect to the buttons' clicked signal.
+// Speed buttons of one group: putting one down raises the others. A button
+// that is down and pressed again stays down (its handler runs all the same),
+// unless the group allows all of its buttons to be up at once, in which case
+// it goes up. Handlers connect to the buttons' clicked signal, which comes
+// after the group has settled the buttons.
 class SpeedButtonGroup : public QObject {
 public:
-    explicit SpeedButtonGroup(QObject* parent) : QObject(parent) {}
+    enum class AllUp { Refused, Allowed };
+    explicit SpeedButtonGroup(QObject* parent, AllUp allUp = AllUp::Refused)
+        : QObject(parent), allUpAllowed_(allUp == AllUp::Allowed)
+    {
+    }
+
+    bool allowsAllUp() const { return allUpAllowed_; }
 
     void add(QToolButton* button)
     {
         button->setCheckable(true);
         buttons_.push_back(button);
         connect(button, &QToolButton::toggled, this, [this, button](bool down) {
-            if (!down)
+            if (!down) {
+                // Pressed again while down: it was the mode before this press,
+                // and it stays down unless the group allows all up.
+                previous_ = button;
+                if (!allUpAllowed_) {
+                    QSignalBlocker block(button);
+                    button->setChecked(true);
+                }
                 return;
+            }
             previous_ = nullptr;
             for (QToolButton* b : buttons_)
                 if (b != button && b->isChecked())
@@ -43,8 +60,8 @@ public:
         });
     }
 
-    // Puts back the button that was down before the last one went down: a
-    // mode the program refused leaves the mode it had.
+    // Puts back the button that was down before the last press: a mode the
+    // program refused leaves the mode it had.
     void putBack()
     {
         if (previous_)
@@ -75,6 +92,7 @@ private:
         }
     }
 
+    bool allUpAllowed_;
     std::vector<QToolButton*> buttons_;
     QToolButton* previous_ = nullptr;
 };

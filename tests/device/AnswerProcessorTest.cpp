@@ -118,24 +118,27 @@ TEST(AnswerProcessor, HeadChecksThenDispatch)
         std::vector<uint8_t> answer;
         const char* panel71;
         const char* panel77;
+        bool runningBefore, runningAfter; // KXnet.MeasRunning, whatever step the wait code names
     } cases[] = {
-        {"stopped", statusAnswer(344, 0x04), "Communication: OK", "Measurements: Stopped"},
-        {"running", statusAnswer(344, 0x02), "Communication: OK", "Measurements: Running"},
+        {"stopped", statusAnswer(344, 0x04), "Communication: OK", "Measurements: Stopped", true, false},
+        {"running", statusAnswer(344, 0x02), "Communication: OK", "Measurements: Running", false, true},
         {"frame type 3", [] { auto a = statusAnswer(); a[21] = 0x03; return a; }(), "Communication: False Answer",
-         "Measurements"},
-        {"status answer cut short", statusAnswer(300), "Communication: False Answer", "Measurements"},
+         "Measurements", true, true},
+        {"status answer cut short", statusAnswer(300), "Communication: False Answer", "Measurements", true, true},
         {"other page", [] { auto a = statusAnswer(1062); a[23] = 0x10; a[24] = 0; return a; }(),
-         "Communication: OK", "Measurements"},
+         "Communication: OK", "Measurements", true, true},
     };
     for (const auto& c : cases) {
         Fixture f;
         int stepRuns = 0;
         f.rd.processor.registerStep(wcQuery, [&] { ++stepRuns; });
         f.answer(c.answer);
+        f.rd.KXnet.MeasRunning = c.runningBefore;
         f.rd.KXnet.WaitCode = wcQuery;
         f.rd.AnswerTimerTimer();
         EXPECT_EQ(f.rd.Panel71->text(), c.panel71) << c.name;
         EXPECT_EQ(f.rd.Panel77->text(), c.panel77) << c.name;
+        EXPECT_EQ(f.rd.KXnet.MeasRunning, c.runningAfter) << c.name;
         EXPECT_EQ(stepRuns, 1) << c.name; // the step runs in every head case and checks for itself
     }
     Fixture f;

@@ -453,6 +453,9 @@ TEST_F(AlarmPage, PollLoopStartsNoCycleWhileStoppedAndOneWhenNot)
 {
     rd->KXnet.PageIndex = 10;
     page->Stop290_Button->click();
+    dialogs->files = {}; // the save is cancelled: the platform stays stopped and says so
+    trigger("Save Alarm Settings as ... (*.ini)");
+    ASSERT_EQ(status(), "Stop");
     const int before = device.frameCount();
     rd->poll.ReadTimer->start();
     rd->poll.ReadTimerTimer();
@@ -463,6 +466,7 @@ TEST_F(AlarmPage, PollLoopStartsNoCycleWhileStoppedAndOneWhenNot)
     EXPECT_EQ(device.frameCount(), before);
 
     page->Continue290_Button->click();
+    EXPECT_EQ(status(), "Comment:") << "the cycles run again";
     rd->poll.ReadTimer->stop();
     page->Edit21->setText("  0 sec");
     rd->poll.ReadTimerTimer();

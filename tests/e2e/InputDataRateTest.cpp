@@ -2,8 +2,10 @@
 // history file, its playback through the poll loop, the marker and Reset Counters.
 
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "measure/CounterPage.h"
 #include "measure/InputDataRatePage.h"
 #include "measure/TrafficPage.h"
+#include "widgets/Palette.h"
 
 using namespace e2e;
 
@@ -58,6 +61,13 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     page->CheckBox2->setChecked(true);
     page->RTanalSButton2->click();
     EXPECT_EQ(status(), file + "  file erased.");
+    // Pressed again while down: it stays down and restarts once more.
+    testutil::writeFile(file, "x");
+    rd->setStatus("");
+    page->RTanalSButton2->click();
+    EXPECT_TRUE(page->RTanalSButton2->isChecked());
+    EXPECT_EQ(status(), file + "  file erased.");
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
     rd->setStatus(""); // the readings write their line on an idle line
     ASSERT_EQ(rd->poll.state, 3u);
     std::vector<std::vector<uint8_t>> answers;
@@ -116,10 +126,14 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         int marker;
         const char* memoStart;
         int packets = 2;         // input 1's packets a reading
-        int64_t maximum = 3008;  // the running maximum shown, kbit/s
+        int64_t maximum = 3008;  // the running maximum shown, kbit/s; 0: nothing plotted
+        int input = 1;           // chosen once the file is loaded
     } cases[] = {{"two records", 2, 3, 1, " Data Base not found !\n Size of Data Base: \t2048"},
                  {"250 records", 250, 5, 10, " Data Rate of Input Streams\n \n Analyzer Mode \tData from File"},
+                 {"one record: no rate", 1, 2, 1, " Data Base not found !\n Size of Data Base: \t1024", 2, 0},
                  {"rates below 100: the maximum starts at 100", 16, 3, 5, " Data Rate of Input Streams", 0, 100},
+                 {"input 3 chosen while playing: its rates, no packets", 16, 3, 5, " Data Rate of Input Streams", 2,
+                  100, 3},
                  {"16 records, the marker past the last", 16, 3, 16,
                   " Data Rate of Input Streams\n \n Analyzer Mode \tData from File\n File Name: "}};
     for (const Case& c : cases) {
@@ -133,14 +147,31 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
             bytes[at + 512 + 7] = static_cast<char>(c.packets * r & 0xFF);
         }
         testutil::writeFile(file, bytes);
+        rd->KXnet.Channel = 1;
         page->DfromFileSButton2->click();
         ASSERT_EQ(rd->poll.state, 0x20003u);
-        int ticks = 0;
+        rd->poll.ReadTimerTimer();
+        EXPECT_EQ(page->Series13->color(), tColor(0xF04010)) << "the file view's colours";
+        rd->KXnet.Channel = c.input;
+        int ticks = 1;
         while (status() != "End of Data Base" && ticks < 10) {
             rd->poll.ReadTimerTimer();
             ++ticks;
         }
         EXPECT_EQ(ticks, c.ticks);
+        EXPECT_EQ(page->ChartTitleLabel->text().toStdString(),
+                  "Data Rate of Input Stream " + std::to_string(c.input) + " from file");
+        const std::string maxShown = c.maximum ? FormatThousands(c.maximum) + " kbit/s" : "";
+        // Each reading of input 1 is 2 packets more than the one before, of the other inputs none.
+        const std::string minShown = !c.maximum ? "" : c.packets && c.input == 1 ? "3 008 kbit/s" : "0 kbit/s";
+        EXPECT_EQ(page->Label12->text().toStdString() + "|" + page->Label60->text().toStdString() + "|" +
+                      page->Label61->text().toStdString(),
+                  "Data Rate max: " + maxShown + "|Data Rate min: " + minShown + "|Marker: ")
+            << "this file's extremes and no marker yet";
+        if (c.records > 1) {
+            EXPECT_TRUE(rd->Panel20->text().startsWith(" Time from file:  ")) << rd->Panel20->text().toStdString();
+            EXPECT_LE(rd->Panel20->sizeHint().width(), rd->Panel20->width()) << "the whole time is shown";
+        }
         EXPECT_TRUE(page->StopSButton2->isChecked());
         EXPECT_EQ(page->chartPoints().size(), static_cast<size_t>(c.records)) << "a 0 point and n - 1 rates";
         EXPECT_EQ(page->Series13Line->count(), std::min(c.records, 51)) << "the chart holds what is in view";
@@ -153,7 +184,7 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
         rd->poll.ReadTimerTimer();
         EXPECT_EQ(page->ScrollBar1->value(), c.marker) << "a stopped playback takes no step";
         EXPECT_EQ(memo().rfind(c.memoStart, 0), 0u) << memo();
-        EXPECT_EQ(page->Label12->text().toStdString(), "Data Rate max: " + FormatThousands(c.maximum) + " kbit/s");
+        EXPECT_EQ(page->Label12->text().toStdString(), "Data Rate max: " + maxShown);
     }
     // 2 packets in 0.33 ms, taken as 1 ms: 2 × 1504 = 3008 kbit/s.
     EXPECT_EQ(page->Series13Line->at(10).y(), 3008);
@@ -162,8 +193,13 @@ TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReport
     EXPECT_EQ(rd->KXnet.DataRateWindow.byteAt(1024 + 13), 15);
 
     page->ContinueSButton2->click();
+    rd->KXnet.Channel = 2;
     tick();
     EXPECT_EQ(page->Series13Line->count(), 0) << "real time after a file view starts a new history";
+    EXPECT_EQ(page->ChartTitleLabel->text(), "Data Rate of Input Stream 2");
+    EXPECT_EQ(QList<QColor>({page->Series13->color(), page->Series14->color(), page->Series3->color()}),
+              QList<QColor>({tColor(0xF080FF), tColor(0x2040FF), tColor(0x20FF40)}))
+        << "real time draws in its own colours";
     EXPECT_EQ(rd->KXnet.DataRateHistory.position(), 0);
 }
 

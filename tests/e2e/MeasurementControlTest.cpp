@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <set>
 
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
@@ -217,4 +218,56 @@ TEST_F(MeasurementControl, CommandsPressedWhileAPollIsOnTheWireReachTheDevice)
         EXPECT_EQ(requestedPage(frames[0]), 0x10);
         EXPECT_EQ(sim::Bytes(frames[1].begin() + 22, frames[1].begin() + 22 + c.head.size()), c.head);
     }
+}
+
+TEST_F(MeasurementControl, SpeedButtonGroupsKeepAPressedButtonDown)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> buttons;
+        bool allUpAllowed;
+    } cases[] = {
+        {"start and stop", {"StartSpeedButton", "StopSpeedButton"}, true},
+        {"data rate modes", {"DfromFileSButton2", "RTanalSButton2", "StopSButton2", "ContinueSButton2"}, false},
+        {"arrival time modes", {"RealTimeSButton7", "ContinueSButton7", "StopSButton7"}, false},
+        {"alarm views", {"ViewAlarmSettingsSButton15", "SpeedButton4"}, false},
+        {"collector modes", {"StartSButton9", "StopButton9", "RealTimeSButton9"}, false},
+        {"sample formats", {"SpeedButton1", "SpeedButton2", "SpeedButton3"}, false},
+        {"table packet formats", {"SpeedButton10", "SpeedButton11", "SpeedButton12"}, false},
+        {"table packet views", {"SpeedButton13", "SpeedButton14", "SpeedButton15", "SpeedButton16", "SpeedButton17"},
+         false},
+    };
+    testutil::TempDir folder; // no stored data rate history, no alarm settings file
+    rd->KXnet.ProgramDir = folder.path().string();
+    // Every speed button of the window is in one of the groups (the traffic and PCR pages have none).
+    std::set<std::string> listed, found;
+    for (const Case& c : cases)
+        listed.insert(c.buttons.begin(), c.buttons.end());
+    for (const QToolButton* b : w->findChildren<QToolButton*>())
+        if (b->isCheckable())
+            found.insert(b->objectName().toStdString());
+    EXPECT_EQ(found, listed);
+
+    for (const Case& c : cases)
+        for (const char* name : c.buttons) {
+            SCOPED_TRACE(std::string(c.name) + ": " + name);
+            auto* pressed = w->findChild<QToolButton*>(name);
+            ASSERT_NE(pressed, nullptr);
+            for (const char* other : c.buttons) {
+                QToolButton* b = w->findChild<QToolButton*>(other);
+                QSignalBlocker quiet(b);
+                b->setChecked(b == pressed);
+                b->setEnabled(true); // a running device disables Start
+            }
+            bool downInHandler = c.allUpAllowed;
+            auto seen = QObject::connect(pressed, &QToolButton::clicked, [&] { downInHandler = pressed->isChecked(); });
+            press(pressed);
+            QObject::disconnect(seen);
+            EXPECT_EQ(downInHandler, !c.allUpAllowed) << "what the handler sees";
+            for (const char* other : c.buttons) {
+                // Start and Stop both up: the handler only enables them again.
+                const bool down = std::string(other) == name && !c.allUpAllowed;
+                EXPECT_EQ(w->findChild<QToolButton*>(other)->isChecked(), down) << other;
+            }
+        }
 }

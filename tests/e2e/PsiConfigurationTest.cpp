@@ -123,10 +123,11 @@ TEST_F(PsiConfiguration, AllInputsRunUploadsEveryInputAndStopsOnAFailedAnswer)
             c.drop ? device.dropAnswerAt(answer) : device.wrongHeadAnswerAt(answer);
         }
         const int first = device.frameCount();
+        rd->KXnet.MeasRunning = false;
         dialogs->answers = {Dialogs::Answer::Yes};
         w->TabSheet12->PSIAnal1_64ConfigButton6->click();
         ASSERT_TRUE(runDone());
-        EXPECT_FALSE(rd->KXnet.MeasRunning);
+        EXPECT_TRUE(rd->KXnet.MeasRunning) << "the run needs no query first; the device's answers say it measures";
         EXPECT_EQ(status(), c.status);
         const auto uploads = framesOf(0x0630, first);
         ASSERT_EQ(uploads.size(), c.uploads);

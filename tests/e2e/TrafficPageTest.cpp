@@ -1,7 +1,11 @@
 // The IP network traffic page against the simulated device: the poll loop's
 // counter page reads become bars, rates and error counts on the page.
 
+#include <QApplication>
 #include <QBarSet>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QTabWidget>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPushButton>
@@ -124,13 +128,35 @@ TEST_F(TrafficWithDevice, AnswersChangeTheBarsInTheirOwnSets)
     tick();
     EXPECT_EQ(page->Series2->barSets(), sets);
 
-    using Bars = std::vector<TrafficPage::Bar>;
-    for (const Bars& bars : {Bars{{"B", 0x405060, 5}, {"A", 0x102030, 0}},
-                             Bars{{"D", 0xFF0000, 7}, {"E", 0x00FF00, 8}, {"F", 0x0000FF, 9}}}) {
+    struct Case {
+        std::vector<TrafficPage::Bar> bars;
+        std::vector<const char*> texts; // written on the bars
+    } cases[] = {
+        {{{"B", 0x405060, 5}, {"A", 0x102030, 0}}, {"5", "0"}},
+        {{{"D", 0xFF0000, 7}, {"E", 0x00FF00, 8}, {"Packets max", 0xD0A080, 6747950}}, {"7", "8", "6 747 950"}},
+        {{{"after a counter reset", 0xFF0000, -1234567}}, {"-1 234 567"}},
+    };
+    EXPECT_FALSE(page->Series2->isLabelsVisible()) << "the page writes the figures itself";
+    w->show();
+    w->PageControl1->setTabVisible(w->PageControl1->indexOf(page), true);
+    w->PageControl1->setCurrentWidget(page);
+    for (const Case& c : cases) {
+        const std::vector<TrafficPage::Bar>& bars = c.bars;
         const QList<QBarSet*> before = page->Series2->barSets();
         page->setBars(bars);
+        QApplication::processEvents();
         ASSERT_EQ(page->barCount(), static_cast<int>(bars.size()));
+        EXPECT_EQ(page->barText(static_cast<int>(bars.size())), nullptr) << "no figure of a bar that went";
+        const QRectF area = page->Chart2->chart()->plotArea();
+        double below = area.bottom() + 1; // the figures go up from the first bar at the bottom
         for (size_t i = 0; i < bars.size(); ++i) {
+            const QGraphicsSimpleTextItem* text = page->barText(static_cast<int>(i));
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text().toStdString(), c.texts[i]);
+            const QRectF box = text->mapRectToParent(text->boundingRect());
+            EXPECT_TRUE(text->isVisible() && area.contains(box.center())) << c.texts[i];
+            EXPECT_LT(box.center().y(), below) << c.texts[i];
+            below = box.center().y();
             QBarSet* set = page->bar(static_cast<int>(i));
             EXPECT_EQ(set->label(), bars[i].label);
             EXPECT_EQ(set->color(), rgb(bars[i].colour));

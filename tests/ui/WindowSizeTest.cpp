@@ -63,7 +63,7 @@ TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
     EXPECT_EQ(rd->Panel71->width(),
               std::max(needs("Device Answer not received !"), needs("Communication: False Answer")));
     EXPECT_EQ(rd->Panel77->width(), std::max(needs("Measurements: Running"), needs("Measurements: Stopped")));
-    EXPECT_EQ(rd->Panel20->width(), needs(" Device Time:  2026-12-31  23:59:59"));
+    EXPECT_EQ(rd->Panel20->width(), needs(" Time from file:  2026-12-31  23:59:59"));
     EXPECT_EQ(rd->ComLab->x() + rd->ComLab->width() + w->BottomPanel->layout()->spacing(), rd->Panel71->x());
 
     struct Case { const char* name; std::string text; QString shownStart; bool cut; } cases[] = {

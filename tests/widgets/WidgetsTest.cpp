@@ -66,27 +66,44 @@ TEST(ReloadMemoLines, RunsNoHandler)
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST(SpeedButtonGroup, OneDownAtATimeAndAllUpAllowed)
+TEST(SpeedButtonGroup, OneDownAtATimeAndAllUpOnlyWhereAllowed)
 {
-    QWidget host;
-    SpeedButtonGroup group(&host);
-    QToolButton* a = makeSpeedButton(&host, "A", "a");
-    QToolButton* b = makeSpeedButton(&host, "B", "b");
-    group.add(a);
-    group.add(b);
-    QSignalSpy clicks(a, &QToolButton::clicked);
+    struct Case {
+        const char* name;
+        SpeedButtonGroup::AllUp allUp;
+        bool downAfterSecondPress;
+    } cases[] = {{"all up refused", SpeedButtonGroup::AllUp::Refused, true},
+                 {"all up allowed", SpeedButtonGroup::AllUp::Allowed, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        SpeedButtonGroup group(&host, c.allUp);
+        QToolButton* a = makeSpeedButton(&host, "A", "a");
+        QToolButton* b = makeSpeedButton(&host, "B", "b");
+        group.add(a);
+        group.add(b);
+        QSignalSpy clicks(a, &QToolButton::clicked);
+        std::vector<bool> bDownWhenClicked;
+        QObject::connect(b, &QToolButton::clicked, [&] { bDownWhenClicked.push_back(b->isChecked()); });
 
-    group.putDown(a);
-    EXPECT_TRUE(a->isChecked());
-    EXPECT_FALSE(b->isChecked());
-    EXPECT_EQ(clicks.count(), 0);
+        group.putDown(a);
+        EXPECT_TRUE(a->isChecked());
+        EXPECT_FALSE(b->isChecked());
+        EXPECT_EQ(clicks.count(), 0);
 
-    b->click();
-    EXPECT_TRUE(b->isChecked());
-    EXPECT_FALSE(a->isChecked());
-    b->click();
-    EXPECT_FALSE(a->isChecked());
-    EXPECT_FALSE(b->isChecked());
+        b->click();
+        EXPECT_TRUE(b->isChecked());
+        EXPECT_FALSE(a->isChecked());
+        b->click();
+        EXPECT_FALSE(a->isChecked());
+        EXPECT_EQ(b->isChecked(), c.downAfterSecondPress);
+        // The handler runs on both presses and sees the group as it stays.
+        EXPECT_EQ(bDownWhenClicked, (std::vector<bool>{true, c.downAfterSecondPress}));
+        // A refused mode puts back the one before the press: the button itself, which was down.
+        group.putBack();
+        EXPECT_FALSE(a->isChecked());
+        EXPECT_TRUE(b->isChecked());
+    }
 }
 
 TEST(FormatThousands, DigitGroupsOfThree)
