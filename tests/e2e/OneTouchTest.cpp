@@ -196,10 +196,8 @@ struct OneTouchDamagedPat : OneTouch {
     testutil::TempDir dir;
     void SetUp() override
     {
-        const std::string file = dir.file("damaged_pat.ts");
-        writeDamagedPatStream(file);
         installDialogs(dialogs);
-        startWithBuiltInStreams({{1, file}});
+        startWithDamagedPat(dir);
         w->selectPage(page::code(15));
     }
 };

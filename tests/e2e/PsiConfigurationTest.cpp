@@ -201,10 +201,8 @@ struct DamagedPat : PsiConfiguration {
     testutil::TempDir dir;
     void SetUp() override
     {
-        const std::string file = dir.file("damaged_pat.ts");
-        writeDamagedPatStream(file);
         installDialogs(dialogs);
-        startWithBuiltInStreams({{1, file}});
+        startWithDamagedPat(dir);
         w->selectPage(0x30006);
         rd->KXnet.MeasRunning = true;
         for (int n = 1; n <= 64; ++n) { // only input 1 takes a stream

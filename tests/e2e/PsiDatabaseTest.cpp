@@ -302,11 +302,7 @@ TEST(PsiDatabaseNewcomer, RefreshWithoutConfigurationShowsEveryProgramOfThePat)
     const std::string file = dir.file("Reports/input1.srp");
     dialogs->files = {file};
     w.menuEntry("Create and save Channel TS Report as ... (*.srp)")->trigger();
-    while (rd.busy())
-        if (rd.link.busy())
-            ASSERT_TRUE(waitForAnswerRun(rd, 60000));
-        else
-            rd.AnswerTimerTimer();
+    ASSERT_TRUE(waitForAnswerRun(rd, 120000)); // the capture, the PID pages and the save
     EXPECT_EQ(rd.ComLab->text().toStdString(), "Channel 1 TS Report saved as   " + file);
     MemStream report;
     ASSERT_EQ(LoadTsReportFile(file, report), "");

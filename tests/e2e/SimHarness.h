@@ -77,22 +77,6 @@ inline uint32_t memoryReadPage(const sim::Bytes& f)
     return static_cast<uint32_t>(f[26]) << 24 | f[27] << 16 | f[28] << 8 | f[29];
 }
 
-// Writes ffmpeg's two-program stream to path with the CRC of every PAT copy
-// spoiled, as a capture with bit errors in the PAT may hold.
-inline void writeDamagedPatStream(const std::string& path)
-{
-    std::string ts = testutil::readFile(RQ_SOURCE_DIR "/tests/data/two_programs.ts");
-    for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
-        const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
-        if (((p[1] & 0x1F) << 8 | p[2]) != 0 || !(p[1] & 0x40))
-            continue;
-        const size_t section = 5 + p[4];
-        const size_t length = static_cast<size_t>((p[section + 1] & 0x0F) << 8 | p[section + 2]);
-        ts[at + section + 3 + length - 1] ^= 0x5A; // the CRC's last byte
-    }
-    testutil::writeFile(path, ts);
-}
-
 // The simulated device and the program's whole window connected to it. The
 // tests drive the poll loop themselves, so its timer is kept off.
 struct WindowAndDevice : ::testing::Test {
@@ -118,6 +102,24 @@ struct WindowAndDevice : ::testing::Test {
         ASSERT_TRUE(model) << error;
         device.setStreamModel(std::move(model));
         startBoth();
+    }
+    // The same with input 1 carrying ffmpeg's two-program stream, written
+    // into folder with the CRC of every PAT copy spoiled, as a capture with
+    // bit errors in the PAT may hold.
+    void startWithDamagedPat(const testutil::TempDir& folder)
+    {
+        std::string ts = testutil::readFile(RQ_SOURCE_DIR "/tests/data/two_programs.ts");
+        for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+            const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
+            if (((p[1] & 0x1F) << 8 | p[2]) != 0 || !(p[1] & 0x40))
+                continue;
+            const size_t section = 5 + p[4];
+            const size_t length = static_cast<size_t>((p[section + 1] & 0x0F) << 8 | p[section + 2]);
+            ts[at + section + 3 + length - 1] ^= 0x5A; // the CRC's last byte
+        }
+        const std::string file = folder.file("damaged_pat.ts");
+        testutil::writeFile(file, ts);
+        startWithBuiltInStreams({{1, file}});
     }
 };
 
