@@ -153,11 +153,29 @@ bool mayReplaceFile(const std::string& path)
 
 namespace {
 
+int64_t diskSpaceForTests = -1;
+
+// A write as the disk takes it: with a test limit, only what still fits goes
+// to the file, and nothing once it is spent.
+ssize_t writeSome(int fd, const uint8_t* from, size_t n)
+{
+    if (diskSpaceForTests < 0)
+        return ::write(fd, from, n);
+    if (diskSpaceForTests == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t put = ::write(fd, from, std::min<size_t>(n, static_cast<size_t>(diskSpaceForTests)));
+    if (put > 0)
+        diskSpaceForTests -= put;
+    return put;
+}
+
 bool writeAll(int fd, std::span<const uint8_t> bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t put = writeSome(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -219,3 +237,26 @@ FileWrite replaceFile(const std::string& path, std::span<const uint8_t> bytes)
 }
 
 std::string cannotWriteText(const std::string& file) { return "Cannot write   " + file; }
+
+FileWrite appendWhole(const std::string& path, std::span<const uint8_t> bytes)
+{
+    if (!isRegularFile(path))
+        return FileWrite::Failed;
+    if (!mayReplaceFile(path))
+        return FileWrite::ReadOnly;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return FileWrite::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(fd, 0, SEEK_END) != st.st_size) {
+        ::close(fd);
+        return FileWrite::Failed;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok)
+        (void)!::ftruncate(fd, st.st_size);
+    ok = ::close(fd) == 0 && ok;
+    return ok ? FileWrite::Written : FileWrite::Failed;
+}
+
+void limitDiskSpaceForTests(int64_t bytes) { diskSpaceForTests = bytes; }

@@ -63,3 +63,13 @@ bool mayReplaceFile(const std::string& path);
 FileWrite replaceFile(const std::string& path, std::span<const uint8_t> bytes);
 // The status text for a file the program could not write: "Cannot write   " + file.
 std::string cannotWriteText(const std::string& file);
+
+// Appends bytes to the end of an existing regular file, all of them or none:
+// a write that comes short (a full disk) cuts the file back to its old size.
+// A missing file is not made (Failed); a file the operator may not write is ReadOnly.
+FileWrite appendWhole(const std::string& path, std::span<const uint8_t> bytes);
+
+// Test programs only: the disk takes at most bytes more bytes through these
+// routines, then a write comes short and fails as on a full disk. A negative
+// count lifts the limit (the default).
+void limitDiskSpaceForTests(int64_t bytes);
