@@ -1,7 +1,6 @@
 #include "DataRate.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "device/Routines.h"
 #include "platform/FileBytes.h"
@@ -98,8 +97,9 @@ constexpr HexRow kHexRows[] = {
 constexpr uint64_t kTicksPerDay = 86400 * 200000000ULL;
 
 // Why the records of a history are not readings: the first record of a block
-// (16 records from `first`) whose device time is 0 or, within the block, more
-// than a day from the one before; empty when every record may be a reading.
+// (16 records from `first`) whose device time is 0 or, within the block, the
+// same as the one before or more than a day from it; empty when every record
+// may be a reading. A file of one repeated byte (blanks, 0xFF) has one time throughout.
 std::string notReadings(std::span<const uint8_t> block, int64_t first)
 {
     const int64_t n = std::min(recordCount(static_cast<int64_t>(block.size())), kBlockRecords);
@@ -113,6 +113,8 @@ std::string notReadings(std::span<const uint8_t> block, int64_t first)
         // The device time may be set back a little while a history is kept
         // (a start of the analyses sets it from the PC clock): only a day is too far.
         const uint64_t before = wordOf(block, r - 1, kTimeWord);
+        if (now == before)
+            return reading + " has the device time of the reading before";
         if ((now > before ? now - before : before - now) > kTicksPerDay)
             return reading + " has a device time more than a day from the reading before";
     }
@@ -183,32 +185,34 @@ Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previou
     return r;
 }
 
-bool appendBlock(const std::string& file, const MemStream& history)
+FileWrite appendBlock(const std::string& file, const MemStream& history)
 {
-    // Opened for reading and writing: a file that is not there is not made,
-    // and a FIFO or a device in its place would take the block or hold the program.
-    if (!isRegularFile(file))
-        return false;
-    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out)
-        return false;
+    // A file that is not there is not made, and a FIFO or a device in its
+    // place is refused; a short write (a full disk) leaves the old blocks alone.
     std::vector<uint8_t> block = history.bytes(0, kBlockBytes);
     block.resize(kBlockBytes, 0);
-    out.seekp(0, std::ios::end);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    out.close();
-    return !out.fail();
+    return appendWhole(file, block);
 }
 
-bool appendToHistory(MemStream& history, const Record& record, const std::string& file)
+std::string blockNotSavedText(const std::string& file)
+{
+    return cannotWriteText(file) + ": " + std::to_string(kBlockRecords) + " readings not saved";
+}
+
+std::string historyMissingText(const std::string& file)
+{
+    return file + " not found: the readings are not saved (the file must exist to be written)";
+}
+
+std::optional<FileWrite> appendToHistory(MemStream& history, const Record& record, const std::string& file)
 {
     history.write(record.data(), kRecordBytes);
     if (history.position() <= kFlushAbove)
-        return false;
+        return std::nullopt;
     history.rewind();
-    appendBlock(file, history);
+    const FileWrite written = appendBlock(file, history);
     history.rewind();
-    return true;
+    return written;
 }
 
 HistoryFile::HistoryFile() = default;
@@ -267,14 +271,39 @@ std::string HistoryFile::refusal(const std::string& cannot) const
 
 std::vector<uint8_t> HistoryFile::read(int64_t first, int64_t count) const
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(count, 0) * kRecordBytes), 0);
+    std::vector<uint8_t> bytes;
     const int64_t from = std::max<int64_t>(first, 0);
-    const int64_t to = std::min(first + count, records_);
-    if (isOpen() && from < to &&
-        !in_->readAt(from * kRecordBytes, bytes.data() + (from - first) * kRecordBytes,
-                     static_cast<size_t>((to - from) * kRecordBytes)))
+    if (read(first, count, bytes) < std::min(first + count, records_) - from)
         std::fill(bytes.begin(), bytes.end(), uint8_t{0});
     return bytes;
+}
+
+int64_t HistoryFile::read(int64_t first, int64_t count, std::vector<uint8_t>& bytes) const
+{
+    bytes.assign(static_cast<size_t>(std::max<int64_t>(count, 0) * kRecordBytes), 0);
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min(first + count, records_);
+    if (!isOpen() || from >= to)
+        return 0;
+    uint8_t* at = bytes.data() + (from - first) * kRecordBytes;
+    const auto wanted = static_cast<size_t>((to - from) * kRecordBytes);
+    size_t got = 0;
+    while (got < wanted) {
+        const long n = in_->readSome(from * kRecordBytes + static_cast<int64_t>(got), at + got, wanted - got);
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    // A record read in part is no record.
+    const int64_t whole = static_cast<int64_t>(got) / kRecordBytes;
+    std::fill(at + whole * kRecordBytes, at + wanted, uint8_t{0});
+    return whole;
+}
+
+std::string unreadableText(const std::string& file, int64_t record)
+{
+    return "Cannot read  " + file + ": reading " + std::to_string(record + 1) +
+           " is not in the file any more, the playback ends";
 }
 
 std::string truncatedText(const std::string& file, const LoadedFile& loaded)
@@ -294,10 +323,15 @@ PlaybackStep playBack(const HistoryFile& history, int64_t pos, int input, Extrem
     const int word = kFirstInputWord - 1 + std::clamp(input, 1, 64);
     const int64_t first = std::max<int64_t>(pos, 0);
     // The records of this step only: the pairs from first on and the record after the last pair.
-    const std::vector<uint8_t> read = history.read(first, std::max(most, 0) + 1);
+    std::vector<uint8_t> read;
+    const int64_t got = history.read(first, std::max(most, 0) + 1, read);
     const std::span<const uint8_t> bytes(read);
+    // Records of the file that cannot be read are no readings of 0: the step ends before them.
+    const int64_t readable = first + got;
+    if (readable < std::min<int64_t>(first + std::max(most, 0) + 1, records))
+        step.unreadable = readable;
     int64_t p = first;
-    for (int n = 0; n < most && p < records - 1; ++n, ++p) {
+    for (int n = 0; n < most && p < records - 1 && (step.unreadable < 0 || p + 1 < readable); ++n, ++p) {
         const int64_t r = p - first;
         if (pairStartsNewBase(bytes, r))
             continue;

@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "measure/CounterPage.h"
+#include "platform/FileBytes.h"
 #include "platform/MemStream.h"
 
 class InputFile;
@@ -84,11 +86,16 @@ Reading takeReading(std::span<const uint8_t> answer, counters::Previous& previou
 
 // Appends a record to the history at its position. When the position passes
 // kFlushAbove the sixteen records go to the end of `file` (which must exist:
-// it is never created; a failure is silent) and the history is rewound.
-// True when a block was due (written or not).
-bool appendToHistory(MemStream& history, const Record& record, const std::string& file);
-// Writes the first 16384 bytes of `history` at the end of an existing file.
-bool appendBlock(const std::string& file, const MemStream& history);
+// it is never created) and the history is rewound, written or not.
+// The outcome of the write when a block was due; none otherwise.
+std::optional<FileWrite> appendToHistory(MemStream& history, const Record& record, const std::string& file);
+// Writes the first 16384 bytes of `history` at the end of an existing file,
+// the whole block or nothing: the blocks before stay as they were.
+FileWrite appendBlock(const std::string& file, const MemStream& history);
+// The status text of a block that could not be written.
+std::string blockNotSavedText(const std::string& file);
+// The status text while saving is asked for and the file is not there.
+std::string historyMissingText(const std::string& file);
 
 // A history file open for reading the records a step needs: a file of days
 // of readings is never held whole. Opening it checks that its records are
@@ -114,6 +121,9 @@ public:
     // `count` records from record `first`; zero bytes before the first record,
     // after the last one and where the file cannot be read.
     std::vector<uint8_t> read(int64_t first, int64_t count) const;
+    // The same into `bytes`; the records from `first` on that were read, up to
+    // the file's last record: fewer when the file was cut short since it was opened.
+    int64_t read(int64_t first, int64_t count, std::vector<uint8_t>& bytes) const;
 
 private:
     std::unique_ptr<InputFile> in_;
@@ -155,7 +165,12 @@ struct PlaybackStep {
     int64_t nextPos = 0;
     uint64_t nextTime = 0;   // the device time of record nextPos
     bool axisRaised = false; // the left axis maximum follows the maximum
+    // The record that could not be read (the file was cut short while it
+    // played): the step ends before it; -1 when every record was read.
+    int64_t unreadable = -1;
 };
+// The status text of a playback that ended at a record it could not read.
+std::string unreadableText(const std::string& file, int64_t record);
 // Up to `most` pairs of records of `input` from record pos on (pos, pos+1 while
 // pos < records - 1); a pair across a restart or a counter reset gives no rate.
 // Reads only those records.

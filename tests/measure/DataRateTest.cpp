@@ -49,23 +49,32 @@ TEST(DataRateHistory, BlocksOfSixteenGoToTheEndOfAnExistingFileAndPlayBack)
         int64_t readings;
         bool fileThere;
         int64_t fileBytes;
+        int64_t diskSpace = -1; // bytes the disk still takes (the file holds an old block); -1: enough
     } cases[] = {{"fifteen readings stay in memory", 15, true, 0},
                  {"the sixteenth appends one block", 16, true, 16384},
                  {"a missing file is not made", 16, false, -1},
-                 {"a day of readings", 86400, true, 86400 * 1024}};
+                 {"a day of readings", 86400, true, 86400 * 1024},
+                 {"8 KB free: none of the block, the old block as it was", 16, true, 16384, 8192},
+                 {"a full disk: the old block as it was", 16, true, 16384, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testutil::TempDir dir;
         const std::string file = dir.file("Input_DR.dat");
+        std::string old;
+        for (int64_t p = 100; c.diskSpace >= 0 && p < 116; ++p)
+            old.append(reinterpret_cast<const char*>(reading(p).data()), 1024);
         if (c.fileThere)
-            testutil::writeFile(file, "");
+            testutil::writeFile(file, old);
         MemStream history(16384);
         int64_t blocks = 0;
+        limitDiskSpaceForTests(c.diskSpace);
         for (int64_t p = 0; p < c.readings; ++p)
-            blocks += datarate::appendToHistory(history, reading(p), file);
+            blocks += datarate::appendToHistory(history, reading(p), file).has_value();
+        limitDiskSpaceForTests(-1);
         EXPECT_EQ(blocks, c.readings / 16);
         std::error_code ec;
         EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(file, ec)), c.fileBytes);
+        EXPECT_TRUE(c.diskSpace < 0 || testutil::readFile(file) == old) << "the old block byte for byte";
         if (c.fileBytes < 3 * 1024)
             continue;
         const datarate::FileView v = datarate::viewFile(file, 5, 1000);
@@ -98,8 +107,11 @@ TEST(DataRateFile, LoadsTheWholeRecordsOfAnyFileAndSaysWhatIsLeftOver)
         SCOPED_TRACE(c.name);
         testutil::TempDir dir;
         const std::string file = dir.file("Input_DR.dat");
+        std::string bytes;
+        for (int64_t p = 0; p < 4; ++p)
+            bytes.append(reinterpret_cast<const char*>(reading(p).data()), 1024);
         if (c.bytes >= 0)
-            testutil::writeFile(file, std::string(static_cast<size_t>(c.bytes), '\x01'));
+            testutil::writeFile(file, bytes.substr(0, static_cast<size_t>(c.bytes)));
         const datarate::FileView v = datarate::viewFile(file, 64, 99);
         EXPECT_EQ(v.file.ok, c.ok);
         EXPECT_EQ(v.file.records, c.records);
@@ -126,6 +138,7 @@ TEST(DataRateFile, RecordsThatAreNotReadingsAreRefusedByName)
         bool zero, restart;
         const char* refused; // in the status text; empty: it loads
         size_t rates;
+        char fill = 0; // 64 KB of this byte instead of readings
     } cases[] = {
         {"a history of three blocks", 0, 0, false, false, "", 47},
         {"no device time", 5, 0, true, false, "is not an input data rate history: reading 6 has no device time", 0},
@@ -135,6 +148,9 @@ TEST(DataRateFile, RecordsThatAreNotReadingsAreRefusedByName)
         {"two days between blocks", 32, 2 * kOverADay, false, false, "", 47},
         {"a device restart: every count starts again", 20, 0, false, true, "", 46},
         {"a transport stream", -1, 0, false, false, "reading 2 has a device time more than a day", 0},
+        {"64 KB of A", 0, 0, false, false, "reading 2 has the device time of the reading before", 0, 'A'},
+        {"64 KB of 0xFF", 0, 0, false, false, "reading 2 has the device time of the reading before", 0, '\xFF'},
+        {"64 KB of blanks", 0, 0, false, false, "reading 2 has the device time of the reading before", 0, ' '},
         {"a folder", -2, 0, false, false, "Cannot read  ", 0},
     };
     for (const Case& c : cases) {
@@ -151,6 +167,8 @@ TEST(DataRateFile, RecordsThatAreNotReadingsAreRefusedByName)
             file = std::string(RQ_SOURCE_DIR) + "/tests/data/cbr_one_program.ts";
         else if (c.from == -2)
             file = dir.path().string();
+        else if (c.fill)
+            testutil::writeFile(file, std::string(64 * 1024, c.fill));
         else
             testutil::writeFile(file, bytes);
         const datarate::FileView v = datarate::viewFile(file, 5, 30);
