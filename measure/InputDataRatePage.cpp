@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 
 #include "device/FormRd.h"
@@ -194,6 +195,8 @@ InputDataRatePage::InputDataRatePage(TFormRd& rd, QWidget* parent)
         connect(b, &QToolButton::clicked, this, &InputDataRatePage::InputDRButtons2Click);
     }
     ModeButtons2->putDown(StopSButton2);
+    // Saving asked for anew: a missing file is said again.
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { missingTold_ = false; });
 
     // The chart at the left; the mode buttons, commands and memo in a column at the right.
     auto* chartColumn = new QVBoxLayout;
@@ -431,8 +434,10 @@ void InputDataRatePage::inputDataRateAnswer()
         BottomAxis10->setRange(BottomAxis10->min() + 100, BottomAxis10->max() + 100);
     showPointsInView();
     const datarate::Record record = datarate::recordOf(answer);
-    if (CheckBox2->isChecked())
+    if (CheckBox2->isChecked()) {
+        checkHistoryFileThere();
         SaveInputDataRateHistory(record);
+    }
     shiftWindow(record);
     Memo4->hide();
     Label61->hide();
@@ -444,7 +449,21 @@ void InputDataRatePage::inputDataRateAnswer()
 
 void InputDataRatePage::SaveInputDataRateHistory(const datarate::Record& record)
 {
-    datarate::appendToHistory(rd_.KXnet.DataRateHistory, record, historyFile());
+    const std::string file = historyFile();
+    const std::optional<FileWrite> written = datarate::appendToHistory(rd_.KXnet.DataRateHistory, record, file);
+    // A missing file was told when it went; a block the disk or the file refused is told each time.
+    if (written && *written != FileWrite::Written && !missingTold_)
+        rd_.setStatus(datarate::blockNotSavedText(file), TFormRd::StatusSource::Failure);
+}
+
+void InputDataRatePage::checkHistoryFileThere()
+{
+    const std::string file = historyFile();
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(file, ec);
+    if (missing && !missingTold_)
+        rd_.setStatus(datarate::historyMissingText(file), TFormRd::StatusSource::Failure);
+    missingTold_ = missing;
 }
 
 void InputDataRatePage::startFileView(const std::string& file)
@@ -523,6 +542,12 @@ void InputDataRatePage::ShowInputDataRate(int mode)
     const datarate::PlaybackStep step = datarate::playBack(history_, k.DataRatePos, input, extremes);
     for (const datarate::PlayedRate& p : step.rates)
         datarate::addPoint(points_, p);
+    if (step.unreadable >= 0) {
+        // The file was cut short while it played: what was read stays shown, nothing more is played.
+        ModeButtons2->putDown(StopSButton2);
+        InputDRButtons2Click();
+        rd_.setStatus(datarate::unreadableText(k.DataRateFile, step.unreadable), TFormRd::StatusSource::Failure);
+    }
     showPointsInView();
     Series14Tag = extremes.maximum;
     Series3Tag = extremes.minimum;
@@ -658,6 +683,7 @@ void InputDataRatePage::InputDRButtons2Click()
         poll.state = kRealTime;
         poll.restart(1000);
         rd_.setStatus(TFormRd::kIdleText, TFormRd::StatusSource::Start);
+        missingTold_ = false; // the line was cleared: readings not saved are said again
     } else if (StopSButton2->isChecked()) {
         poll.state |= PollLoop::kStopRequested;
         poll.ReadTimer->setInterval(1000);
@@ -666,12 +692,16 @@ void InputDataRatePage::InputDRButtons2Click()
     } else if (RTanalSButton2->isChecked()) {
         clearBothCharts();
         if (CheckBox2->isChecked()) {
-            ClearFile(historyFile());
-            rd_.setStatus(historyFile() + "  file erased.");
+            const std::string file = historyFile();
+            if (ClearFile(file))
+                rd_.setStatus(file + "  file erased.");
+            else
+                rd_.setStatus("Cannot open  " + file, TFormRd::StatusSource::Failure);
         } else {
             rd_.setStatus("Comment:");
         }
         restartHistory();
+        missingTold_ = false;
         poll.ReadTimer->stop();
         poll.state = kRealTime;
         poll.restart(500);

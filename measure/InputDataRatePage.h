@@ -113,6 +113,9 @@ private:
     void setLeftMax(int64_t maximum);
     void shiftWindow(const datarate::Record& record);
     void restartHistory();
+    // While "Save to file" is ticked: says once that the readings are not
+    // saved when the history file is not there, and again only after it was.
+    void checkHistoryFileThere();
     void setMemoLines(const std::vector<std::string>& lines);
     // The colours (0xBBGGRR) of the rate, the maximum and the minimum.
     void setSeriesColours(const uint32_t (&colours)[3]);
@@ -131,4 +134,5 @@ private:
     bool playFromStart_ = false; // the file was just loaded
     int64_t readings_ = 0; // the reading count while no traffic page keeps it
     std::string shownFile_; // the file of the status text of a truncated load
+    bool missingTold_ = false; // the status line said that the history file is not there
 };

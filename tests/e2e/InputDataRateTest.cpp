@@ -117,6 +117,45 @@ TEST_F(DataRateWithDevice, ReadingsShowTheSimulatorsRatesAndSixteenSavedAppendOn
     EXPECT_EQ(page->Series13Line->count(), 31) << "played back, the pair of records across the reset charts nothing";
 }
 
+TEST_F(DataRateWithDevice, ReadingsNotSavedAndAFailedEraseAreSaidOnce)
+{
+    struct Case {
+        const char* name;
+        const char* button; // pressed with "Save to file" ticked, then readings taken
+        int readings;
+        int64_t diskSpace;  // -1: enough
+        int mode;           // of the empty file; 0: no file
+        std::string said;
+    } cases[] = {{"Restart over a read-only file", "RTanalSButton2", 0, -1, 0400, "Cannot open  " + file},
+                 {"a full disk", "ContinueSButton2", 16, 0, 0600, datarate::blockNotSavedText(file)},
+                 {"no file", "ContinueSButton2", 1, -1, 0, datarate::historyMissingText(file)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.mode) {
+            testutil::writeFile(file, "");
+            std::filesystem::permissions(file, static_cast<std::filesystem::perms>(c.mode));
+        }
+        page->CheckBox2->setChecked(true);
+        limitDiskSpaceForTests(c.diskSpace);
+        page->findChild<QAbstractButton*>(c.button)->click();
+        for (int n = 0; n < c.readings; ++n)
+            tick();
+        limitDiskSpaceForTests(-1);
+        EXPECT_EQ(status(), c.said);
+    }
+    // Said once: 17 more readings and the block due leave the line alone; said again once the file came and went.
+    rd->setStatus("other");
+    for (int n = 0; n < 17; ++n)
+        tick();
+    EXPECT_EQ(status(), "other");
+    testutil::writeFile(file, "");
+    tick();
+    std::filesystem::remove(file);
+    tick();
+    EXPECT_EQ(status(), datarate::historyMissingText(file));
+}
+
 TEST_F(DataRateWithDevice, FileViewPlaysBackThroughThePollLoopAndTheMarkerReports)
 {
     struct Case {
@@ -257,4 +296,22 @@ TEST_F(DataRateWithDevice, AfterADeviceRestartEveryPageStartsANewBaseAndRestartM
     }
     EXPECT_EQ(places(), before);
     EXPECT_LE(traffic->TimeLabel2->fontMetrics().horizontalAdvance("Cursor: out of data"), traffic->TimeLabel2->width());
+}
+
+TEST_F(DataRateWithDevice, AFileCutShortWhilePlayingEndsThePlaybackWithAMessage)
+{
+    std::string bytes(250 * 1024, '\0');
+    for (size_t r = 0; r < 250; ++r) {
+        bytes[r * 1024 + 8] = 1; // device time 2^56 + r × 65536 ticks
+        bytes[r * 1024 + 13] = static_cast<char>(r);
+    }
+    testutil::writeFile(file, bytes);
+    page->DfromFileSButton2->click();
+    rd->poll.ReadTimerTimer(); // loads
+    rd->poll.ReadTimerTimer(); // plays records 0..100
+    std::filesystem::resize_file(file, 150 * 1024 + 512);
+    rd->poll.ReadTimerTimer();
+    EXPECT_EQ(status(), datarate::unreadableText(file, 150));
+    EXPECT_TRUE(page->StopSButton2->isChecked());
+    EXPECT_EQ(page->chartPoints().size(), 150u) << "the 0 point and the rates of the records read, no zeros";
 }
