@@ -104,8 +104,12 @@ struct CompileResult {
     // taken as 255.1.2.3", "Line 12: Input 99, row dropped", ...
     std::vector<std::string> corrections;
 };
-// Parses editor lines into table; table changes only when the outcome is Done.
-CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table);
+// Parses editor lines (Latin-1, one byte a character) into table; table
+// changes only when the outcome is Done. typed, when given, holds the same
+// lines as the operator sees them (UTF-8, character for character), so that
+// a correction quotes what was typed, also a character Latin-1 lacks.
+CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table,
+                                      const std::vector<std::string>& typed = {});
 // Status line text for a compile refused for its row count.
 std::string rowCountMessage(int rows);
 

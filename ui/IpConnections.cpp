@@ -65,6 +65,15 @@ std::vector<std::string> memoLines(const QPlainTextEdit* memo)
     return lines;
 }
 
+// The same lines as the operator sees them (UTF-8), for quoting what was typed.
+std::vector<std::string> typedLines(const QPlainTextEdit* memo)
+{
+    std::vector<std::string> lines;
+    for (const QString& l : memo->toPlainText().split('\n'))
+        lines.push_back(l.toStdString());
+    return lines;
+}
+
 void setMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines)
 {
     std::string text;
@@ -221,7 +230,7 @@ void TFormR::CompileIPconnectionListButtonClick()
     }
     rd.setStatus("Comment:");
     IpConnTable table = tableOf(rd.KXnet.IPConnTable);
-    const CompileResult r = CompileIPConnectionList(memoLines(c->Memo1), table);
+    const CompileResult r = CompileIPConnectionList(memoLines(c->Memo1), table, typedLines(c->Memo1));
     switch (r.outcome) {
     case CompileOutcome::IdentifierMissing:
         setMemoLine(c->Memo1, 1, " Identifier ( IP Connection List) not found  !");

@@ -239,7 +239,7 @@ TEST(IpConnectionList, CompileNamesWhatItCorrects)
 {
     const char *clamped = " 5  300.1.2.3  5000  M>", *port3 = " 6  10.1.2.3  3  U>";
     const std::string first = "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3";
-    struct Case { const char* name; long line; std::vector<const char*> rows; std::string want; } cases[] = {
+    struct Case { const char* name; long line; std::vector<const char*> rows; std::string want; const char* typed = nullptr; } cases[] = {
         {"clean list", 10, {}, ""},
         {"octet above 255", 10, {clamped}, first},
         {"port", 10, {" 5  10.1.2.3 70000 M>"}, "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
@@ -250,13 +250,21 @@ TEST(IpConnectionList, CompileNamesWhatItCorrects)
         {"repeated", 10, {" 5  239.1.1.1 5000 U>"}, "Input 5: same IP Address and Port as input 1, entry cleared"},
         {"two fit one line", 10, {clamped, port3}, first + "; Input 6: Port 3 below 5, entry cleared"},
         {"more than fit", 10, {clamped, port3, port3}, first + "; 2 more corrections"}, // input 6 twice, then cleared
+        {"minus before the port", 10, {" 5  10.1.2.3  -5 M>"}, "Input 5: Port -5 taken as 5"},
+        {"letter inside the address", 10, {" 5  1a0.1.2.3  5000 M>"}, "Input 5: IP Address 1a0.1.2.3 taken as 10.1.2.3"},
+        // The editor's text holds a full-width digit where Latin-1 has none.
+        {"full-width digit", 10, {" 5  ?.1.2.3  5000 M>"}, "Input 5: IP Address \uFF11.1.2.3 taken as 0.1.2.3",
+         " 5  \uFF11.1.2.3  5000 M>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines = printed(cleanTable({{1, ip(239, 1, 1, 1), 5000, 1, ""}}));
         std::copy(c.rows.begin(), c.rows.end(), lines.begin() + c.line);
+        std::vector<std::string> typed = lines;
+        if (c.typed)
+            typed[static_cast<size_t>(c.line)] = c.typed;
         IpConnTable t{};
-        std::vector<std::string> corrections = CompileIPConnectionList(lines, t).corrections;
+        std::vector<std::string> corrections = CompileIPConnectionList(lines, t, typed).corrections;
         for (const std::string& cleared : RemoveDuplicateIPConnections(t))
             corrections.push_back(cleared);
         EXPECT_EQ(correctionsText(corrections), c.want);
