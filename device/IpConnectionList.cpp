@@ -310,21 +310,46 @@ bool holdsListEntry(const IniFile& ini)
     return false;
 }
 
-IpConnTable tableOfIni(const IniFile& ini)
+// A value of a list file as it stands and as it was taken: named when they
+// differ. A number is compared as a number ("0x10" is 16).
+void noteTaken(std::string& changed, const char* field, const std::string& stands, const std::string& taken)
+{
+    if (!stands.empty() && stands != taken)
+        changed += (changed.empty() ? "" : ", ") + takenAsText(field, latin1ToUtf8(stands), taken);
+}
+void noteTaken(std::string& changed, const char* field, const std::string& stands, int taken, const std::string& shown)
+{
+    int value = 0;
+    if (!IniFile::parseInteger(stands, value) || value != taken)
+        noteTaken(changed, field, stands, shown);
+}
+
+IpConnTable tableOfIni(const IniFile& ini, std::vector<std::string>* corrections = nullptr)
 {
     IpConnTable table{};
     for (int n = 1; n <= kInputs; ++n) {
         uint32_t ip = 0;
         std::string prefix;
-        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
+        const std::string address = ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0");
+        ParseIpAddress(address, ip, prefix);
+        const std::string portText = ini.readString(kListSection, numbered("Port Number-", n), "");
         int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
         if (n >= kFirstAsiInput)
             port = n - kLastIpInput;
+        const std::string typeText = ini.readString(kListSection, numbered("Stream Type-", n), "");
         int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
         if (type < Disabled || type > Asi)
             type = Disabled;
         writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
                    ini.readString(kListSection, numbered("Comment-", n), ""));
+        if (!corrections)
+            continue;
+        std::string changed;
+        noteTaken(changed, "IP Address", address, DottedText(ip));
+        noteTaken(changed, "Port", portText, port, std::to_string(port));
+        noteTaken(changed, "Type", typeText, type, typeName(static_cast<uint8_t>(type)));
+        if (!changed.empty())
+            corrections->push_back("Input " + std::to_string(n) + ": " + changed);
     }
     return table;
 }
@@ -375,8 +400,9 @@ ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& ta
     // disable every input the next download programs.
     if (read == FileRead::Read && !holdsListEntry(ini))
         return {false, "No IP Connection List entry in   " + fileName};
-    table = tableOfIni(ini);
-    return {true, "Load IP Connection List from   " + fileName};
+    ListFileResult loaded{true, "Load IP Connection List from   " + fileName, {}};
+    table = tableOfIni(ini, &loaded.corrections);
+    return loaded;
 }
 
 std::string shownComment(std::span<const uint8_t> bytes)
@@ -490,6 +516,16 @@ std::string correctionsText(const std::vector<std::string>& corrections)
         return all;
     const size_t more = corrections.size() - 1;
     return corrections.front() + "; " + std::to_string(more) + (more == 1 ? " more correction" : " more corrections");
+}
+
+std::string correctionsAccount(const std::vector<std::string>& corrections)
+{
+    std::string line, all;
+    for (const std::string& c : corrections) {
+        line += (line.empty() ? "" : "; ") + c;
+        all += (all.empty() ? "" : "\n") + c;
+    }
+    return correctionsText(corrections) == line ? std::string() : all;
 }
 
 Bytes BuildIpInputCommand(const std::string& frameAddress, const IpConnTable& table)

@@ -114,9 +114,16 @@ TEST(IpConnectionList, LoadMakesDamagedEntriesSound)
                               "IP Address-2=10.0.0.2\r\nPort Number-2=-1\r\nStream Type-2=-1\r\n"
                               "Comment-2=Twelve chars\r\n"
                               "IP Address-3=10.0.0.3\r\nPort Number-3=5000\r\nStream Type-3=7\r\n"
+                              "Port Number-4=99999999999\r\nPort Number-5=0x10\r\n"
                               "IP Address-62=10.0.0.62\r\nPort Number-62=5000\r\nStream Type-62=2\r\n");
     IpConnTable t{};
-    ASSERT_TRUE(LoadIPConnectionList(file, t).ok);
+    const ListFileResult damaged = LoadIPConnectionList(file, t);
+    ASSERT_TRUE(damaged.ok);
+    // Each value not taken as it stands is named, input by input.
+    EXPECT_EQ(damaged.corrections, (std::vector<std::string>{
+        "Input 1: IP Address 300.1.2.3 taken as 255.1.2.3, Port 70000 taken as 4464",
+        "Input 2: Port -1 taken as 65535, Type -1 taken as Disabled", "Input 3: Type 7 taken as Disabled",
+        "Input 4: Port 99999999999 taken as 0", "Input 62: Port 5000 taken as 2"}));
     const Entry want[] = {
         {1, ip(255, 1, 2, 3), 4464, 1, "A  B"}, {2, ip(10, 0, 0, 2), 65535, 0, "Twelve c"},
         {3, ip(10, 0, 0, 3), 5000, 0, ""},      {4, 0, 0, 0, ""},
