@@ -1,25 +1,43 @@
 #include "PsiDatabaseFile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
 
 #include "device/Frames.h"
 #include "device/KXmainR.h"
+#include "device/Routines.h"
 #include "platform/FileBytes.h"
 
-FileRead LoadPsiDatabaseFile(const std::string& path, MemStream& capture)
+namespace {
+
+std::string wrongSizeText(const std::string& path, uintmax_t size)
+{
+    return path + " is not a PSI Analyzer data base: " + FormatThousands(static_cast<int64_t>(size)) +
+           (size == 1 ? " byte, " : " bytes, ") + FormatThousands(kPsiDatabaseFileSize) + " expected";
+}
+
+} // namespace
+
+std::string LoadPsiDatabaseFile(const std::string& path, MemStream& capture)
 {
     std::vector<uint8_t> bytes;
     const FileRead read = readFileBytes(path, bytes, kPsiDatabaseFileSize);
+    if (read == FileRead::TooLarge) {
+        // The file opened: its size says what is wrong with it.
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        return ec ? tooLargeText(path, "a PSI Analyzer Data Base") : wrongSizeText(path, size);
+    }
     if (read != FileRead::Read)
-        return read;
+        return "Cannot open  " + path;
     if (bytes.size() != static_cast<size_t>(kPsiDatabaseFileSize))
-        return FileRead::Failed;
+        return wrongSizeText(path, bytes.size());
     capture.seek(0);
     capture.write(bytes);
     capture.seek(kPsiDatabaseFileSize);
-    return FileRead::Read;
+    return {};
 }
 
 bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture)

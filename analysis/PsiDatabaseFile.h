@@ -14,10 +14,11 @@ struct TKXnet;
 constexpr int64_t kPsiDatabaseFileSize = 1048576;
 
 // Loads a file of exactly 1048576 bytes into the capture at 0 and sets the
-// capture's data length (its position) to it. Read when loaded; else the
-// capture is unchanged: TooLarge for a longer file, Missing, or Failed when
-// the file cannot be read or is shorter.
-FileRead LoadPsiDatabaseFile(const std::string& path, MemStream& capture);
+// capture's data length (its position) to it. Returns the status text of a
+// file that is refused, the capture then unchanged: "Cannot open  " + path
+// for a file that cannot be read, "<path> is not a PSI Analyzer data base:
+// N bytes, 1 048 576 expected" for one of another size; empty when loaded.
+std::string LoadPsiDatabaseFile(const std::string& path, MemStream& capture);
 // Writes the first 1048576 bytes of the capture; false when the write fails.
 bool SavePsiDatabaseFile(const std::string& path, const MemStream& capture);
 

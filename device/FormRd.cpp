@@ -52,17 +52,17 @@ void TFormRd::FormCreate()
     KXnet.SettingsFile = KXnet.ProgramDir + "/Settings/RQ6203a.ini";
     // A file that could not be read stays named in the status line, whatever
     // the loads after it write there.
-    std::string failed;
-    const auto keep = [&failed](const std::string& text) {
-        if (!text.empty() && failed.find(text) == std::string::npos)
-            failed += (failed.empty() ? "" : "   ") + text;
+    StatusNote failed;
+    const auto keep = [&failed](const StatusNote& note) {
+        if (!note.empty() && failed.line.find(note.line) == std::string::npos)
+            failed.append(note);
     };
     // The settings load among the start-up loads names a settings file that cannot be read.
     LoadDeviceNames();
     for (auto& load : startupLoads)
         keep(load());
     if (!failed.empty())
-        setStatus(failed);
+        showStatus(failed);
 }
 
 bool TFormRd::LoadDeviceNames()
@@ -112,6 +112,14 @@ void TFormRd::setStatus(const std::string& text, StatusSource source)
     // The whole text is at hand the moment it is cut, not only once the line was painted.
     if (auto* line = qobject_cast<StatusLabel*>(ComLab.data()))
         line->updateToolTip();
+}
+
+void TFormRd::showStatus(const StatusNote& note, StatusSource source)
+{
+    setStatus(note.line, source);
+    auto* line = qobject_cast<StatusLabel*>(ComLab.data());
+    if (line && line->text() == QString::fromStdString(note.line))
+        line->setWholeText(QString::fromStdString(note.whole));
 }
 
 void TFormRd::operatorStarts()

@@ -18,6 +18,7 @@
 #include "device/Link.h"
 #include "device/PollLoop.h"
 #include "device/Routines.h"
+#include "device/StatusNote.h"
 #include "device/WindowNames.h"
 
 class QTimer;
@@ -48,8 +49,9 @@ public:
 
     // Start-up loads that other parts of the program register (settings, IP
     // connection list, alarm limits, automatic query), run by FormCreate in order.
-    // Each returns the status text of a file it could not read, empty otherwise.
-    std::vector<std::function<std::string()>> startupLoads;
+    // Each returns the status text of a file it could not read and of the
+    // values it did not take as they stand, empty otherwise.
+    std::vector<std::function<StatusNote()>> startupLoads;
 
     // Builds the record with its buffers, reads the device names and runs the start-up loads.
     void FormCreate();
@@ -76,6 +78,8 @@ public:
     enum class StatusSource { Action, Poll, Failure, Start };
     // Writes the status line.
     void setStatus(const std::string& text, StatusSource source = StatusSource::Action);
+    // Writes the note's line; its tool tip holds the whole account.
+    void showStatus(const StatusNote& note, StatusSource source = StatusSource::Action);
     // Asks the operator whether an input's data base in the device is to be
     // erased; false (the status line says why) on No or when ch is no input.
     bool confirmInputErase(const std::string& question, int ch);

@@ -173,10 +173,32 @@ struct CompileNotes {
     std::vector<std::string> corrections;
 };
 
+// Characters first..last-1 of an editor row as the operator typed them: from
+// the typed line where it holds the row character for character, else the
+// row's own Latin-1 characters.
+std::string typedText(const std::string& row, const std::string* typed, size_t first, size_t last)
+{
+    if (typed && isValidUtf8(*typed)) {
+        std::vector<size_t> starts; // byte offset of each character
+        for (size_t i = 0; i < typed->size(); ++i)
+            if ((static_cast<unsigned char>((*typed)[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
+        if (starts.size() == row.size() && last <= row.size()) {
+            starts.push_back(typed->size());
+            return typed->substr(starts[first], starts[last] - starts[first]);
+        }
+    }
+    return latin1ToUtf8(row.substr(first, last - first));
+}
+
 // One editor row (line lineNo, counted from 1) into its input's entry; rows
 // without an input 1..64 change nothing.
-void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& notes)
+void compileRow(std::string line, const std::string* typed, int lineNo, IpConnTable& table, CompileNotes& notes)
 {
+    const size_t typedLength = line.size();
+    const auto quote = [&](size_t first, size_t last) {
+        return typedText(line.substr(0, typedLength), typed, first, std::min(last, typedLength));
+    };
     line += "    ";
     size_t pos = 0;
     while (pos < kAddressColumn && !isDigit(line[pos]))
@@ -200,6 +222,7 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
     // so a port printed right behind a long address stays the port.
     std::string address;
     int dots = 0, lastDigits = 0;
+    size_t firstTaken = std::string::npos, lastTaken = 0;
     for (pos = kAddressColumn; pos < line.size(); ++pos) {
         const char c = line[pos];
         if (dots == 3) {
@@ -210,23 +233,37 @@ void compileRow(std::string line, int lineNo, IpConnTable& table, CompileNotes& 
         } else if (isDigit(c) || c == '.') {
             address += c;
             dots += c == '.';
+        } else {
+            continue;
         }
+        firstTaken = std::min(firstTaken, pos);
+        lastTaken = pos;
     }
 
     // A fifth group of digits is no part of the address: the port reads it.
     const bool fifthGroup = dots == 3 && pos + 1 < line.size() && line[pos] == '.' && isDigit(line[pos + 1]);
-    std::string typedAddress = address;
+    size_t typedEnd = lastTaken + 1;
     for (size_t i = pos; fifthGroup && i < line.size() && (line[i] == '.' || isDigit(line[i])); ++i)
-        typedAddress += line[i];
+        typedEnd = i + 1;
+    // What was typed for the address: the word its first character stands
+    // in, so that a character the address cannot take is quoted too.
+    std::string typedAddress;
+    if (firstTaken != std::string::npos) {
+        size_t from = firstTaken;
+        while (from > kAddressColumn && line[from - 1] != ' ' && line[from - 1] != '\t')
+            --from;
+        typedAddress = quote(from, typedEnd);
+    }
 
     while (pos < line.size() && !isDigit(line[pos]))
         ++pos;
-    std::string portText;
+    // A minus sign before the port's digits is no part of the port, and is named.
+    const size_t digitsFrom = pos;
+    const size_t portFrom = pos > 0 && line[pos - 1] == '-' ? pos - 1 : pos;
     int port = 0;
-    for (; pos < line.size() && isDigit(line[pos]); ++pos) {
-        portText += line[pos];
+    for (; pos < line.size() && isDigit(line[pos]); ++pos)
         port = std::min(port * 10 + (line[pos] - '0'), 0x10000);
-    }
+    const std::string portText = pos > digitsFrom ? quote(portFrom, pos) : "";
     if (port > 0xFFFF)
         port = 0;
 
@@ -273,21 +310,46 @@ bool holdsListEntry(const IniFile& ini)
     return false;
 }
 
-IpConnTable tableOfIni(const IniFile& ini)
+// A value of a list file as it stands and as it was taken: named when they
+// differ. A number is compared as a number ("0x10" is 16).
+void noteTaken(std::string& changed, const char* field, const std::string& stands, const std::string& taken)
+{
+    if (!stands.empty() && stands != taken)
+        changed += (changed.empty() ? "" : ", ") + takenAsText(field, latin1ToUtf8(stands), taken);
+}
+void noteTaken(std::string& changed, const char* field, const std::string& stands, int taken, const std::string& shown)
+{
+    int value = 0;
+    if (!IniFile::parseInteger(stands, value) || value != taken)
+        noteTaken(changed, field, stands, shown);
+}
+
+IpConnTable tableOfIni(const IniFile& ini, std::vector<std::string>* corrections = nullptr)
 {
     IpConnTable table{};
     for (int n = 1; n <= kInputs; ++n) {
         uint32_t ip = 0;
         std::string prefix;
-        ParseIpAddress(ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0"), ip, prefix);
+        const std::string address = ini.readString(kListSection, numbered("IP Address-", n), "0.0.0.0");
+        ParseIpAddress(address, ip, prefix);
+        const std::string portText = ini.readString(kListSection, numbered("Port Number-", n), "");
         int port = ini.readInteger(kListSection, numbered("Port Number-", n), 0) & 0xFFFF;
         if (n >= kFirstAsiInput)
             port = n - kLastIpInput;
+        const std::string typeText = ini.readString(kListSection, numbered("Stream Type-", n), "");
         int type = ini.readInteger(kListSection, numbered("Stream Type-", n), Disabled);
         if (type < Disabled || type > Asi)
             type = Disabled;
         writeEntry(table, n, ip, port, static_cast<uint8_t>(type),
                    ini.readString(kListSection, numbered("Comment-", n), ""));
+        if (!corrections)
+            continue;
+        std::string changed;
+        noteTaken(changed, "IP Address", address, DottedText(ip));
+        noteTaken(changed, "Port", portText, port, std::to_string(port));
+        noteTaken(changed, "Type", typeText, type, typeName(static_cast<uint8_t>(type)));
+        if (!changed.empty())
+            corrections->push_back("Input " + std::to_string(n) + ": " + changed);
     }
     return table;
 }
@@ -338,8 +400,9 @@ ListFileResult LoadIPConnectionList(const std::string& fileName, IpConnTable& ta
     // disable every input the next download programs.
     if (read == FileRead::Read && !holdsListEntry(ini))
         return {false, "No IP Connection List entry in   " + fileName};
-    table = tableOfIni(ini);
-    return {true, "Load IP Connection List from   " + fileName};
+    ListFileResult loaded{true, "Load IP Connection List from   " + fileName, {}};
+    table = tableOfIni(ini, &loaded.corrections);
+    return loaded;
 }
 
 std::string shownComment(std::span<const uint8_t> bytes)
@@ -389,7 +452,8 @@ std::vector<std::string> PrintIPConnectionList(const IpConnTable& table, bool he
     return lines;
 }
 
-CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table)
+CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table,
+                                      const std::vector<std::string>& typed)
 {
     if (lines.empty() || withoutCr(lines[0]) != kIdentifierLine)
         return {CompileOutcome::IdentifierMissing, 0, {}};
@@ -400,8 +464,11 @@ CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpC
         return {CompileOutcome::RowCountWrong, rows, {}};
     IpConnTable compiled{};
     CompileNotes notes;
-    for (int i = kFirstRowLine; i < kFirstRowLine + kRowLines; ++i)
-        compileRow(withoutCr(lines[static_cast<size_t>(i)]), i + 1, compiled, notes);
+    for (int i = kFirstRowLine; i < kFirstRowLine + kRowLines; ++i) {
+        const size_t n = static_cast<size_t>(i);
+        const std::string typedLine = n < typed.size() ? withoutCr(typed[n]) : std::string();
+        compileRow(withoutCr(lines[n]), n < typed.size() ? &typedLine : nullptr, i + 1, compiled, notes);
+    }
     table = compiled;
     return {CompileOutcome::Done, rows, std::move(notes.corrections)};
 }
@@ -449,6 +516,16 @@ std::string correctionsText(const std::vector<std::string>& corrections)
         return all;
     const size_t more = corrections.size() - 1;
     return corrections.front() + "; " + std::to_string(more) + (more == 1 ? " more correction" : " more corrections");
+}
+
+std::string correctionsAccount(const std::vector<std::string>& corrections)
+{
+    std::string line, all;
+    for (const std::string& c : corrections) {
+        line += (line.empty() ? "" : "; ") + c;
+        all += (all.empty() ? "" : "\n") + c;
+    }
+    return correctionsText(corrections) == line ? std::string() : all;
 }
 
 Bytes BuildIpInputCommand(const std::string& frameAddress, const IpConnTable& table)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -44,8 +45,15 @@ IpConnTable ipConnTableOf(std::span<const uint8_t> bytes);
 
 // Outcome of a list file operation and the status line text that says so.
 struct ListFileResult {
+    ListFileResult(bool done, std::string said, std::vector<std::string> corrected = {})
+        : ok(done), status(std::move(said)), corrections(std::move(corrected))
+    {
+    }
     bool ok = false;
     std::string status;
+    // Values of a loaded file not taken as they stand, input by input:
+    // "Input 5: Port 70000 taken as 4464".
+    std::vector<std::string> corrections;
 };
 
 // Writes a 64-entry table as a list file (sections "Project" and "IP Connection
@@ -104,8 +112,12 @@ struct CompileResult {
     // taken as 255.1.2.3", "Line 12: Input 99, row dropped", ...
     std::vector<std::string> corrections;
 };
-// Parses editor lines into table; table changes only when the outcome is Done.
-CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table);
+// Parses editor lines (Latin-1, one byte a character) into table; table
+// changes only when the outcome is Done. typed, when given, holds the same
+// lines as the operator sees them (UTF-8, character for character), so that
+// a correction quotes what was typed, also a character Latin-1 lacks.
+CompileResult CompileIPConnectionList(const std::vector<std::string>& lines, IpConnTable& table,
+                                      const std::vector<std::string>& typed = {});
 // Status line text for a compile refused for its row count.
 std::string rowCountMessage(int rows);
 
@@ -117,6 +129,9 @@ std::vector<std::string> RemoveDuplicateIPConnections(IpConnTable& table);
 // The status line text of the corrections of a compile: all of them when
 // they fit in one line, else the first and how many more.
 std::string correctionsText(const std::vector<std::string>& corrections);
+// Every correction, one a line, for the status line's tool tip; empty when
+// correctionsText names them all.
+std::string correctionsAccount(const std::vector<std::string>& corrections);
 
 // The download frame: one entry record per input (type 3 for inputs 61..64),
 // the commit record and the status page request; 1314 bytes.

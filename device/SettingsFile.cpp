@@ -4,6 +4,7 @@
 
 #include "device/Routines.h"
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -67,6 +68,27 @@ std::string lineSafe(std::string text)
 
 std::string numbered(const char* key, int n) { return key + std::to_string(n); }
 
+// An address of the file as the program keeps it; named when that is not how it stands.
+std::string address(const Reader& r, const char* key, const std::string& def, std::vector<std::string>& corrections)
+{
+    const std::string stands = r.text(kIp, key, def);
+    const std::string taken = NormalisedIp(stands);
+    if (stands != taken)
+        corrections.push_back(takenAsText(key, latin1ToUtf8(stands), taken));
+    return taken;
+}
+
+// A port of the file: its low 16 bits, named when that is not the number
+// that stands there.
+uint16_t port(const Reader& r, const char* key, uint16_t def, std::vector<std::string>& corrections)
+{
+    const int value = r.integer(kIp, key, def);
+    const auto taken = static_cast<uint16_t>(value);
+    if (taken != value)
+        corrections.push_back(takenAsText(key, latin1ToUtf8(r.text(kIp, key, "")), std::to_string(taken)));
+    return taken;
+}
+
 } // namespace
 
 std::string NormalisedIp(const std::string& text)
@@ -99,14 +121,21 @@ SettingsRead ReadSettings(const IniFile& ini)
 
     s.useReRez = r.boolean(kIp, "Use RE-Rez", s.useReRez);
     s.upDownIp4 = r.integer(kIp, "Up-Down IP-4", s.upDownIp4);
-    s.analyzerIp = NormalisedIp(r.text(kIp, "Analyzer IP", s.analyzerIp));
-    s.portCom = static_cast<uint16_t>(r.integer(kIp, "portCom", s.portCom));
-    s.portTS = static_cast<uint16_t>(r.integer(kIp, "portTS", s.portTS));
+    s.analyzerIp = address(r, "Analyzer IP", s.analyzerIp, out.corrections);
+    s.portCom = port(r, "portCom", s.portCom, out.corrections);
+    // The device answers on no port 0: every exchange would fail, unexplained.
+    if (s.portCom == 0)
+        out.corrections.push_back("portCom 0 is no UDP port: no command reaches the device");
+    s.portTS = port(r, "portTS", s.portTS, out.corrections);
     const int items = std::clamp(r.integer(kIpList, "Number of Items", 10), 0, settings::kMaxAddressItems);
     s.addressList.clear();
     for (int i = 1; i <= items; ++i)
         s.addressList.push_back(lineSafe(r.text(kIpList, numbered("IP Address ", i), "10.123.13.101")));
-    s.userDefinedIp = NormalisedIp(r.text(kIp, "User Defined IP", s.userDefinedIp));
+    // The address the operator set is named only where it is used.
+    std::vector<std::string> userIp;
+    s.userDefinedIp = address(r, "User Defined IP", s.userDefinedIp, userIp);
+    if (!s.useReRez)
+        out.corrections.insert(out.corrections.end(), userIp.begin(), userIp.end());
 
     s.arpTime = inRangeOr(r.integer(kNetwork, "ARP Repetition Time", 180), 0, 255, 180);
     s.igmpTime = inRangeOr(r.integer(kNetwork, "IGMP Repetition Time", 120), 0, 255, 120);

@@ -66,6 +66,9 @@ struct SettingsRead {
     SettingsValues values;
     // Keys whose value is there but is no number (or no date): each keeps its default.
     std::vector<std::string> unusable;
+    // Addresses and ports not taken as they stand, as the editors name
+    // them: "portCom 70000 taken as 4464".
+    std::vector<std::string> corrections;
 };
 
 // Reads every key; a missing or empty value gives its default, a value out of

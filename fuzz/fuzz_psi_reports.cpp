@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size != static_cast<size_t>(kPsiDatabaseFileSize)) {
         const std::vector<uint8_t> before(k->PsiCapture.data(), k->PsiCapture.data() + k->PsiCapture.size());
         const int64_t heldBefore = k->PsiCapture.position();
-        if (LoadPsiDatabaseFile(file, k->PsiCapture) == FileRead::Read || k->PsiCapture.position() != heldBefore ||
+        if (LoadPsiDatabaseFile(file, k->PsiCapture).empty() || k->PsiCapture.position() != heldBefore ||
             k->PsiCapture.size() != static_cast<int64_t>(before.size()) ||
             !std::equal(before.begin(), before.end(), k->PsiCapture.data()))
             __builtin_trap();
         return 0;
     }
-    if (LoadPsiDatabaseFile(file, k->PsiCapture) != FileRead::Read || !HoldsCompletePsiCapture(*k))
+    if (!LoadPsiDatabaseFile(file, k->PsiCapture).empty() || !HoldsCompletePsiCapture(*k))
         __builtin_trap();
 
     // The answer step of a loaded file: unpack, select the file's input, build its data base.

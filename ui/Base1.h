@@ -236,8 +236,9 @@ public:
     // The operator's settings file: read into the controls and the shared
     // record at start and by "Load Settings", with the PSI analyzer
     // configuration "PSIconf.dat"; the status texts of files that could not
-    // be read (or values that were no number), empty when none.
-    std::string LoadSettingsFromIni(const std::string& fileName);
+    // be read (or values that were no number) and the addresses and ports
+    // not taken as they stand, empty when none.
+    StatusNote LoadSettingsFromIni(const std::string& fileName);
     // Writes the settings file, the alarm codes of "TR290/Limit290.ini" and
     // "PSIconf.dat"; false, with the file named in the status line, when one
     // could not be written.
@@ -249,10 +250,11 @@ public:
     // Ends the program without the close question; tests replace it.
     std::function<void()> terminate;
     // The program folder's "IPconPGM/Connect.ini" into the shared record,
-    // listed in the editor when print; the status text of a failure, else
-    // empty. A refused file keeps the list there is; at start, when there is
-    // none yet, the list starts as with a missing file.
-    std::string loadProgramIpConnectionList(bool print);
+    // listed in the editor when print; the status text of a failure (refused
+    // is then set) or of the values not taken as they stand, else empty. A
+    // refused file keeps the list there is; at start, when there is none
+    // yet, the list starts as with a missing file.
+    StatusNote loadProgramIpConnectionList(bool print, bool* refused = nullptr);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

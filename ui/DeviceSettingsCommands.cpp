@@ -142,7 +142,7 @@ void TFormR::ReplaceIPAddressButtonClick()
     setLampColor(s->Panel29, tColor(kLampAsked));
     Corrections corrections;
     const uint32_t ip = takeAddress(s->Edit4, "IP Address", corrections);
-    FormRd->setStatus(correctionsText(corrections));
+    FormRd->showStatus(correctionsNote(corrections));
     const std::string to = DottedText(ip);
     settingsCommand("Are you sure, would you like to replace IP Address of Device Control\nfrom " + device + " to " +
                         to + " ?",
@@ -157,7 +157,7 @@ void TFormR::ReplaceIP_OutputButtonClick()
     setLampColor(s->Panel31, tColor(kLampAsked));
     Corrections corrections;
     const uint32_t ip = takeAddress(s->Edit5, "IP Address", corrections);
-    FormRd->setStatus(correctionsText(corrections));
+    FormRd->showStatus(correctionsNote(corrections));
     settingsCommand("Are you sure, would you like to replace IP Address of TS Analyzer Input\nfrom " + k.AnalyzerIP +
                         " to " + DottedText(ip) + " ?",
                     "Replace TS Analyzer Input IP Command to  " + k.IPaddress, wcSetAnalyzerIp,
@@ -170,7 +170,7 @@ void TFormR::ReplaceInMACButtonClick()
     setLampColor(s->Panel33, tColor(kLampAsked));
     Corrections corrections;
     const uint64_t mac = takeMac(s->Edit6, "MAC Address", corrections);
-    FormRd->setStatus(correctionsText(corrections));
+    FormRd->showStatus(correctionsNote(corrections));
     const uint8_t mode = s->CheckBox1->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to replace MAC Address of Device Controller ?",
                     "Replace MAC Command to  " + FormRd->KXnet.IPaddress, wcSetControlMac,
@@ -183,7 +183,7 @@ void TFormR::ReplaceOutMACButtonClick()
     setLampColor(s->Panel35, tColor(kLampAsked));
     Corrections corrections;
     const uint64_t mac = takeMac(s->Edit7, "MAC Address", corrections);
-    FormRd->setStatus(correctionsText(corrections));
+    FormRd->showStatus(correctionsNote(corrections));
     const uint8_t mode = s->CheckBox3->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to replace MAC Address of Analyzer Input ?",
                     "Replace MAC Command to  " + FormRd->KXnet.IPaddress, wcSetAnalyzerMac,
@@ -197,7 +197,7 @@ void TFormR::GW_Mask_In_ButtonClick()
     Corrections corrections;
     const uint32_t gateway = s->Edit8Tag = takeAddress(s->Edit8, "Gateway", corrections);
     const uint32_t mask = s->Edit9Tag = takeAddress(s->Edit9, "Network Mask", corrections);
-    FormRd->setStatus(correctionsText(corrections));
+    FormRd->showStatus(correctionsNote(corrections));
     const uint8_t used = s->CheckBox4->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to set Gateway IP Address and Netmask of Controller ?",
                     "Set Controller Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress, wcSetControlGateway,
@@ -214,7 +214,7 @@ void TFormR::SetOutputGatewayMaskButtonClick()
     Corrections corrections;
     const uint32_t gateway = s->Edit10Tag = takeAddress(s->Edit10, "Gateway", corrections);
     const uint32_t mask = s->Edit11Tag = takeAddress(s->Edit11, "Network Mask", corrections);
-    FormRd->setStatus(correctionsText(corrections));
+    FormRd->showStatus(correctionsNote(corrections));
     const uint8_t used = s->CheckBox5->isChecked() ? 0 : 1;
     settingsCommand("Are you sure, would you like to set Gateway IP Address and Netmask of Analyzer Input ?",
                     "Set Analyzer Gateway IP and Netmask Command to  " + FormRd->KXnet.IPaddress, wcSetAnalyzerGateway,

@@ -65,6 +65,15 @@ std::vector<std::string> memoLines(const QPlainTextEdit* memo)
     return lines;
 }
 
+// The same lines as the operator sees them (UTF-8), for quoting what was typed.
+std::vector<std::string> typedLines(const QPlainTextEdit* memo)
+{
+    std::vector<std::string> lines;
+    for (const QString& l : memo->toPlainText().split('\n'))
+        lines.push_back(l.toStdString());
+    return lines;
+}
+
 void setMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines)
 {
     std::string text;
@@ -125,11 +134,13 @@ void TFormR::connectIpConnections()
     };
 }
 
-std::string TFormR::loadProgramIpConnectionList(bool print)
+StatusNote TFormR::loadProgramIpConnectionList(bool print, bool* refused)
 {
     TKXnet& kx = FormRd->KXnet;
     IpConnTable table = tableOf(kx.IPConnTable);
     const ListFileResult r = LoadIPConnectionList(kx.ProgramDir + "/IPconPGM/Connect.ini", table);
+    if (refused)
+        *refused = !r.ok;
     FormRd->setStatus(r.status, r.ok ? TFormRd::StatusSource::Action : TFormRd::StatusSource::Failure);
     // A refused file keeps the list the program has. At start it has none
     // yet (every byte zero): it starts as with a missing file.
@@ -138,7 +149,7 @@ std::string TFormR::loadProgramIpConnectionList(bool print)
     storeTable(kx.IPConnTable, table);
     if (print)
         printIpConnectionList(table);
-    return r.ok ? std::string() : r.status;
+    return r.ok ? correctionsNote(r.corrections) : StatusNote(r.status);
 }
 
 void TFormR::printIpConnectionList(const IpConnTable& table)
@@ -189,7 +200,9 @@ void TFormR::LoadIPConnectionListfrom1Click()
         return;
     IpConnTable table = tableOf(rd.KXnet.IPConnTable);
     const ListFileResult r = LoadIPConnectionList(file, table);
-    rd.setStatus(r.status, r.ok ? TFormRd::StatusSource::Action : TFormRd::StatusSource::Failure);
+    StatusNote said = r.status;
+    said.append(correctionsNote(r.corrections));
+    rd.showStatus(said, r.ok ? TFormRd::StatusSource::Action : TFormRd::StatusSource::Failure);
     if (!r.ok)
         return;
     storeTable(rd.KXnet.IPConnTable, table);
@@ -221,7 +234,7 @@ void TFormR::CompileIPconnectionListButtonClick()
     }
     rd.setStatus("Comment:");
     IpConnTable table = tableOf(rd.KXnet.IPConnTable);
-    const CompileResult r = CompileIPConnectionList(memoLines(c->Memo1), table);
+    const CompileResult r = CompileIPConnectionList(memoLines(c->Memo1), table, typedLines(c->Memo1));
     switch (r.outcome) {
     case CompileOutcome::IdentifierMissing:
         setMemoLine(c->Memo1, 1, " Identifier ( IP Connection List) not found  !");
@@ -246,7 +259,7 @@ void TFormR::CompileIPconnectionListButtonClick()
     IPconReadOnlyCheckBox2Click();
     // The list no longer shows what was typed: the operator is told where and why.
     if (!corrections.empty())
-        rd.setStatus(correctionsText(corrections));
+        rd.showStatus(correctionsNote(corrections));
 }
 
 void TFormR::LoadIPConnectionListButtonClick()

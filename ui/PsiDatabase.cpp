@@ -157,10 +157,8 @@ void TFormR::LoadPSIAnalyzerDataBasefromdat1Click()
     rd.runCommand([this, file] {
         TFormRd& rd = *FormRd;
         TKXnet& kx = rd.KXnet;
-        if (const FileRead read = LoadPsiDatabaseFile(file, kx.PsiCapture); read != FileRead::Read) {
-            rd.setStatus(read == FileRead::TooLarge ? tooLargeText(file, "a PSI Analyzer Data Base")
-                                                    : "Cannot open  " + file,
-                         TFormRd::StatusSource::Failure);
+        if (const std::string refused = LoadPsiDatabaseFile(file, kx.PsiCapture); !refused.empty()) {
+            rd.setStatus(refused, TFormRd::StatusSource::Failure);
             return;
         }
         rd.setStatus("Load PSI Analyzer Data Base from   " + file);

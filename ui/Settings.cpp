@@ -75,7 +75,7 @@ void TFormR::connectSettings()
     connect(menuEntry("Exit"), &QAction::triggered, this, &TFormR::Exit1Click);
     saveSettingsHook = [this](const std::string& fileName) { return SaveSettingsToIni(fileName); };
 
-    std::vector<std::function<std::string()>>& loads = FormRd->startupLoads;
+    std::vector<std::function<StatusNote()>>& loads = FormRd->startupLoads;
     loads.push_back([this] {
         // Every input starts with the default capture words; "PSIconf.dat" replaces what it holds.
         DefaultPsiConfig(FormRd->KXnet, 1, 64);
@@ -90,7 +90,7 @@ void TFormR::connectSettings()
     });
 }
 
-std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
+StatusNote TFormR::LoadSettingsFromIni(const std::string& fileName)
 {
     TFormRd& rd = *FormRd;
     TKXnet& kx = rd.KXnet;
@@ -102,11 +102,13 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
     if (refused.empty() && settingsShown_ && ini.readOutcome() == FileRead::Read && !ini.hasSections())
         refused = fileName + " holds no settings";
     std::vector<std::string> failed;
+    StatusNote corrected;
     if (refused.empty()) {
         const SettingsRead read = ReadSettings(ini);
         showSettings(read.values);
         if (!read.unusable.empty())
             failed.push_back(unusableText(fileName, read.unusable));
+        corrected = correctionsNote(read.corrections);
         // The device names of the status answer come from the same file.
         rd.LoadDeviceNames();
     } else {
@@ -129,7 +131,9 @@ std::string TFormR::LoadSettingsFromIni(const std::string& fileName)
     if (LoadPsiConfDat(psiConf, kx.PsiConfTable) == PsiConfDatLoad::Refused)
         failed.push_back("Cannot open  " + psiConf);
     TabSheet19->fillQuickHelp();
-    return joined(failed);
+    StatusNote said = joined(failed);
+    said.append(corrected);
+    return said;
 }
 
 void TFormR::showSettings(const SettingsValues& s)
@@ -281,15 +285,15 @@ void TFormR::LoadSettings1Click()
     // The device address changes only while no exchange is open.
     FormRd->runCommand([this] {
         TKXnet& kx = FormRd->KXnet;
-        const std::string settings = LoadSettingsFromIni(kx.SettingsFile);
+        StatusNote said = LoadSettingsFromIni(kx.SettingsFile);
         // A list file that cannot be read keeps the list the program holds.
         const MemStream list = kx.IPConnTable;
-        const std::string listFailed = loadProgramIpConnectionList(false);
-        if (!listFailed.empty())
+        bool listRefused = false;
+        said.append(loadProgramIpConnectionList(false, &listRefused));
+        if (listRefused)
             kx.IPConnTable = list;
-        const std::string failed = joined({settings, listFailed});
-        if (!failed.empty())
-            FormRd->setStatus(failed, TFormRd::StatusSource::Failure);
+        if (!said.empty())
+            FormRd->showStatus(said, TFormRd::StatusSource::Failure);
     });
 }
 

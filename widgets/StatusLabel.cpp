@@ -47,8 +47,19 @@ QSize StatusLabel::sizeHint() const
 
 QSize StatusLabel::minimumSizeHint() const { return sizeHint(); }
 
+void StatusLabel::setWholeText(const QString& whole)
+{
+    whole_ = whole;
+    wholeOf_ = text();
+    updateToolTip();
+}
+
 void StatusLabel::updateToolTip()
 {
+    if (!whole_.isEmpty() && text() == wholeOf_) {
+        setToolTip(whole_);
+        return;
+    }
     setToolTip(shownText() == oneLine() ? QString() : text());
 }
 

@@ -19,6 +19,9 @@ public:
     // A text cut at the line's width has its whole text as the tool tip; a
     // text shown whole has none.
     void updateToolTip();
+    // The whole account behind the text now shown, where the text names only
+    // part of it: the tool tip holds it as long as that text stays.
+    void setWholeText(const QString& whole);
 
 protected:
     bool event(QEvent* e) override;
@@ -26,5 +29,7 @@ protected:
 
 private:
     QString oneLine() const;
+    QString whole_;
+    QString wholeOf_; // the text the account belongs to
     QRect textRect() const;
 };

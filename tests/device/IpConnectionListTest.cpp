@@ -114,9 +114,16 @@ TEST(IpConnectionList, LoadMakesDamagedEntriesSound)
                               "IP Address-2=10.0.0.2\r\nPort Number-2=-1\r\nStream Type-2=-1\r\n"
                               "Comment-2=Twelve chars\r\n"
                               "IP Address-3=10.0.0.3\r\nPort Number-3=5000\r\nStream Type-3=7\r\n"
+                              "Port Number-4=99999999999\r\nPort Number-5=0x10\r\n"
                               "IP Address-62=10.0.0.62\r\nPort Number-62=5000\r\nStream Type-62=2\r\n");
     IpConnTable t{};
-    ASSERT_TRUE(LoadIPConnectionList(file, t).ok);
+    const ListFileResult damaged = LoadIPConnectionList(file, t);
+    ASSERT_TRUE(damaged.ok);
+    // Each value not taken as it stands is named, input by input.
+    EXPECT_EQ(damaged.corrections, (std::vector<std::string>{
+        "Input 1: IP Address 300.1.2.3 taken as 255.1.2.3, Port 70000 taken as 4464",
+        "Input 2: Port -1 taken as 65535, Type -1 taken as Disabled", "Input 3: Type 7 taken as Disabled",
+        "Input 4: Port 99999999999 taken as 0", "Input 62: Port 5000 taken as 2"}));
     const Entry want[] = {
         {1, ip(255, 1, 2, 3), 4464, 1, "A  B"}, {2, ip(10, 0, 0, 2), 65535, 0, "Twelve c"},
         {3, ip(10, 0, 0, 3), 5000, 0, ""},      {4, 0, 0, 0, ""},
@@ -239,7 +246,7 @@ TEST(IpConnectionList, CompileNamesWhatItCorrects)
 {
     const char *clamped = " 5  300.1.2.3  5000  M>", *port3 = " 6  10.1.2.3  3  U>";
     const std::string first = "Input 5: IP Address 300.1.2.3 taken as 255.1.2.3";
-    struct Case { const char* name; long line; std::vector<const char*> rows; std::string want; } cases[] = {
+    struct Case { const char* name; long line; std::vector<const char*> rows; std::string want; const char* typed = nullptr; } cases[] = {
         {"clean list", 10, {}, ""},
         {"octet above 255", 10, {clamped}, first},
         {"port", 10, {" 5  10.1.2.3 70000 M>"}, "Input 5: Port 70000 taken as 0, Type Multicast taken as Disabled"},
@@ -250,13 +257,21 @@ TEST(IpConnectionList, CompileNamesWhatItCorrects)
         {"repeated", 10, {" 5  239.1.1.1 5000 U>"}, "Input 5: same IP Address and Port as input 1, entry cleared"},
         {"two fit one line", 10, {clamped, port3}, first + "; Input 6: Port 3 below 5, entry cleared"},
         {"more than fit", 10, {clamped, port3, port3}, first + "; 2 more corrections"}, // input 6 twice, then cleared
+        {"minus before the port", 10, {" 5  10.1.2.3  -5 M>"}, "Input 5: Port -5 taken as 5"},
+        {"letter inside the address", 10, {" 5  1a0.1.2.3  5000 M>"}, "Input 5: IP Address 1a0.1.2.3 taken as 10.1.2.3"},
+        // The editor's text holds a full-width digit where Latin-1 has none.
+        {"full-width digit", 10, {" 5  ?.1.2.3  5000 M>"}, "Input 5: IP Address \uFF11.1.2.3 taken as 0.1.2.3",
+         " 5  \uFF11.1.2.3  5000 M>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> lines = printed(cleanTable({{1, ip(239, 1, 1, 1), 5000, 1, ""}}));
         std::copy(c.rows.begin(), c.rows.end(), lines.begin() + c.line);
+        std::vector<std::string> typed = lines;
+        if (c.typed)
+            typed[static_cast<size_t>(c.line)] = c.typed;
         IpConnTable t{};
-        std::vector<std::string> corrections = CompileIPConnectionList(lines, t).corrections;
+        std::vector<std::string> corrections = CompileIPConnectionList(lines, t, typed).corrections;
         for (const std::string& cleared : RemoveDuplicateIPConnections(t))
             corrections.push_back(cleared);
         EXPECT_EQ(correctionsText(corrections), c.want);

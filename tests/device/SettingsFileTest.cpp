@@ -78,3 +78,32 @@ TEST(SettingsFile, WriteKeepsWhatItDoesNotWrite)
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(ReadSettings(IniFile(name)).values.channelMask, s.channelMask);
 }
+
+// An address or port not taken as it stands is named as the editors name a
+// typed value: key, value, value used.
+TEST(SettingsFile, AddressesAndPortsNotTakenAsTheyStandAreNamed)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"as they stand", "[IP Address]\nAnalyzer IP=10.1.2.3\nportCom=5000\nportTS=0x10\n", {}},
+        {"octets above 255", "[IP Address]\nAnalyzer IP=256.256.256.256\n",
+         {"Analyzer IP 256.256.256.256 taken as 255.255.255.255"}},
+        {"three octets", "[IP Address]\nAnalyzer IP=1.2.3\n", {"Analyzer IP 1.2.3 taken as 1.2.3.0"}},
+        {"no digits", "[IP Address]\nAnalyzer IP=abc\n", {"Analyzer IP abc taken as 0.0.0.0"}},
+        {"port above 65535", "[IP Address]\nportCom=70000\nportTS=-1\n",
+         {"portCom 70000 taken as 4464", "portTS -1 taken as 65535"}},
+        {"port 0", "[IP Address]\nportCom=0\n", {"portCom 0 is no UDP port: no command reaches the device"}},
+        {"port 65536", "[IP Address]\nportCom=65536\n",
+         {"portCom 65536 taken as 0", "portCom 0 is no UDP port: no command reaches the device"}},
+        {"own address used", "[IP Address]\nUse RE-Rez=0\nUser Defined IP=1.2.3.4.5\n",
+         {"User Defined IP 1.2.3.4.5 taken as 1.2.3.4"}},
+        {"own address not used", "[IP Address]\nUse RE-Rez=1\nUser Defined IP=1.2.3.4.5\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readText(c.file).corrections, c.named);
+    }
+}

@@ -117,17 +117,18 @@ TEST_F(PsiDatabaseFileTest, FilesOfAnotherSizeAreRefusedAndNothingChanges)
     struct Case {
         const char* name;
         size_t size;
+        const char* found;
     };
-    for (const Case& c : {Case{"empty.dat", 0}, Case{"one_byte.dat", 1}, Case{"short.dat", 1048575},
-                          Case{"long.dat", 1048577}, Case{"two_mb.dat", 2097152}}) {
+    for (const Case& c : {Case{"empty.dat", 0, "0 bytes"}, Case{"one_byte.dat", 1, "1 byte"},
+                          Case{"short.dat", 1048575, "1 048 575 bytes"}, Case{"long.dat", 1048577, "1 048 577 bytes"},
+                          Case{"two_mb.dat", 2097152, "2 097 152 bytes"}}) {
         const std::string bad = dir.file(c.name);
         Bytes bytes(c.size, 0x47);
         writeFile(bad, bytes);
         dialogs->files = {bad};
         trigger(kLoad);
-        const bool longer = c.size > 1048576;
         EXPECT_EQ(status().toStdString(),
-                  longer ? bad + " is too large for a PSI Analyzer Data Base" : "Cannot open  " + bad) << c.name;
+                  bad + " is not a PSI Analyzer data base: " + c.found + ", 1 048 576 expected") << c.name;
         EXPECT_EQ(kx().Channel, 3) << c.name;
         EXPECT_EQ(kx().mFR.bytes(0, kx().mFR.size()), before) << c.name;
     }

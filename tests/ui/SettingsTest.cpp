@@ -31,7 +31,7 @@ protected:
     std::string load(const std::string& text)
     {
         testutil::writeFile(kx().SettingsFile, text);
-        return w->LoadSettingsFromIni(kx().SettingsFile);
+        return w->LoadSettingsFromIni(kx().SettingsFile).line;
     }
     testutil::TempDir dir;
     int terminated = 0;
@@ -48,7 +48,7 @@ TEST_F(SettingsWindow, LoadShowsEachValueInItsControl)
              "Selected Channel=3\r\nSelected Inputs1=-1\r\nExtended PSI Mode=0\r\n[Settings]\r\nAuto Query=0\r\n"
              "[Arrival Time]\r\nSampling Time=30\r\nSpan=9\r\n[ES Analyzer]\r\nSelected Ring Buffer=3\r\n"
              "[PCR Analyzer]\r\nMode=$304\r\nPCR Scale=5\r\n");
-    EXPECT_EQ(failed, "");
+    EXPECT_EQ(failed, "portCom 70000 taken as 4464; User Defined IP 192.168.300.077 taken as 192.168.255.77");
     ConfigPage* c = w->TabSheet1;
     EXPECT_EQ(kx().IPaddress, "192.168.255.77");
     EXPECT_EQ(c->IPUpDown1->value(), 77);
@@ -149,11 +149,51 @@ TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShown)
         EXPECT_EQ(kx().IPaddress + std::to_string(kx().SettingsLoadError), "1.2.3.41");
     }
     TFormR fresh;
-    EXPECT_EQ(fresh.LoadSettingsFromIni(file), "Defaults kept:  " + file + " is not a settings file");
+    EXPECT_EQ(fresh.LoadSettingsFromIni(file).line, "Defaults kept:  " + file + " is not a settings file");
     EXPECT_EQ(fresh.FormRd->KXnet.IPaddress, "10.123.13.101");
     load("\xEF\xBB\xBF[Project]\r\nHelp=0\r\n");
     w->SaveSettings1Click();
     EXPECT_EQ(testutil::readFile(file).rfind("[Project]"), 0u);
+}
+
+// A load or a compile names its first corrections in the status line and
+// every one in the line's tool tip.
+TEST_F(SettingsWindow, ToolTipNamesEveryCorrection)
+{
+    std::filesystem::create_directories(dir.path() / "IPconPGM");
+    const std::string list = dir.file("IPconPGM/Connect.ini");
+    testutil::writeFile(list, "[IP Connection List]\r\nPort Number-1=70000\r\nPort Number-2=-1\r\n"
+                              "Port Number-3=99999999999\r\nStream Type-4=9\r\n");
+    testutil::writeFile(kx().SettingsFile, "[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=127.0.0.5\r\n"
+                                           "Analyzer IP=abc\r\nportCom=70000\r\n");
+    const std::vector<const char*> listed = {"Input 1: Port 70000 taken as 4464", "Input 2: Port -1 taken as 65535",
+                                             "Input 3: Port 99999999999 taken as 0", "Input 4: Type 9 taken as Disabled"};
+    const auto compile = [this] {
+        ConfigPage* c = w->TabSheet1;
+        QStringList rows = c->Memo1->toPlainText().split('\n');
+        rows[10] = " 5  300.1.2.3  5000 M>";
+        rows[11] = " 6  10.1.2.3  -7 U>";
+        rows[12] = " 7  1a0.1.2.3  5000 U>";
+        c->Memo1->setPlainText(rows.join('\n'));
+        c->IPconReadOnlyCheckBox2->setChecked(false);
+        w->CompileIPconnectionListButtonClick();
+    };
+    struct Case { const char* name; std::function<void()> act; std::vector<const char*> named; } cases[] = {
+        {"Load Settings", [this] { w->LoadSettings1Click(); },
+         {"Analyzer IP abc taken as 0.0.0.0", "portCom 70000 taken as 4464", listed[0], listed[3]}},
+        {"list from a file", [&] { dialogs->files = {list}; w->LoadIPConnectionListfrom1Click(); }, listed},
+        {"compile", compile, {"Input 5: IP Address 300.1.2.3 taken as 255.1.2.3", "Input 6: Port -7 taken as 7",
+                              "Input 7: IP Address 1a0.1.2.3 taken as 10.1.2.3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        const QLabel* line = w->FormRd->ComLab;
+        EXPECT_TRUE(line->text().contains("more correction")) << line->text().toStdString();
+        for (const char* named : c.named)
+            EXPECT_TRUE(line->toolTip().contains(named)) << named << "\n" << line->toolTip().toStdString();
+    }
+    w->FormRd->poll.ReadTimer->stop();
 }
 
 // Whole-file saves name a read-only file and leave it as it was.
