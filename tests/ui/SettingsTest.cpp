@@ -182,8 +182,14 @@ TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
         {dir.file("psi.ini"), [&](auto&) { return w->SavePSIConfigurationasini1Click(), said(); }},
         {dir.file("db.dat"), [&](auto& f) {
              return writeTextLines(f, {}) || ClearFile(f) || db.saveToFile(f) || SavePsiDatabaseFile(f, db) ? "" : cannotWriteText(f);
+         }},
+        // Closing with "Yes": the settings are written, the list is not, and the window stays open.
+        {(w->BaseFolder = dir.path().string()) + "/IPconPGM/Connect.ini", [&](auto& f) {
+             dialogs->answers = {Dialogs::Answer::Yes};
+             return w->FormCloseQuery() ? "closed" : said() == "Cannot write  " + f + "  file !" ? cannotWriteText(f) : said();
          }}};
-    std::filesystem::create_directories(dir.path() / "Settings/PSIconfd");
+    for (const char* sub : {"Settings/PSIconfd", "IPconPGM"})
+        std::filesystem::create_directories(dir.path() / sub);
     for (const auto& [file, save] : cases) {
         SCOPED_TRACE(file);
         testutil::writeFile(file, "; old\r\n");
@@ -191,5 +197,6 @@ TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
         dialogs->files = {file};
         EXPECT_EQ(save(file), cannotWriteText(file));
         EXPECT_EQ(testutil::readFile(file), "; old\r\n");
+        std::filesystem::permissions(file, std::filesystem::perms(0644));
     }
 }
