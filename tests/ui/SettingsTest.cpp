@@ -16,7 +16,6 @@
 #include "measure/ArrivalTimePage.h"
 #include "measure/PcrPage.h"
 #include "platform/FileBytes.h"
-#include "platform/IniFile.h"
 #include "platform/TextFile.h"
 #include "ui/QuickHelpPage.h"
 
@@ -160,7 +159,7 @@ TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShownUntilASave)
         limitDiskSpaceForTests(-1);
         w->SaveSettingsandExit1Click();
         EXPECT_EQ(std::exchange(terminated, 0), 1);
-        EXPECT_EQ(IniFile(file).readString("IP Address", "User Defined IP", ""), "1.2.3.4");
+        EXPECT_EQ(w->LoadSettingsFromIni(file) + kx().IPaddress, "1.2.3.4") << "what was saved loads back";
     }
     testutil::writeFile(file, "Help=1");
     TFormR fresh;
