@@ -72,6 +72,10 @@ uint32_t PsiConfigMemoColour(int row)
 bool SavePsiConfigIni(const std::string& fileName, const PsiConfRow& row)
 {
     IniFile ini(fileName);
+    // Over a file the loader refuses the row goes into a fresh file, so that
+    // what is saved loads back.
+    if (!ini.refusalText("Cannot open  ", "PSI configuration file").empty())
+        ini.startAfresh();
     if (!ini.ok())
         return false;
     ini.beginUpdate();

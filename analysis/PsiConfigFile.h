@@ -29,7 +29,9 @@ std::vector<std::string> PsiConfigReport(const PsiConfRow& row, int channel, boo
 uint32_t PsiConfigMemoColour(int row);
 
 // Writes the row into the ini file (sections "PSI Analyzer Configuration" and
-// "PSI Analyzer"); false when the file could not be written.
+// "PSI Analyzer"); false when the file could not be written. A file that
+// LoadPsiConfigIni refuses for its bytes (no ini text, too long) is replaced
+// whole; an ini file keeps its other lines.
 bool SavePsiConfigIni(const std::string& fileName, const PsiConfRow& row);
 // Reads the row from an ini file: every field masked to its width, a missing
 // value 0. Empty when read; else the status text naming the file ("Cannot

@@ -67,9 +67,21 @@ LimitsRead readAlarmLimits(const IniFile& ini, AlarmLimits& into)
     return r;
 }
 
+namespace {
+
+// Keys written into a file that holds no settings would leave it refused.
+void beginSettingsUpdate(IniFile& ini)
+{
+    if (!refusedSettingsText(ini).empty())
+        ini.startAfresh();
+    ini.beginUpdate();
+}
+
+} // namespace
+
 bool writeAlarmLimits(IniFile& ini, const AlarmLimits& from, const std::function<void(int input)>& afterInput)
 {
-    ini.beginUpdate();
+    beginSettingsUpdate(ini);
     for (int c = 1; c <= kInputs; ++c) {
         const std::string section = channelSection(c);
         ini.writeInteger(section, kAlarmCode, static_cast<int32_t>(from.codes[static_cast<size_t>(c - 1)]));
@@ -117,7 +129,7 @@ std::string correctionText(int input, int check, const std::string& text, const 
 
 bool writeAlarmCodes(IniFile& ini, const std::array<uint32_t, kInputs>& codes)
 {
-    ini.beginUpdate();
+    beginSettingsUpdate(ini);
     for (int c = 1; c <= kInputs; ++c)
         ini.writeInteger(channelSection(c), kAlarmCode, static_cast<int32_t>(codes[static_cast<size_t>(c - 1)]));
     return ini.endUpdate();
@@ -143,6 +155,10 @@ std::string refusedSettingsText(const IniFile& ini)
     case FileRead::Read:
         break;
     }
+    // UTF-16 text and binary data hold NUL bytes: what keys seem to be
+    // there are no settings anyone wrote.
+    if (!ini.isIniText())
+        return "No alarm settings in  " + file;
     if (ini.valueExists(kProject, kRepetitionKey))
         return {};
     for (int c = 1; c <= kInputs; ++c) {

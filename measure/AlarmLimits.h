@@ -47,6 +47,9 @@ struct LimitsRead {
 // and counted. savedAt changes only when "Date" is a date.
 LimitsRead readAlarmLimits(const IniFile& ini, AlarmLimits& into);
 
+// Both writers replace a file that refusedSettingsText refuses whole, as
+// a loader would then take it, and edit any other file in place.
+
 // Writes every key in one batch; afterInput(c) runs after input c is written.
 // False when the file could not be written.
 bool writeAlarmLimits(IniFile& ini, const AlarmLimits& from, const std::function<void(int input)>& afterInput);
@@ -62,8 +65,8 @@ using ::parseDateTimeText;
 // Why a settings file the operator chose is not taken, empty when it is: one
 // that is not a regular file or cannot be read ("Cannot open  " + file), one
 // longer than an ini file the program reads, and one that holds no key of
-// the settings (no "Alarm Code" or limit of an input, no repetition time).
-// A missing file is taken: it loads every default.
+// the settings (no "Alarm Code" or limit of an input, no repetition time,
+// or bytes that are no ini text). A missing file is taken: it loads every default.
 std::string refusedSettingsText(const IniFile& ini);
 
 // Status line texts of a load.

@@ -210,8 +210,22 @@ AlarmSettingsPage::AlarmSettingsPage(TFormRd& rd, QWidget* parent)
 
 std::string AlarmSettingsPage::loadStartLimits()
 {
-    const std::string file = limitFile("Limit290.ini");
-    return loadIntoGrid(file) ? std::string() : tr290::cannotOpenText(file);
+    const std::string failed = loadCurrentLimits();
+    AlarmCodesToGrid(StringGrid1);
+    StringGrid1->viewport()->update();
+    return failed;
+}
+
+std::string AlarmSettingsPage::loadCurrentLimits()
+{
+    const IniFile ini(limitFile("Limit290.ini"));
+    const std::string refused = tr290::refusedSettingsText(ini);
+    if (refused.empty())
+        return LoadAlarmLimits(ini, StringGrid1, rd_.KXnet.m290) ? std::string() : tr290::cannotOpenText(ini.fileName());
+    // The platform runs on the defaults, as without a file, and says why.
+    LoadAlarmLimits(IniFile(ini.fileName(), std::span<const uint8_t>{}), StringGrid1, rd_.KXnet.m290);
+    rd_.setStatus(refused, TFormRd::StatusSource::Failure);
+    return refused;
 }
 
 int AlarmSettingsPage::stopFlag() const { return stopFlag_; }
@@ -387,7 +401,7 @@ void AlarmSettingsPage::ViewAlarmSettingsSButton15Click()
                                           : QAbstractItemView::NoEditTriggers);
     Write290LButton->setEnabled(settings);
     if (settings) {
-        loadIntoGrid(limitFile("Limit290.ini"));
+        loadStartLimits();
         return;
     }
     AlarmCodesToGrid(StringGrid1);
@@ -419,7 +433,7 @@ void AlarmSettingsPage::Restart290_ButtonClick()
     stopFlag_ = 0;
     rd_.StepActivityGauge();
     StreamZeroFill(k.m290);
-    LoadAlarmLimits(limitFile("Limit290.ini"), StringGrid1, k.m290);
+    loadCurrentLimits();
     const int32_t r = tr290::clampRepetition(ExtractNumber(Edit21->text().toStdString()), tr290::kCycleRepetitionMin);
     showRepetition(r);
     StreamWriteInt(tr290::kRepetitionAt, r, k.m290);
@@ -448,8 +462,6 @@ void AlarmSettingsPage::Continue290_ButtonClick()
     rd_.poll.ReadTimer->start();
     setLampColor(Panel69, tColor(kRunning));
 }
-
-bool AlarmSettingsPage::loadIntoGrid(const std::string& fileName) { return loadIntoGrid(IniFile(fileName)); }
 
 bool AlarmSettingsPage::loadIntoGrid(const IniFile& ini)
 {

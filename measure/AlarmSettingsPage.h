@@ -52,8 +52,9 @@ public:
     // data base (zeroed first), the grid and the repetition time; false (and
     // "Cannot open" in the status line) when the file could not be read whole.
     bool LoadAlarmLimits(const std::string& fileName, QTableWidget* grid, MemStream& alarms);
-    // The program folder's alarm settings "TR290/Limit290.ini", as at start;
-    // the status text of a file that could not be read, else empty.
+    // The program folder's alarm settings "TR290/Limit290.ini" into the
+    // model and the grid, as at start and by "View Alarm Settings"; the status
+    // text of a file that could not be read or was refused, else empty.
     std::string loadStartLimits();
     // The grid and the alarm codes into an alarm settings file; false when it could not be written.
     bool SaveAlarmLimits(const std::string& fileName, QTableWidget* grid);
@@ -80,8 +81,11 @@ private:
     void takeGridIntoModel(QTableWidget* grid);
     void showRepetition(int seconds);
     bool LoadAlarmLimits(const IniFile& ini, QTableWidget* grid, MemStream& alarms);
+    // "TR290/Limit290.ini" into the model and the grid's limit cells, checked
+    // as a file chosen from a menu is: a refused one gives every default and
+    // is named in the status line. The text of a failure, else empty.
+    std::string loadCurrentLimits();
     // A settings file into the model and the grid; false when it could not be read.
-    bool loadIntoGrid(const std::string& fileName);
     bool loadIntoGrid(const IniFile& ini);
     // A file loaded from a menu: one that is refused (not a regular file, too
     // long, or holding no key of the settings) changes nothing; the status

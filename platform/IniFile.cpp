@@ -142,6 +142,16 @@ std::string IniFile::refusalText(const std::string& cannotOpen, const std::strin
     return iniText_ ? std::string() : path_ + " is not a " + what;
 }
 
+void IniFile::startAfresh()
+{
+    if (readOutcome_ == FileRead::Failed)
+        return;
+    lines_.clear();
+    reindex();
+    readable_ = true;
+    iniText_ = true;
+}
+
 std::string IniFile::foldName(const std::string& name)
 {
     std::string folded = trim(name);

@@ -45,6 +45,11 @@ public:
     // file"), empty when it can: cannotOpen + the name when it is no regular
     // file or cannot be read, too large for a what, or not a what (no ini text).
     std::string refusalText(const std::string& cannotOpen, const std::string& what) const;
+    // For a save over a file that its loader refuses: what the file holds is
+    // dropped, and the next write replaces it whole with the keys written, so
+    // what a save names loads back. Edited in place, its bytes would stay and
+    // still be refused. A file that could not be read stays unwritable.
+    void startAfresh();
 
     std::string readString(const std::string& section, const std::string& key, const std::string& def) const;
     // A missing key, an empty value or a value that is not a whole integer gives def.

@@ -358,9 +358,9 @@ bool TFormR::FormCloseQuery()
     case Dialogs::Answer::Yes:
         if (saveSettingsHook && !saveSettingsHook(FormRd->KXnet.SettingsFile))
             return false;
-        if (saveIpConnectionListHook)
-            saveIpConnectionListHook(BaseFolder + "/IPconPGM/Connect.ini");
-        return true;
+        // A list that could not be written is not lost by closing: the window
+        // stays open with the message, as for the settings.
+        return !saveIpConnectionListHook || saveIpConnectionListHook(BaseFolder + "/IPconPGM/Connect.ini");
     case Dialogs::Answer::No:
         return true;
     default:

@@ -224,11 +224,11 @@ public:
     std::string BaseFolder;
     DialogFolders Folders;
 
-    // Saving on "Yes" to the close question: the settings file (given its
-    // name; false when it could not be written, and the window stays open),
-    // then the IP connection list (given its file name).
+    // Saving on "Yes" to the close question: the settings file, then the IP
+    // connection list, each given its file name; false when it could not be
+    // written (the status line says so), and the window stays open.
     std::function<bool(const std::string&)> saveSettingsHook;
-    std::function<void(const std::string&)> saveIpConnectionListHook;
+    std::function<bool(const std::string&)> saveIpConnectionListHook;
 
     // Tab sheet 1..20.
     QWidget* sheet(int number) const;

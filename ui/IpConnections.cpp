@@ -130,7 +130,8 @@ void TFormR::connectIpConnections()
     // The list goes back to the program folder when the operator saves on closing.
     saveIpConnectionListHook = [this](const std::string& fileName) {
         const ListFileResult r = SaveIPConnectionList(fileName, tableOf(FormRd->KXnet.IPConnTable), theClock().now());
-        FormRd->setStatus(r.status);
+        FormRd->setStatus(r.status, r.ok ? TFormRd::StatusSource::Action : TFormRd::StatusSource::Failure);
+        return r.ok;
     };
 }
 

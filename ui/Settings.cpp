@@ -258,16 +258,18 @@ bool TFormR::SaveSettingsToIni(const std::string& fileName)
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     }
-    // A file that does not read as settings is left as it is: written into,
-    // its bytes would still hide the settings from the next load.
+    // A file that does not read as settings was named when it was refused;
+    // asked to save, the program writes the settings shown in its place.
     IniFile ini(fileName);
-    if (!ini.ok() || !ini.isIniText() || !WriteSettings(ini, s, theClock().now())) {
+    if (!ini.refusalText("Cannot open  ", "settings file").empty())
+        ini.startAfresh();
+    if (!ini.ok() || !WriteSettings(ini, s, theClock().now())) {
         rd.setStatus("Cannot write   " + fileName);
         return false;
     }
     const std::string limits = kx.ProgramDir + "/TR290/Limit290.ini";
     IniFile limitsIni(limits);
-    if (!limitsIni.ok() || !tr290::writeAlarmCodes(limitsIni, kx.AlarmCodes)) {
+    if (!tr290::writeAlarmCodes(limitsIni, kx.AlarmCodes)) {
         rd.setStatus("Cannot write   " + limits);
         return false;
     }

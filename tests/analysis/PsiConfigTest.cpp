@@ -229,12 +229,16 @@ TEST(PsiConfig, IniFileKeepsTheFieldsOfEachWord)
         EXPECT_EQ(row[1], c.word2);
         EXPECT_EQ(row[127], kept ? 0xFFFFFFFF : 0u);
     }
-    // Saved and loaded again, every word comes back.
+    // Saved over any file (binary, UTF-16, too long) and loaded again, every word comes back.
     PsiConfRow saved = DefaultPsiConfigRow(), loaded{};
     saved[8] = 0x7FFF1234;
-    ASSERT_TRUE(SavePsiConfigIni(dir.file("PSIconf.ini"), saved));
-    ASSERT_EQ(LoadPsiConfigIni(dir.file("PSIconf.ini"), loaded), "");
-    EXPECT_EQ(loaded, saved);
+    for (const std::string& old : {std::string("[PSI Analyzer]\r\nPID-1=\0\r\n", 25), std::string("\xFF\xFE[\0P\0]\0", 8),
+                                   std::string((1 << 20) + 1, ';'), std::string()}) {
+        std::ofstream(dir.file("PSIconf.ini"), std::ios::binary) << old;
+        ASSERT_TRUE(SavePsiConfigIni(dir.file("PSIconf.ini"), saved)) << old.size();
+        ASSERT_EQ(LoadPsiConfigIni(dir.file("PSIconf.ini"), loaded), "");
+        EXPECT_EQ(loaded, saved);
+    }
     IniFile ini(dir.file("PSIconf.ini"));
     EXPECT_EQ(ini.readString("PSI Analyzer Configuration", "7 PSIconfig", ""),
               "7 PID Filter and Table Id Filter switched on");

@@ -246,6 +246,15 @@ TEST_F(AlarmPage, ViewSwitchEnablesApplyAndLoadsTheCurrentFile)
     viewMeasured();
     EXPECT_FALSE(page->Write290LButton->isEnabled());
     EXPECT_FALSE(editorOpensOn(6, 2));
+
+    // With one NUL byte the file is refused by name at start, by Restart and by the view: the defaults are used.
+    testutil::writeFile(limitFile(), testutil::readFile(limitFile()) + '\0');
+    const std::string refused = "No alarm settings in  " + limitFile();
+    EXPECT_EQ(page->loadStartLimits(), refused);
+    page->Restart290_Button->click();
+    EXPECT_EQ(status() + cell(6, 2).toStdString(), refused + " 3");
+    viewSettings();
+    EXPECT_EQ(status() + (cell(6, 2) + cell(5, 2)).toStdString(), refused + " 3 Not");
 }
 
 TEST_F(AlarmPage, LoadingZeroesMeasuredValuesButKeepsReportStartAndRepetition)

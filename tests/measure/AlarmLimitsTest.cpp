@@ -56,9 +56,15 @@ TEST(AlarmLimitsFile, SavedSettingsLoadBackAndASecondSaveWritesTheSameBytes)
     EXPECT_NE(bytes.find("Input DRmin (kbps)=2147483647\r\n"), std::string::npos);
     EXPECT_TRUE(bytes.ends_with("[Project]\r\nRepetition Time (sec)=3600\r\nDate=2026-12-09 14:05:09\r\n")) << bytes;
 
-    IniFile again(path);
-    ASSERT_TRUE(writeAlarmLimits(again, sample(), nullptr));
-    EXPECT_EQ(testutil::readFile(path), bytes);
+    // Over the same file, or over one that holds no settings, a save writes the same bytes.
+    for (const std::string& old : {bytes, bytes + '\0', std::string("[Channel 3]\r\nAlarm=1\r\n")}) {
+        testutil::writeFile(path, old);
+        IniFile codes(path), again(path);
+        ASSERT_TRUE(writeAlarmCodes(codes, sample().codes));
+        EXPECT_EQ(refusedSettingsText(IniFile(path)), "");
+        ASSERT_TRUE(writeAlarmLimits(again, sample(), nullptr));
+        EXPECT_EQ(testutil::readFile(path), bytes);
+    }
 
     LimitsRead read;
     const AlarmLimits back = loaded(path, &read);

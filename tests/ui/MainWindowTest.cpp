@@ -343,7 +343,7 @@ protected:
             saved.push_back("settings:" + f);
             return true;
         };
-        w->saveIpConnectionListHook = [this](const std::string& f) { saved.push_back("list:" + f); };
+        w->saveIpConnectionListHook = [this](const std::string& f) { return saved.push_back("list:" + f), true; };
         w->show();
     }
     std::vector<std::string> saved;

@@ -3,6 +3,7 @@
 
 #include <QtWidgets>
 #include <filesystem>
+#include <utility>
 
 #include "WindowFixture.h"
 #include "analysis/PsiConfigFile.h"
@@ -14,6 +15,7 @@
 #include "device/Routines.h"
 #include "measure/ArrivalTimePage.h"
 #include "measure/PcrPage.h"
+#include "platform/FileBytes.h"
 #include "platform/TextFile.h"
 #include "ui/QuickHelpPage.h"
 
@@ -139,15 +141,27 @@ TEST_F(SettingsWindow, SaveWritesBackWhatALoadShowed)
 }
 
 // A file that does not read as settings replaces nothing shown (at start the
-// defaults); a UTF-8 mark hides no section and goes with the next save.
-TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShown)
+// defaults) until a save writes the settings shown in its place, whole; on a
+// full disk the file stays as it was and the window open. A UTF-8 mark hides
+// no section and goes with the next save.
+TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShownUntilASave)
 {
     const std::string file = kx().SettingsFile;
+    struct DiskLimit { ~DiskLimit() { limitDiskSpaceForTests(-1); } } lifted;
     for (const std::string& bytes : {std::string("\xFF\xFE[\0P\0]\0", 8), std::string("[P]\n\0", 5), std::string("Help=1")}) {
         load("[IP Address]\r\nUse RE-Rez=0\r\nUser Defined IP=1.2.3.4\r\n");
         EXPECT_EQ(load(bytes), "Settings kept:  " + file + " is not a settings file");
         EXPECT_EQ(kx().IPaddress + std::to_string(kx().SettingsLoadError), "1.2.3.41");
+        limitDiskSpaceForTests(0);
+        dialogs->answers = {Dialogs::Answer::Yes};
+        EXPECT_FALSE(w->FormCloseQuery());
+        EXPECT_TRUE(testutil::readFile(file) == bytes);
+        limitDiskSpaceForTests(-1);
+        w->SaveSettingsandExit1Click();
+        EXPECT_EQ(std::exchange(terminated, 0), 1);
+        EXPECT_EQ(w->LoadSettingsFromIni(file) + kx().IPaddress, "1.2.3.4") << "what was saved loads back";
     }
+    testutil::writeFile(file, "Help=1");
     TFormR fresh;
     EXPECT_EQ(fresh.LoadSettingsFromIni(file).line, "Defaults kept:  " + file + " is not a settings file");
     EXPECT_EQ(fresh.FormRd->KXnet.IPaddress, "10.123.13.101");
@@ -207,8 +221,14 @@ TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
         {dir.file("psi.ini"), [&](auto&) { return w->SavePSIConfigurationasini1Click(), said(); }},
         {dir.file("db.dat"), [&](auto& f) {
              return writeTextLines(f, {}) || ClearFile(f) || db.saveToFile(f) || SavePsiDatabaseFile(f, db) ? "" : cannotWriteText(f);
+         }},
+        // Closing with "Yes": the settings are written, the list is not, and the window stays open.
+        {(w->BaseFolder = dir.path().string()) + "/IPconPGM/Connect.ini", [&](auto& f) {
+             dialogs->answers = {Dialogs::Answer::Yes};
+             return w->FormCloseQuery() ? "closed" : said() == "Cannot write  " + f + "  file !" ? cannotWriteText(f) : said();
          }}};
-    std::filesystem::create_directories(dir.path() / "Settings/PSIconfd");
+    for (const char* sub : {"Settings/PSIconfd", "IPconPGM"})
+        std::filesystem::create_directories(dir.path() / sub);
     for (const auto& [file, save] : cases) {
         SCOPED_TRACE(file);
         testutil::writeFile(file, "; old\r\n");
@@ -216,5 +236,6 @@ TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
         dialogs->files = {file};
         EXPECT_EQ(save(file), cannotWriteText(file));
         EXPECT_EQ(testutil::readFile(file), "; old\r\n");
+        std::filesystem::permissions(file, std::filesystem::perms(0644));
     }
 }
