@@ -159,7 +159,7 @@ TEST_F(SettingsWindow, AFileThatIsNoSettingsFileKeepsWhatIsShownUntilASave)
         limitDiskSpaceForTests(-1);
         w->SaveSettingsandExit1Click();
         EXPECT_EQ(std::exchange(terminated, 0), 1);
-        EXPECT_EQ(w->LoadSettingsFromIni(file) + kx().IPaddress, "1.2.3.4") << "what was saved loads back";
+        EXPECT_EQ(w->LoadSettingsFromIni(file).line + kx().IPaddress, "1.2.3.4") << "what was saved loads back";
     }
     testutil::writeFile(file, "Help=1");
     TFormR fresh;
