@@ -134,7 +134,7 @@ void DiagnosticsPage::showReport()
 void DiagnosticsPage::showFalseAnswer()
 {
     showReport();
-    rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::Failure);
+    rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::LinkFailure);
 }
 
 void DiagnosticsPage::statusReportAnswer()
