@@ -79,7 +79,10 @@ namespace {
 // Items of a node and its children; a node's icon is drawn once per picture pair.
 QTreeWidgetItem* treeItem(const TreeNode& n, std::map<std::pair<int, int>, QIcon>& icons)
 {
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(n.text)});
+    const QString text = QString::fromStdString(n.text);
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    // A line wider than the tree is cut where the tree ends: the tool tip shows it whole.
+    item->setToolTip(0, text);
     const auto key = std::make_pair(n.image, n.selectedImage);
     auto icon = icons.find(key);
     if (icon == icons.end())

@@ -163,8 +163,10 @@ TablePacketPage::TablePacketPage(TFormRd& rd, QWidget* parent)
     head->addLayout(controls, 1);
     head->addWidget(Label68, 0, Qt::AlignTop);
 
+    // The tallest column of any page: its buttons stand without gaps, so that
+    // the window keeps room for a status text on two lines.
     auto* slotColumn = new QVBoxLayout;
-    slotColumn->setSpacing(1);
+    slotColumn->setSpacing(0);
     for (QWidget* b : {static_cast<QWidget*>(ViewPATButton7), static_cast<QWidget*>(ViewCATButton7),
                        static_cast<QWidget*>(ViewNITButton7), static_cast<QWidget*>(ViewSDTButton7),
                        static_cast<QWidget*>(ViewBATButton7), static_cast<QWidget*>(ViewTDTButton7),

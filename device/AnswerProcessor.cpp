@@ -91,12 +91,12 @@ void AnswerProcessor::analyzerInputCheck()
         setLampColor(lamp, rgb(lamp::Yellow));
         const std::string text = networkFailureText();
         say(text.c_str());
-        rd_.setStatus(text, TFormRd::StatusSource::Failure);
+        rd_.setStatus(text, TFormRd::StatusSource::LinkFailure);
         return;
     }
     if (size == 0) {
         setLampColor(lamp, rgb(lamp::Red));
-        rd_.setStatus(kNoAnswer, TFormRd::StatusSource::Failure);
+        rd_.setStatus(kNoAnswer, TFormRd::StatusSource::LinkFailure);
         say("Device answer not received !");
         hideMeasurementImage();
         return;
@@ -114,7 +114,7 @@ void AnswerProcessor::analyzerInputCheck()
         rd_.AnswerTimer->start();
     } else {
         setLampColor(lamp, rgb(lamp::Orange));
-        rd_.setStatus("False answer received !", TFormRd::StatusSource::Failure);
+        rd_.setStatus("False answer received !", TFormRd::StatusSource::LinkFailure);
         say("False Answer received !");
     }
 }
@@ -138,13 +138,42 @@ std::string AnswerProcessor::networkFailureLampText() const
     return port ? "UDP port " + std::to_string(port) + " in use" : "Cannot connect to Network!";
 }
 
+void AnswerProcessor::keepLampsBeforeFailure()
+{
+    // A run of failures keeps what the lamps showed before the first of them.
+    if (!beforeFailure_.empty())
+        return;
+    std::vector<QLabel*> lamps = {rd_.Panel77, rd_.findWidget<QLabel>("QueryLED"), rd_.findWidget<QLabel>("Panel41"),
+                                  rd_.findWidget<QLabel>("Label1")};
+    for (ComponentName<QLabel> name : kGroupLamps)
+        lamps.push_back(rd_.findWidget<QLabel>(name));
+    for (ComponentName<QLabel> name : kPageLamps)
+        lamps.push_back(rd_.findWidget<QLabel>(name));
+    for (QLabel* lamp : lamps)
+        if (lamp)
+            beforeFailure_.push_back({lamp, lamp->palette(), lamp->autoFillBackground(), lamp->text()});
+}
+
+void AnswerProcessor::restoreLampsAfterFailure()
+{
+    for (const LampState& kept : beforeFailure_) {
+        if (!kept.lamp)
+            continue;
+        kept.lamp->setAutoFillBackground(kept.filled);
+        kept.lamp->setPalette(kept.palette);
+        kept.lamp->setText(kept.text);
+    }
+    beforeFailure_.clear();
+}
+
 void AnswerProcessor::networkFailure()
 {
+    keepLampsBeforeFailure();
     setLamp(rd_.Panel71, rgb(lamp::Yellow), qs(networkFailureLampText()));
     setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements");
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Yellow));
     colourLampGroups(lamp::Yellow, true);
-    rd_.setStatus(networkFailureText(), TFormRd::StatusSource::Failure);
+    rd_.setStatus(networkFailureText(), TFormRd::StatusSource::LinkFailure);
     hideMeasurementImage();
 }
 
@@ -158,9 +187,10 @@ void AnswerProcessor::resetFinished()
 
 void AnswerProcessor::noAnswer()
 {
+    keepLampsBeforeFailure();
     setLamp(rd_.Panel71, rgb(lamp::RedComm), "Device Answer not received !");
     setLamp(rd_.Panel77, rgb(lamp::Grey), "Measurements:");
-    rd_.setStatus(kNoAnswer, TFormRd::StatusSource::Failure);
+    rd_.setStatus(kNoAnswer, TFormRd::StatusSource::LinkFailure);
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::Red));
     colourLampGroups(lamp::Red, true);
     if (QLabel* comment = rd_.findWidget<QLabel>("Label1"))
@@ -182,6 +212,10 @@ void AnswerProcessor::headChecks()
         setLamp(rd_.Panel71, rgb(lamp::YellowGreen), "Communication: False Answer");
         return;
     }
+    // The device answers again: what the lamps and the status line said of
+    // a failure of the link is no longer true.
+    restoreLampsAfterFailure();
+    rd_.answerArrivedWhole();
     setLamp(rd_.Panel71, rgb(lamp::GreenComm), "Communication: OK");
     if (!isFullStatusAnswer(a, size))
         return;
@@ -189,6 +223,8 @@ void AnswerProcessor::headChecks()
     setLampColor(rd_.findWidget<QLabel>("Panel41"), rgb(lamp::DarkGreen));
     colourLampGroups(lamp::LightGreen, false);
     setLampColor(rd_.findWidget<QLabel>("QueryLED"), rgb(lamp::Green));
+    if (QLabel* comment = rd_.findWidget<QLabel>("Label1"))
+        comment->setText("Device Answer received");
 }
 
 void AnswerProcessor::showStatusLamps(bool running)

@@ -5,11 +5,15 @@
 // the steps of their wait codes, so this code never depends on a page.
 
 #include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+class QLabel;
 class TFormRd;
 
 class AnswerProcessor : public QObject {
@@ -53,6 +57,17 @@ private:
     // The device settings group lamps and the page lamps, coloured together.
     void colourLampGroups(uint32_t rgb, bool withPageLamps);
     void hideMeasurementImage();
+    // The lamps a failure of the link colours, and the device page's comment,
+    // as they were before it; put back when an answer arrives whole.
+    void keepLampsBeforeFailure();
+    void restoreLampsAfterFailure();
+    struct LampState {
+        QPointer<QLabel> lamp;
+        QPalette palette;
+        bool filled;
+        QString text;
+    };
+    std::vector<LampState> beforeFailure_;
 
     TFormRd& rd_;
     std::map<int, Step> steps_;

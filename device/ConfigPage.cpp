@@ -350,7 +350,7 @@ void ConfigPage::statusAnswerStep()
     // Only a whole status answer is shown; anything else leaves the fields as they were.
     if (!readStatusAnswer(k.AnswerStream.data(), static_cast<size_t>(k.AnswerSize.load()), s)) {
         Label1->setText("False Answer received !");
-        rd_.setStatus("False answer received !");
+        rd_.setStatus("False answer received !", TFormRd::StatusSource::LinkFailure);
         return;
     }
     Label1->setText("Device Answer received");

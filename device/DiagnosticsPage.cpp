@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -66,6 +67,12 @@ DiagnosticsPage::DiagnosticsPage(TFormRd& rd, QWidget* parent)
     layout->addWidget(Label11);
     layout->addLayout(body, 1);
 
+    // The operator's place in the report, which each refresh empties and fills again.
+    for (QScrollBar* bar : {Memo6->verticalScrollBar(), Memo6->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (!fillingMemo_ && !Memo6->document()->isEmpty())
+                (bar->orientation() == Qt::Vertical ? keptTop_ : keptLeft_) = value;
+        });
     connect(DiagnosticButton, &QPushButton::clicked, this, &DiagnosticsPage::DiagnosticButtonClick);
     connect(DiagStopButton, &QPushButton::clicked, this, &DiagnosticsPage::DiagStopButtonClick);
 
@@ -128,13 +135,18 @@ void DiagnosticsPage::showReport()
     QStringList lines;
     for (const std::string& line : rd_.KXnet.ReportLines)
         lines << qs(line);
+    // Each refresh replaces the whole report: the operator stays where he was reading.
+    fillingMemo_ = true;
     Memo6->setPlainText(lines.join('\n'));
+    Memo6->verticalScrollBar()->setValue(keptTop_);
+    Memo6->horizontalScrollBar()->setValue(keptLeft_);
+    fillingMemo_ = false;
 }
 
 void DiagnosticsPage::showFalseAnswer()
 {
     showReport();
-    rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::Failure);
+    rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::LinkFailure);
 }
 
 void DiagnosticsPage::statusReportAnswer()

@@ -55,4 +55,8 @@ private:
     void showFalseAnswer();
 
     TFormRd& rd_;
+    // Where the operator scrolled the report to, kept while it is refreshed.
+    int keptTop_ = 0;
+    int keptLeft_ = 0;
+    bool fillingMemo_ = false;
 };

@@ -125,8 +125,15 @@ void TFormRd::showStatus(const StatusNote& note, StatusSource source)
 void TFormRd::operatorStarts()
 {
     // Steps that an answer chains belong to the exchange that started them.
-    if (answerRuns_ == 0 && statusSource_ == StatusSource::Failure)
+    if (answerRuns_ == 0 && (statusSource_ == StatusSource::Failure || statusSource_ == StatusSource::LinkFailure))
         setStatus("");
+}
+
+void TFormRd::answerArrivedWhole()
+{
+    // The line goes back to idle, and the poll's texts may fill it again.
+    if (statusSource_ == StatusSource::LinkFailure)
+        setStatus(kIdleText, StatusSource::Start);
 }
 
 void TFormRd::StepActivityGauge()

@@ -75,11 +75,16 @@ public:
     // starts an exchange of his own, whose outcome the line then shows.
     // Start: an action that starts the poll's periodic work; its text
     // replaces any text, as an action's does, and that work's texts replace it.
-    enum class StatusSource { Action, Poll, Failure, Start };
+    // LinkFailure: the link failed (no answer, a false answer, the network or
+    // the port unusable); it stays as a failure does, but only until an
+    // answer of any exchange arrives whole: then it is no longer true.
+    enum class StatusSource { Action, Poll, Failure, Start, LinkFailure };
     // Writes the status line.
     void setStatus(const std::string& text, StatusSource source = StatusSource::Action);
     // Writes the note's line; its tool tip holds the whole account.
     void showStatus(const StatusNote& note, StatusSource source = StatusSource::Action);
+    // An answer arrived whole: a failure text of the link goes.
+    void answerArrivedWhole();
     // Asks the operator whether an input's data base in the device is to be
     // erased; false (the status line says why) on No or when ch is no input.
     bool confirmInputErase(const std::string& question, int ch);

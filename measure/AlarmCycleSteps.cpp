@@ -142,7 +142,7 @@ void AlarmCycleSteps::answered()
     WatchdogTimer->stop();
 }
 
-void AlarmCycleSteps::falseAnswer() { rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::Failure); }
+void AlarmCycleSteps::falseAnswer() { rd_.setStatus(kFalseAnswerText, TFormRd::StatusSource::LinkFailure); }
 
 void AlarmCycleSteps::showPcTime() { rd_.poll.showPcTime(); }
 

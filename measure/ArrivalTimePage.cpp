@@ -44,6 +44,7 @@ constexpr uint32_t kPage = 7;
 constexpr int kPanelHeight = 150;
 constexpr int kBarHeight = 21;
 constexpr int kTimeLine = 90;
+constexpr int kCaptionLeft = 20;
 
 // Pen colours of the stacked ticks, level 0 .. 8 (0xRRGGBB).
 constexpr std::array<uint32_t, 9> kLevelColours = {0x100000, 0xFFFF00, 0xF000F0, 0x00F0FF, 0xFF8040,
@@ -438,7 +439,8 @@ void ArrivalTimePage::paintDiagram()
     p.drawLine(50, kTimeLine, 550, kTimeLine);
     if (shown_) {
         const arrival::Diagram& d = *shown_;
-        p.drawText(4, 12, qs(d.startTime));
+        // Right of the vertical title, which runs up the left edge to the top.
+        p.drawText(kCaptionLeft, 12, qs(d.startTime));
         p.drawText(QRect(300, 2, 296, 14), Qt::AlignRight, qs(d.spanText));
         p.drawText(50, kTimeLine + 13, qs(d.startText));
         p.drawText(QRect(350, kTimeLine + 2, 200, 14), Qt::AlignRight, qs(d.endText));

@@ -400,7 +400,7 @@ void InputDataRatePage::inputDataRateAnswer()
                                           std::min<size_t>(static_cast<size_t>(std::max<int64_t>(0, k.AnswerStream.size())),
                                                            static_cast<size_t>(std::max(0, k.AnswerSize.load()))));
     if (!counters::isCounterPage(answer)) {
-        rd_.setStatus("False answer received !", TFormRd::StatusSource::Failure);
+        rd_.setStatus("False answer received !", TFormRd::StatusSource::LinkFailure);
         return;
     }
     int64_t& count = traffic_ ? traffic_->TimeLabel2Tag : readings_;

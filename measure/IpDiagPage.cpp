@@ -73,7 +73,7 @@ bool IpDiagPage::takeAnswer(int part, std::span<const uint8_t>& answer)
     answer = {k.AnswerStream.data(), size};
     if (ipdiag::isDiagAnswer(answer, part))
         return true;
-    rd_.setStatus(kFalseAnswer, TFormRd::StatusSource::Failure);
+    rd_.setStatus(kFalseAnswer, TFormRd::StatusSource::LinkFailure);
     return false;
 }
 

@@ -229,7 +229,7 @@ void TrafficPage::trafficAnswer()
     const std::span<const uint8_t> answer(k.AnswerStream.data(),
                                           std::min<size_t>(k.AnswerStream.size(), static_cast<size_t>(k.AnswerSize)));
     if (!counters::isCounterPage(answer)) {
-        rd_.setStatus("False answer received !", TFormRd::StatusSource::Failure);
+        rd_.setStatus("False answer received !", TFormRd::StatusSource::LinkFailure);
         return;
     }
     TimeLabel2->setText(QString::fromStdString("Time: " + FormatThousands(TimeLabel2Tag) + " s"));

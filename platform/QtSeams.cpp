@@ -38,7 +38,8 @@ class QtDialogs : public Dialogs {
 public:
     Answer ask(const std::string& text, bool withCancel, int x, int y) override
     {
-        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), QString::fromStdString(text),
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                        QString::fromStdString(keepMarksWithTheirWords(text)),
                         QMessageBox::Yes | QMessageBox::No | (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
                         mainWindow());
         placeOverWindow(&box, x, y);
@@ -53,7 +54,8 @@ public:
     }
     void message(const std::string& text, int x, int y) override
     {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), QString::fromStdString(text),
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
+                        QString::fromStdString(keepMarksWithTheirWords(text)),
                         QMessageBox::Ok, mainWindow());
         placeOverWindow(&box, x, y);
         box.exec();

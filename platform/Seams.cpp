@@ -64,3 +64,22 @@ Dialogs& theDialogs() { return *dialogsSlot(); }
 void installDialogs(std::shared_ptr<Dialogs> dialogs) { dialogsSlot() = std::move(dialogs); }
 bool shellOpen(const std::string& target) { return shellSlot()(target); }
 void installShellOpen(ShellOpenFn fn) { shellSlot() = std::move(fn); }
+
+std::string keepMarksWithTheirWords(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    size_t blanks = 0; // blanks read but not yet written
+    for (char c : text) {
+        if (c == ' ') {
+            ++blanks;
+            continue;
+        }
+        const bool mark = c == '?' || c == '!';
+        for (; blanks > 0; --blanks)
+            out += mark ? "\xC2\xA0" : " ";
+        out += c;
+    }
+    out.append(blanks, ' ');
+    return out;
+}

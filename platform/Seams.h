@@ -60,5 +60,10 @@ private:
 // A file the system can run as a program (executable, machine code or a script).
 bool isProgramFile(const std::string& path);
 
+// A question or message as a dialog shows it: the blanks before a "?" or "!"
+// become blanks that do not break (UTF-8), so that a wrapped text never puts
+// its mark alone on its last line.
+std::string keepMarksWithTheirWords(const std::string& text);
+
 // Qt's dialogs and desktop services, installed by the program's main().
 void installQtSeams();

@@ -13,27 +13,31 @@ namespace {
 
 struct OutsideTool {
     const char* entry;                  // menu entry
+    const char* product;                // the program's name for the operator
     std::vector<const char*> programs;  // names it goes by on the PATH
-    const char* running;
-    const char* notFound;
+    bool namesProgram;                  // "not found" says which names were looked for
 };
 
-const OutsideTool kOfflineAnalyzer{"RQ-6418B Transport Stream Analyzer",
-                                   {"rq6418b"},
-                                   "RQ-6418B Transport Stream Analyzer software is running.",
-                                   "RQ-6418B Transport Stream Analyzer software not found !"};
-const OutsideTool kWireshark{"Wireshark - Ethernet Analyzer",
-                             {"wireshark"},
-                             "Wireshark software is running.",
-                             "Wireshark (Wireshark.exe) software not found !"};
-const OutsideTool kVlc{"VLC Media Player",
-                       {"vlc"},
-                       "VLC Media Player software is running.",
-                       "VLC Media Player (vlc.exe) software not found !"};
-const OutsideTool kTsReader{"TS Reader Lite",
-                            {"tsreaderlite", "TSReaderLite"},
-                            "TS Reader Lite software is running.",
-                            "TS Reader Lite (TSReaderLite.exe) software not found !"};
+const OutsideTool kOfflineAnalyzer{"RQ-6418B Transport Stream Analyzer", "RQ-6418B Transport Stream Analyzer",
+                                   {"rq6418b"}, false};
+const OutsideTool kWireshark{"Wireshark - Ethernet Analyzer", "Wireshark", {"wireshark"}, true};
+const OutsideTool kVlc{"VLC Media Player", "VLC Media Player", {"vlc"}, true};
+const OutsideTool kTsReader{"TS Reader Lite", "TS Reader Lite", {"tsreaderlite", "TSReaderLite"}, true};
+
+std::string runningText(const OutsideTool& tool) { return std::string(tool.product) + " software is running."; }
+
+// The operator learns what to install, or put on the PATH: the names the program looked for.
+std::string notFoundText(const OutsideTool& tool)
+{
+    std::string text = tool.product;
+    if (tool.namesProgram) {
+        text += " (";
+        for (size_t i = 0; i < tool.programs.size(); ++i)
+            text += (i ? " or " : "") + std::string(tool.programs[i]);
+        text += ")";
+    }
+    return text + " software not found !";
+}
 
 const char* const kMakerPage = "https://www.norvatelix.com/";
 
@@ -51,7 +55,7 @@ std::string findTool(const OutsideTool& tool)
 void startTool(TFormRd& rd, const OutsideTool& tool)
 {
     const std::string program = findTool(tool);
-    rd.setStatus(!program.empty() && shellOpen(program) ? tool.running : tool.notFound);
+    rd.setStatus(!program.empty() && shellOpen(program) ? runningText(tool) : notFoundText(tool));
 }
 
 } // namespace

@@ -85,6 +85,7 @@ void StartPage::showDump(const DatabaseDump& d)
         }
     }
     cells->publish();
+    // The words fit the column; a heading of three-digit numbers needs more.
     for (int c = 1; c < kDumpColumns; ++c)
-        TSreportStringGrid->setColumnWidthOf(c, kWordColumnWidth);
+        TSreportStringGrid->fitColumnToHeading(c, kWordColumnWidth);
 }

@@ -145,6 +145,11 @@ void ByteGrid::setColumnWidthOf(int col, int width)
     placeFrozen();
 }
 
+void ByteGrid::fitColumnToHeading(int col, int leastWidth)
+{
+    setColumnWidthOf(col, std::max(leastWidth, textWidth(0, col)));
+}
+
 void ByteGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

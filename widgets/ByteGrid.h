@@ -50,6 +50,8 @@ public:
     void setFixedColumns(int n);
     void setGridColour(const QColor& c);
     void setColumnWidthOf(int col, int width);
+    // A column at least leastWidth wide, and as wide as its heading needs.
+    void fitColumnToHeading(int col, int leastWidth);
     // A packet grid: `rows` rows for packets of `bytes` bytes in the columns
     // from 2 on, the packet number and time columns before them (the time at
     // least timeWidth wide) and the arrival time behind; its headings are the

@@ -34,18 +34,76 @@ QRect StatusLabel::textRect() const
     return r;
 }
 
-QString StatusLabel::shownText() const
+StatusLabel::Layout StatusLabel::layout(int lineWidth) const
 {
-    return fontMetrics().elidedText(oneLine(), Qt::ElideRight, textRect().width());
+    const QString t = oneLine();
+    const QFontMetrics fm = fontMetrics();
+    const int width = textRect().width() + lineWidth - this->width();
+    if (width <= 0)
+        return {QString(), 1, !t.isEmpty()};
+    if (fm.horizontalAdvance(t) <= width)
+        return {t, 1, false};
+    // The longest start that fits the first line...
+    qsizetype fits = 0;
+    for (qsizetype lo = 0, hi = t.size(); lo <= hi;) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (fm.horizontalAdvance(t.left(mid)) <= width)
+            fits = mid, lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    // ...broken where the text's parts meet (a gap of blanks) when the rest
+    // fits the second line, else at its last blank, unless it is one word (a
+    // long file name) that must be cut.
+    const auto breakAt = [&](qsizetype end) {
+        qsizetype next = end;
+        while (next < t.size() && t[next] == QLatin1Char(' '))
+            ++next;
+        qsizetype start = end;
+        while (start > 0 && t[start - 1] == QLatin1Char(' '))
+            --start;
+        return std::make_pair(start, next);
+    };
+    std::pair<qsizetype, qsizetype> cut{fits, fits};
+    bool atGap = false;
+    for (qsizetype i = fits; i > 0; --i) {
+        if (t[i] != QLatin1Char(' ') || t[i - 1] != QLatin1Char(' '))
+            continue;
+        const auto gap = breakAt(i);
+        if (gap.first > 0 && fm.horizontalAdvance(t.mid(gap.second)) <= width) {
+            cut = gap, atGap = true;
+            break;
+        }
+    }
+    for (qsizetype i = fits; !atGap && i > 0; --i)
+        if (t[i] == QLatin1Char(' ') && !t.left(i).trimmed().isEmpty()) {
+            cut = breakAt(i);
+            break;
+        }
+    const QString first = t.left(cut.first);
+    const qsizetype next = cut.second;
+    const QString rest = t.mid(next);
+    const QString second = fm.elidedText(rest, Qt::ElideRight, width);
+    return {first + QLatin1Char('\n') + second, 2, second != rest};
+}
+
+QString StatusLabel::shownText() const { return layout().text; }
+
+int StatusLabel::heightOf(int lines) const
+{
+    const QFontMetrics fm = fontMetrics();
+    return fm.height() + (lines - 1) * fm.lineSpacing() + 2 * (frameWidth() + margin());
 }
 
 QSize StatusLabel::sizeHint() const
 {
     const int frameAndMargin = 2 * (frameWidth() + margin());
-    return {fontMetrics().horizontalAdvance(u'x') * 8 + frameAndMargin, fontMetrics().height() + frameAndMargin};
+    return {fontMetrics().horizontalAdvance(u'x') * 8 + frameAndMargin, heightOf(layout().lines)};
 }
 
 QSize StatusLabel::minimumSizeHint() const { return sizeHint(); }
+
+int StatusLabel::heightForWidth(int width) const { return heightOf(layout(width).lines); }
 
 void StatusLabel::setWholeText(const QString& whole)
 {
@@ -60,7 +118,7 @@ void StatusLabel::updateToolTip()
         setToolTip(whole_);
         return;
     }
-    setToolTip(shownText() == oneLine() ? QString() : text());
+    setToolTip(layout().cut ? text() : QString());
 }
 
 bool StatusLabel::event(QEvent* e)

@@ -3,7 +3,9 @@
 // distances, full bases are saved as numbered files, and the erase command
 // carries the input's 128 ring pages.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QResizeEvent>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -142,6 +144,11 @@ TEST_F(ArrivalWithDevice, EraseSendsTheInputsRingPages)
 
 TEST_F(ArrivalWithDevice, StartTimeIsTheDeviceDateOfTheFirstPacket)
 {
+    // The vertical title runs up the image's left edge, x 1..17, to its top rows: the caption leaves it whole.
+    QResizeEvent laidOut(QSize(arrival::kImageWidth + 4, 160), {});
+    QApplication::sendEvent(page->DiagramPanel, &laidOut); // the page draws its empty diagram
+    const auto titleStrip = [&] { return page->Image8->pixmap().toImage().copy(1, 1, 17, 14); };
+    const QImage title = titleStrip();
     page->RealTimeSButton7->click();
     tick();
     // The device time after the read, moved back to the first stamp over its low 40 bits.
@@ -156,5 +163,6 @@ TEST_F(ArrivalWithDevice, StartTimeIsTheDeviceDateOfTheFirstPacket)
         SCOPED_TRACE(c.name);
         c.loaded ? page->LoadPacketArrivalTimefromATxxxdat1Click() : page->ShowArrivalTimeDiagram();
         EXPECT_EQ(rd->KXnet.ReportLines2.at(2), c.line);
+        EXPECT_EQ(titleStrip(), title);
     }
 }

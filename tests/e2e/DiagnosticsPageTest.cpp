@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
@@ -91,6 +92,21 @@ TEST_F(DiagnosticsWithDevice, RefreshBuildsTheReportOfThreeAnswers)
     EXPECT_EQ(page->Label11->text(), "Refresh Diagnostics Automatically - Switched Off");
     EXPECT_EQ(rd->poll.state, 0x1050001u);
     EXPECT_EQ(rd->poll.ReadTimer->interval(), 1000);
+}
+
+TEST_F(DiagnosticsWithDevice, RefreshKeepsThePlaceTheOperatorReads)
+{
+    page->DiagnosticButton->click();
+    QScrollBar* bar = page->Memo6->verticalScrollBar();
+    for (int line : {-1, 20, 0}) { // -1: the first report, read before any scrolling
+        SCOPED_TRACE(line);
+        if (line >= 0)
+            bar->setValue(line);
+        rd->poll.ReadTimerTimer();
+        rd->poll.ReadTimer->stop();
+        ASSERT_TRUE(waitForAnswerRun(*rd));
+        EXPECT_EQ(bar->value(), std::max(line, 0));
+    }
 }
 
 TEST_F(DiagnosticsWithDevice, SaveWritesTheReportOrSaysWhyNot)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "device/ConfigPage.h"
 #include "measure/AlarmSettingsPage.h"
 #include "ui/Base1.h"
+#include "widgets/Palette.h"
 
 using namespace e2e;
 
@@ -222,7 +224,8 @@ TEST_F(PollWithDevice, TickReplacesOnlyATextOfThePoll)
     } cases[] = {{"operator's text", TFormRd::StatusSource::Action, 9, false},
                  {"poll's text", TFormRd::StatusSource::Poll, 9, true},
                  {"input data rate", S::Action, 3, false}, {"poll's text, input data rate", S::Poll, 3, true},
-                 {"a failure", S::Failure, 3, false}, {"arrival time", S::Action, 7, false},
+                 {"a failure", S::Failure, 3, false}, {"a failure of the link", S::LinkFailure, 3, true},
+                 {"arrival time", S::Action, 7, false},
                  {"real time started, arrival time", S::Start, 7, true},
                  {"operator's text, alarm cycle", TFormRd::StatusSource::Action, 10, false}};
     for (const Case& c : cases) {
@@ -252,20 +255,35 @@ TEST_F(PollWithDevice, NothingGoesOutWhileAnExchangeIsOpen)
     EXPECT_EQ(device.frameCount(), before + 3); // the queries and the command
 }
 
-TEST_F(PollWithDevice, LostAnswerIsReportedAndTheNextTickPollsAgain)
+TEST_F(PollWithDevice, AFailureOfTheLinkIsReportedAndGoesWithTheNextWholeAnswer)
 {
-    device.dropAnswerAt(device.answerCount() + 1);
-    int before = device.frameCount();
-    tick(2, 2);
-    framesOfTick(before);
-    EXPECT_EQ(rd->ComLab->text(), "Device answer not received !      Check IP address and cable !");
-    EXPECT_EQ(rd->Panel71->text(), "Device Answer not received !");
-    before = device.frameCount();
-    tick(2, 2);
-    auto frames = framesOfTick(before);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(requestedPage(frames[0]), 0x10);
-    EXPECT_EQ(rd->Panel71->text(), "Communication: OK");
+    using Fault = void (sim::Simulator::*)(int); // nullptr: another program holds the port
+    const std::string noAnswer = AnswerProcessor::kNoAnswer, falseAnswer = "False answer received !";
+    struct Case { const char* name; Fault fault; int page; uint32_t state; std::string status; int inARow = 1; } cases[] = {
+        {"lost answer", &sim::Simulator::dropAnswerAt, 2, 2, noAnswer},
+        {"two answers lost in a row", &sim::Simulator::dropAnswerAt, 2, 2, noAnswer, 2},
+        {"short answer", &sim::Simulator::shortAnswerAt, 1, 0x50001, falseAnswer},
+        {"wrong head", &sim::Simulator::wrongHeadAnswerAt, 1, 0x50001, falseAnswer},
+        {"port held", nullptr, 2, 2, "UDP port " + std::to_string(device.port()) + " is in use by another program"}};
+    QUdpSocket otherProgram;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tick(1, 0x50001), framesOfTick(0); // a status answer: the lamps show the running device
+        ASSERT_TRUE(c.fault || otherProgram.bind(QHostAddress::LocalHost, device.port()));
+        for (int failure = 0; failure < c.inARow; ++failure) {
+            if (c.fault)
+                (device.*c.fault)(device.answerCount() + 1);
+            tick(c.page, c.state), framesOfTick(0);
+        }
+        EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
+        otherProgram.close();
+        tick(c.page, c.state), framesOfTick(0); // the device answers again
+        EXPECT_NE(rd->ComLab->text().toStdString(), c.status);
+        EXPECT_EQ(rd->Panel71->text(), "Communication: OK");
+        EXPECT_EQ(rd->Panel77->text(), "Measurements: Running");
+        EXPECT_EQ(lampColor(w->findChild<QLabel*>("QueryLED")), rgb(lamp::Green));
+        EXPECT_EQ(w->findChild<QLabel*>("Label1")->text(), "Device Answer received");
+    }
 }
 
 TEST_F(PollWithDevice, AutoCounterResetRidesOnTheSecondDiagnosticsRequest)

@@ -63,11 +63,11 @@ TEST_F(WindowTest, ToolsStartTheProgramFoundOnThePathOrSayItIsMissing)
     struct Case { const char* entry; const char* installed; bool starts; const char* status; };
     const Case cases[] = {
         {"VLC Media Player", "vlc", true, "VLC Media Player software is running."},
-        {"VLC Media Player", "", true, "VLC Media Player (vlc.exe) software not found !"},
+        {"VLC Media Player", "", true, "VLC Media Player (vlc) software not found !"},
         {"Wireshark - Ethernet Analyzer", "wireshark", true, "Wireshark software is running."},
-        {"Wireshark - Ethernet Analyzer", "wireshark", false, "Wireshark (Wireshark.exe) software not found !"},
+        {"Wireshark - Ethernet Analyzer", "wireshark", false, "Wireshark (wireshark) software not found !"},
         {"TS Reader Lite", "TSReaderLite", true, "TS Reader Lite software is running."},
-        {"TS Reader Lite", "", true, "TS Reader Lite (TSReaderLite.exe) software not found !"},
+        {"TS Reader Lite", "", true, "TS Reader Lite (tsreaderlite or TSReaderLite) software not found !"},
         {"RQ-6418B Transport Stream Analyzer", "rq6418b", true, "RQ-6418B Transport Stream Analyzer software is running."},
         {"RQ-6418B Transport Stream Analyzer", "", true, "RQ-6418B Transport Stream Analyzer software not found !"},
     };

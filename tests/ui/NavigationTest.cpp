@@ -480,6 +480,9 @@ TEST_F(WindowTest, PageSwitchGoesStraightToTheNewSheet)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->selectPage(2);
+    // The bar settles from the start-up status text on two lines to the next on one.
+    for (int settle = 0; settle < 3; ++settle)
+        QApplication::processEvents();
     std::vector<int> passed;
     QObject::connect(w->PageControl1, &QTabWidget::currentChanged, [&passed](int index) { passed.push_back(index); });
     for (int n = 1; n <= 20; ++n)

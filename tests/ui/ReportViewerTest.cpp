@@ -1,7 +1,9 @@
 // The developer panel of the start page: its views work in developing mode
 // only and never change the streams they show.
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include "WindowFixture.h"
 #include "widgets/Palette.h"
@@ -40,6 +42,11 @@ TEST_F(WindowTest, DeveloperViewsNeedDevelopingModeAndLeaveTheStreams)
     EXPECT_EQ(grid->cells()->text(1, 1), "00033000");
     EXPECT_EQ(grid->cells()->background(204, 1), tColor(0x2060FF)) << "the end of data lies on row 204";
     EXPECT_GT(w->TabSheet12->TreeView1->topLevelItemCount(), 3);
+    // Texts wider than their place are there whole: the tree's lines as tool tips, the headings in their columns.
+    for (QTreeWidgetItemIterator it(w->TabSheet12->TreeView1); *it; ++it)
+        ASSERT_EQ((*it)->toolTip(0), (*it)->text(0));
+    EXPECT_GE(grid->columnWidth(247), grid->fontMetrics().horizontalAdvance("246 ->984") +
+                                          2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1));
 
     // A bit flipped in the pointer table of body 1: named, and nothing is dumped or drawn.
     std::string flipped = testutil::readFile(sample);

@@ -49,7 +49,7 @@ TEST_F(WindowTest, LongTextsNeverResizeTheWindow)
     }
 }
 
-TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
+TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndWrapsOntoASecondLine)
 {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -66,10 +66,14 @@ TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
     EXPECT_EQ(rd->Panel20->width(), needs(" Time from file:  2026-12-31  23:59:59"));
     EXPECT_EQ(rd->ComLab->x() + rd->ComLab->width() + w->BottomPanel->layout()->spacing(), rd->Panel71->x());
 
-    struct Case { const char* name; std::string text; QString shownStart; bool cut; } cases[] = {
+    struct Case { const char* name; std::string text; QString shownStart; bool cut; int lines = 1; } cases[] = {
         {"line breaks as blanks", "Cannot write  /tmp/a\nb\r\nc.ini", "Cannot write  /tmp/a b c.ini", false},
         {"a lone carriage return as a blank", "Cannot open  /tmp/a\rb.ini", "Cannot open  /tmp/a b.ini", false},
-        {"a long text cut", std::string(AnswerProcessor::kNoAnswer) + "  Counters erased.", "Device answer", true},
+        {"a lost answer on two lines", AnswerProcessor::kNoAnswer, "Device answer not received !\nCheck IP", false, 2},
+        {"services, then the channel", "Number of services 2   PSI Analyzer of Channel 1 programmed.",
+         "Number of services 2\nPSI Analyzer of Channel 1 programmed.", false, 2},
+        {"a long text cut", std::string(AnswerProcessor::kNoAnswer) + "  Counters erased.  " + AnswerProcessor::kNoAnswer,
+         "Device answer", true, 2},
         {"thirty line breaks", std::string(30, '\n') + "x", QString(30, ' ') + "x", false}};
     auto* line = qobject_cast<StatusLabel*>(rd->ComLab.data());
     ASSERT_NE(line, nullptr);
@@ -82,7 +86,12 @@ TEST_F(WindowTest, StatusLineTakesTheBarLessThePanelsAndShowsOneLine)
         EXPECT_TRUE(line->shownText().startsWith(c.shownStart)) << line->shownText().toStdString();
         EXPECT_EQ(line->shownText().endsWith(QChar(0x2026)), c.cut);
         EXPECT_EQ(line->toolTip().toStdString(), c.cut ? c.text : "");
+        // Each line fits the status line, which the bar makes high enough for them.
         QApplication::processEvents();
+        for (const QString& text : line->shownText().split('\n'))
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(text), line->contentsRect().width()) << text.toStdString();
+        EXPECT_EQ(line->shownText().count('\n') + 1, c.lines);
+        EXPECT_GE(line->contentsRect().height(), c.lines * line->fontMetrics().lineSpacing());
         EXPECT_EQ(QSize(w->width(), w->height() - w->menuBar()->height()), QSize(1000, 610));
     }
 }
