@@ -276,8 +276,15 @@ TEST_F(PollWithDevice, AFailureOfTheLinkIsReportedAndGoesWithTheNextWholeAnswer)
             tick(c.page, c.state), framesOfTick(0);
         }
         EXPECT_EQ(rd->ComLab->text().toStdString(), c.status);
+        EXPECT_EQ(rd->Panel71->text() == "Device Answer not received !", c.status == noAnswer);
         otherProgram.close();
-        tick(c.page, c.state), framesOfTick(0); // the device answers again
+        const int before = device.frameCount();
+        tick(c.page, c.state); // the device answers again, to the same request
+        const auto frames = framesOfTick(before);
+        if (c.page == 2) { // the poll asks again for what was lost
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(requestedPage(frames[0]), 0x10);
+        }
         EXPECT_NE(rd->ComLab->text().toStdString(), c.status);
         EXPECT_EQ(rd->Panel71->text(), "Communication: OK");
         EXPECT_EQ(rd->Panel77->text(), "Measurements: Running");
