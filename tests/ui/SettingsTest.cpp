@@ -238,4 +238,18 @@ TEST_F(SettingsWindow, SavesLeaveAReadOnlyFileAsItWas)
         EXPECT_EQ(testutil::readFile(file), "; old\r\n");
         std::filesystem::permissions(file, std::filesystem::perms(0644));
     }
+    // Closing with "Yes" on a disk that takes the settings but not the list.
+    const std::string list = cases[4].first;
+    dialogs->answers = {Dialogs::Answer::Yes};
+    ASSERT_TRUE(w->FormCloseQuery());
+    testutil::writeFile(list, "; old\r\n");
+    struct DiskLimit { ~DiskLimit() { limitDiskSpaceForTests(-1); } } lifted;
+    int64_t settingsBytes = 0;
+    for (const std::string& f : {kx().SettingsFile, kx().ProgramDir + "/TR290/Limit290.ini", cases[0].first})
+        settingsBytes += static_cast<int64_t>(std::filesystem::file_size(f));
+    limitDiskSpaceForTests(settingsBytes);
+    dialogs->answers = {Dialogs::Answer::Yes};
+    EXPECT_FALSE(w->FormCloseQuery());
+    EXPECT_EQ(said(), "Cannot write  " + list + "  file !");
+    EXPECT_EQ(testutil::readFile(list), "; old\r\n");
 }
