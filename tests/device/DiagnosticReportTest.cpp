@@ -59,6 +59,11 @@ TEST(DiagnosticReport, StatusFieldsAtTheirPositionsOfAWholeAnswer)
         {"control gateway address", 226, {10, 0, 0, 1}, " C-Gateway IP Address \t", "10.0.0.1"},
         {"control network mask", 230, {255, 255, 255, 0}, " C-Input Network Mask \t", "255.255.255.0"},
         {"analyzer gateway address", 242, {10, 9, 0, 1}, " A-Gateway IP Address \t", "10.9.0.1"},
+        // Control port 0x04D2 at 262..263, analyzer port 0xFDE8 at 278..279, zeros between.
+        {"control port beside the analyzer's", 262, {0x04, 0xD2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFD, 0xE8},
+         " Control Input Port Number \t", "1 234"},
+        {"analyzer port beside the control's", 262, {0x04, 0xD2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFD, 0xE8},
+         " Analyzer Input Port Number \t", "65 000"},
         {"SDRAM stop address", 288, {0x81, 0x23, 0x45, 0x67}, " SDRAM area Stop Address \th", "01234567"},
         {"analyzer-side switch", 324, {0x01}, " Network Multicast Switch \tP", "resent at Analyzer Input"},
         {"user text control byte", 164, {'A', 0x07, 'B'}, " User Text \t\t>", "A B            <"},
