@@ -523,12 +523,26 @@ TEST(TdtTotReport, EmptyTruncatedAndDamagedTimes)
     EXPECT_TRUE(has(truncated, " Section CRC 32 \t\t\tNot checked - Section not found in the Sample !"));
     EXPECT_TRUE(has(truncated, " 1\t---- UTC Time Data not found ----"));
 
-    Bytes longLoop = totSection(kUtc, twoRegions());
-    longLoop[9] = 0x40; // descriptors_loop_length 0x040 of 28 bytes
-    const ReportLineList past = timeReport(sectionPackets(kTimePid, longLoop));
-    EXPECT_TRUE(has(past, " Descriptor Loop Length \t\t64\t 0x040"));
-    EXPECT_TRUE(has(past, kLoopPastSection));
-    EXPECT_FALSE(has(past, "\tCountry Code \t\tDEU"));
+    // The section holds 5 UTC bytes, the loop length, 28 descriptor bytes and the CRC_32:
+    // a loop longer than 28 bytes runs into the CRC_32.
+    const struct {
+        const char* name;
+        uint8_t loopLength;
+        const char* line;
+        bool past;
+    } loops[] = {{"36 bytes past the end", 0x40, " Descriptor Loop Length \t\t64\t 0x040", true},
+                 {"4 bytes past the end", 32, " Descriptor Loop Length \t\t32\t 0x020", true},
+                 {"1 byte past the end", 29, " Descriptor Loop Length \t\t29\t 0x01D", true},
+                 {"up to the CRC_32", 28, " Descriptor Loop Length \t\t28\t 0x01C", false}};
+    for (const auto& l : loops) {
+        SCOPED_TRACE(l.name);
+        Bytes longLoop = totSection(kUtc, twoRegions());
+        longLoop[9] = l.loopLength;
+        const ReportLineList past = timeReport(sectionPackets(kTimePid, longLoop));
+        EXPECT_TRUE(has(past, l.line));
+        EXPECT_EQ(has(past, kLoopPastSection), l.past);
+        EXPECT_EQ(has(past, "\tCountry Code \t\tDEU"), !l.past);
+    }
 
     const ReportLineList badTime = timeReport(sectionPackets(kTimePid, tdtSection({0xC0, 0x79, 0x23, 0x60, 0x0F})));
     EXPECT_TRUE(has(badTime, " Time ( hour : min : sec ) \t\t23 : 60 : 0F Data Error !"));
