@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "SimHarness.h"
 #include "common/ScriptedDialogs.h"
@@ -168,6 +169,40 @@ TEST_F(PidWithDevice, TsReportRunGetsThePidRecordsAndEndsItsTags)
     EXPECT_EQ(rd->KXnet.WaitCode, wcTsReportChannel);
     EXPECT_EQ(page->ReadTSdataButton4Tag, 0) << "the next PID read serves the page's report again";
     EXPECT_EQ(page->TsReportTag, 0);
+}
+
+TEST_F(PidWithDevice, LastIpInputAndFirstAsiInputKeepTheirSourceOnScreenAndInTheSavedReport)
+{
+    testutil::TempDir folder;
+    struct Case {
+        const char* name;
+        int input;
+        const char* source; // the report's third line
+    } cases[] = {
+        {"input 60, the last IP input", 60, " Channel 60\t\t\tIP Address/Port \t239.10.20.30 / 5004\tUser Name: Feed 60 "},
+        {"input 61, the first ASI input", 61, " Channel 61\t\t\tASI 1\t\t\t\tUser Name: Feed 61 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The input's connection entry: 239.10.20.30, port 5004, flags, the user name.
+        std::string entry = std::string("\xEF\x0A\x14\x1E\x13\x8C\x00\x01", 8) + "Feed " + std::to_string(c.input) + " ";
+        rd->KXnet.IPConnTable.seek(16 * (c.input - 1));
+        rd->KXnet.IPConnTable.write(entry.data(), 16);
+        rd->KXnet.Channel = c.input;
+        page->ReadTSdataButton4->click();
+        ASSERT_TRUE(waitForAnswerRun(*rd, 60000));
+        const QStringList shown = page->Memo5->toPlainText().split('\n');
+        ASSERT_GT(shown.size(), 2);
+        EXPECT_EQ(shown[2].toStdString(), c.source);
+        const std::string file = folder.file(std::to_string(c.input) + ".txt");
+        dialogs->files = {file};
+        page->SaveToFileButton5->click();
+        std::istringstream saved(testutil::readFile(file));
+        std::string line;
+        for (int n = 0; n < 3; ++n)
+            std::getline(saved, line);
+        EXPECT_EQ(line, c.source);
+    }
 }
 
 TEST_F(PidWithDevice, ReportSavedAndLoadedBack)

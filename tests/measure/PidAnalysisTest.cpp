@@ -298,6 +298,8 @@ TEST(PidRecords, SourceWordAndSizeChecks)
     EXPECT_EQ(sourceWord(ipInput(1, 10, 1, 1, 1, 1234, "        ")), 0x20000u | 1234);
     EXPECT_EQ(sourceWord(ipInput(1, 224, 1, 1, 1, 1, "        ")), 0x10001u);
     EXPECT_EQ(sourceWord(ipInput(63, 10, 1, 1, 1, 1234, "        ")), 0x20000003u);
+    EXPECT_EQ(sourceWord(ipInput(60, 10, 1, 1, 1, 1234, "        ")), 0x20000u | 1234) << "the last IP input";
+    EXPECT_EQ(sourceWord(ipInput(61, 10, 1, 1, 1, 1234, "        ")), 0x20000001u) << "the first ASI input";
 
     TwoReads r;
     r.prev.packets(0, 1);
