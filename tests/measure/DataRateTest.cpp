@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TestUtil.h"
@@ -244,6 +245,8 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         int64_t inputPacketsRate;
         uint64_t latestInput3 = 3000;
         uint64_t latestStart = kStart - 60 * kSecond; // the measurement start time of the latest record
+        const char* ipLine = nullptr;  // 1 250 000 IP bytes in the gate
+        const char* asiLine = nullptr; // 1000 ASI packets in the gate
     } cases[] = {
         {"a second, real time", kSecond, 0, 7, 50, "DR: 3 008 kbit/s", "(last position)", 500},
         {"less than 1 ms apart: no division, 0", 150000, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0},
@@ -254,6 +257,12 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         {"a count went back: a new base, no rate", kSecond, 0, 7, 50, "DR: 0 kbit/s", "(last position)", 0, 999},
         {"the start time changed: a new base, no rate", kSecond, 0x101, 7, 50, "DR: 0 kbit/s", "(marker position: 7)",
          0, 3000, kStart - kSecond},
+        {"IP bytes and ASI packets of a second in bit/s", kSecond, 0, 7, 50, "DR: 3 008 kbit/s", "(last position)", 500,
+         3000, kStart - 60 * kSecond, " IP Input Data Rate: \t\t10 000 000 bit/s",
+         " ASI Inputs Data Rate: \t\t1 504 000 bit/s"},
+        {"IP bytes and ASI packets of half a second in bit/s", kSecond / 2, 0, 7, 50, "DR: 6 016 kbit/s",
+         "(last position)", 1000, 3000, kStart - 60 * kSecond, " IP Input Data Rate: \t\t20 000 000 bit/s",
+         " ASI Inputs Data Rate: \t\t3 008 000 bit/s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +275,10 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         put(&window[1024 + 8 * (63 + 3)], c.latestInput3);
         put(&window[8 * 2], 100);
         put(&window[1024 + 8 * 2], 600);
+        put(&window[8 * 16], 7'000'000);
+        put(&window[1024 + 8 * 16], 8'250'000);
+        put(&window[8 * 18], 40'000);
+        put(&window[1024 + 8 * 18], 41'000);
         const int mode = c.mode == kMarkerMode ? datarate::markerMode(c.position, c.records) : c.mode;
         datarate::ReportContext ctx{mode, "f.dat", c.position, c.records, 3};
         const datarate::TrafficReport t = datarate::inputTrafficReport(window, ctx);
@@ -277,5 +290,7 @@ TEST(DataRateReport, GateOfTheWindowAndTheMarker)
         EXPECT_TRUE(found);
         EXPECT_EQ(t.inputPacketsRate, c.inputPacketsRate);
         EXPECT_EQ(t.bars.back().rate, c.inputPacketsRate) << "Packets max";
+        for (const char* line : {c.ipLine, c.asiLine})
+            EXPECT_TRUE(!line || std::find(t.lines.begin(), t.lines.end(), line) != t.lines.end()) << line;
     }
 }
