@@ -1,6 +1,7 @@
 // TS reports of the simulated device's inputs, saved and loaded back.
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -82,15 +83,28 @@ TEST_F(TsReport, MultiChannelReportHoldsTheCheckedInputsInOrder)
 {
     // Panel96: query, running, appended, skipped (0xBBGGRR).
     const QColor q = tColor(0xB0C0C0), r = tColor(0x20FF60), a = tColor(0x10C010), s = tColor(0xB0D0D0);
-    struct Case { const char* name; std::vector<int> inputs; std::vector<QColor> panels; } cases[] = {
-        {"no input", {}, {q, s, r}},
-        {"inputs 1 and 2", {1, 2}, {q, r, a, r, a, s, r}},
-        {"inputs 2 and 64", {2, 64}, {q, s, r, a, s, r, a, r}},
+    // The head keeps the typed Id's number at 2060, the comment's length at 2808 and its Latin-1 bytes at 2812.
+    struct Case {
+        const char* name; std::vector<int> inputs; std::vector<QColor> panels;
+        const char* idTyped; const char* commentTyped; uint32_t id; std::string comment;
+    } cases[] = {
+        {"no input", {}, {q, s, r}, "  4711 north", "Hall B", 4711, "Hall B"},
+        {"inputs 1 and 2", {1, 2}, {q, r, a, r, a, s, r}, "7", "S\u00FCd 2", 7, "S\xFC" "d 2"},
+        {"inputs 2 and 64", {2, 64}, {q, s, r, a, s, r, a, r}, "Id 2011002", "   Tower", 2011002, "   Tower"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        for (auto [edit, typed] : {std::pair{w->TabSheet16->Edit20, c.idTyped}, {w->TabSheet16->Edit19, c.commentTyped}}) {
+            edit->clear();
+            for (const QChar ch : QString::fromUtf8(typed)) // a key with a character beyond ASCII types its text
+                QTest::sendKeyEvent(QTest::Click, edit, ch.unicode() < 0x80 ? Qt::Key(QTest::asciiToKey(char(ch.unicode())))
+                                                                             : Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
         const std::string file = dir.file(std::string(c.name) + ".srp");
         const MemStream rep = report(c.inputs, file);
+        EXPECT_EQ(rep.u32le(2060), c.id);
+        EXPECT_EQ(rep.u32le(2808), c.comment.size());
+        EXPECT_EQ(rep.bytes(2812, static_cast<int64_t>(c.comment.size())), testutil::bytesOf(c.comment));
         EXPECT_EQ(status().toStdString(), "TS Report saved as  " + file);
         expectBodies(rep, c.inputs);
         EXPECT_EQ(panels, c.panels);
