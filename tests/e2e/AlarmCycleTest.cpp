@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
+
 #include "SimHarness.h"
+#include "common/ScriptedDialogs.h"
 #include "device/Frames.h"
 #include "device/MeasurementCommands.h"
 #include "device/WaitCodes.h"
@@ -134,6 +137,63 @@ TEST_F(AlarmCycleWithDevice, CycleExchangesInOrderOnTheFirstAndSecondCycle)
     w->TabSheet15->StringGrid1->item(rowOf(2), limitColumn(CcError))->setText(" 77 typed");
     runCycle();
     EXPECT_EQ(cell(2, limitColumn(CcError)), " 77 typed");
+}
+
+TEST_F(AlarmCycleWithDevice, PidChangedBetweenCyclesIsAskedAndShownAtItsNewPid)
+{
+    using namespace tr290;
+    start();
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    installDialogs(dialogs);
+    testutil::TempDir folder;
+    std::filesystem::create_directory(folder.path() / "TR290");
+    k().ProgramDir = folder.path().string();
+    // Input 3 searches and watches PID 1024, which its stream does not carry, and counts CRC errors:
+    // code 0x80000290 (tested, bits 4, 7 and 9).
+    testutil::writeFile(folder.file("TR290/Limit290.ini"), "[Channel 3]\r\nAlarm Code=-2147482992\r\n"
+                                                          "Table Error - PID=1024\r\nPID Scrambled=1024\r\n");
+    AlarmSettingsPage* page = w->TabSheet15;
+    rd->poll.hooks.alarmCycleStopped = [page] { return page->stopFlag() == 1; };
+    page->ViewAlarmSettingsSButton15->click();
+    page->SpeedButton4->click();
+    runCycle();
+    runCycle();
+    // Each row: Stop, a new PID typed in the settings, Apply, Continue. The stream of input 3
+    // carries PID 512 (0x200) at 1180 packets a second.
+    struct Case {
+        const char* name;
+        int check;
+        uint32_t searchPage, watchedPage; // the pages of PIDs 0..31 (the CRC pass) come between them
+        int shownColumn;
+        const char* shownPid;
+        int measuredColumn;
+        const char* measuredBefore; // what the column shows for the PID it no longer reads
+    } cases[] = {
+        {"watched PID 1024 to 512", WatchedPid, 2 * 256 + 32, 2 * 256 + 16, 24, " 512 Free", 28, " 0 kbps"},
+        {"search PID 1024 to 512", SearchPid, 2 * 256 + 16, 2 * 256 + 16, 14, " PID: 512", 16, " Not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->Stop290_Button->click();
+        page->ViewAlarmSettingsSButton15->click();
+        w->TabSheet15->StringGrid1->item(rowOf(3), limitColumn(c.check))->setText("512");
+        dialogs->answers = {Dialogs::Answer::Yes};
+        page->Write290LButton->click();
+        page->SpeedButton4->click();
+        page->Continue290_Button->click();
+        rd->poll.ReadTimer->stop();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            const uint64_t since = device->deviceClock();
+            ASSERT_TRUE(testutil::waitUntil([&] { return device->deviceClock() > since + 200 * TicksPerMs; }, 20000));
+            std::vector<uint32_t> pages;
+            for (const sim::Bytes& f : runCycle())
+                if (memoryReadPage(f) != 0xFFFFFFFF)
+                    pages.push_back(memoryReadPage(f));
+            EXPECT_EQ(pages, (std::vector<uint32_t>{c.searchPage, 2 * 256, c.watchedPage})) << "cycle " << cycle;
+        }
+        EXPECT_EQ(cell(3, c.shownColumn).toStdString(), c.shownPid);
+        EXPECT_NE(cell(3, c.measuredColumn).toStdString(), c.measuredBefore) << "the new PID's packets are counted";
+    }
 }
 
 TEST_F(AlarmCycleWithDevice, ContinuityErrorsOfOneInputAreReported)
