@@ -292,6 +292,7 @@ TEST_F(PcrWithDevice, LoadRefusesAFileThatIsNoPcrDataBaseAndKeepsWhatIsShown)
 {
     singleRead();
     const std::string real = testutil::readFile(rd->KXnet.ProgramDir + "/PCR/PCRdata.dat");
+    ASSERT_EQ(real.size(), 131072u) << "the PCR Data Base the read saved";
     std::string stray = real;
     stray[16 * 8191 + 10] ^= 0x04; // bit 42 of the last PCR word: never set by the device
     const struct Case {
