@@ -64,8 +64,8 @@ uint64_t TsSource::indexAt(std::span<const uint32_t> positions, uint64_t j) cons
 const std::vector<uint32_t>& TsSource::positionsOfPid(uint16_t pid) const
 {
     static const std::vector<uint32_t> kNone;
-    auto it = pidPass_.find(pid);
-    return it == pidPass_.end() ? kNone : it->second.positions;
+    const PidPass* pp = passOf(pid);
+    return pp ? pp->positions : kNone;
 }
 
 void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload,
@@ -74,17 +74,23 @@ void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasP
     if (pids.empty() || packetTicks == 0 || hasPayload.size() != pids.size() ||
         (!passCc.empty() && passCc.size() != pids.size()))
         throw std::invalid_argument("stream pass without packets or with mismatched tables");
+    if (*std::max_element(pids.begin(), pids.end()) > kNullPid)
+        throw std::invalid_argument("stream pass with a PID above 13 bits");
     pids_ = std::move(pids);
     packetTicks_ = packetTicks;
     passPeriods_ = 0;
     pidPass_.clear();
+    passOfPid_.assign(kNullPid + 1, nullptr);
     payloadRank_.assign(pids_.size(), 0);
     pidRank_.assign(pids_.size(), 0);
     flags_.assign(pids_.size(), 0);
     hasPayload_ = hasPayload;
     passCc_.assign(pids_.size(), 0);
     for (uint32_t pos = 0; pos < pids_.size(); ++pos) {
-        PidPass& pp = pidPass_[pids_[pos]];
+        PidPass*& slot = passOfPid_[pids_[pos]];
+        if (!slot)
+            slot = &pidPass_[pids_[pos]];
+        PidPass& pp = *slot;
         pidRank_[pos] = static_cast<uint32_t>(pp.positions.size());
         pp.positions.push_back(pos);
         if (hasPayload[pos]) {
@@ -132,7 +138,7 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
         pp.discontinuityPositions.clear();
     }
     for (uint32_t pos = 0; pos < flags.size(); ++pos) {
-        PidPass& pp = pidPass_[pids_[pos]];
+        PidPass& pp = *passOfPid_[pids_[pos]];
         if (flags[pos] & kFlagTei)
             pp.teiPositions.push_back(pos);
         if (flags[pos] & kFlagDiscontinuity)
@@ -148,11 +154,11 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
 
 void TsSource::setCrcErrors(uint16_t pid, std::vector<uint32_t> firstPass, std::vector<uint32_t> laterPasses)
 {
-    auto it = pidPass_.find(pid);
-    if (it == pidPass_.end())
+    PidPass* pp = passOf(pid);
+    if (!pp)
         return;
-    it->second.crcFirstPass = std::move(firstPass);
-    it->second.crcLaterPasses = std::move(laterPasses);
+    pp->crcFirstPass = std::move(firstPass);
+    pp->crcLaterPasses = std::move(laterPasses);
 }
 
 std::vector<uint16_t> TsSource::pids() const
@@ -167,7 +173,7 @@ uint8_t TsSource::ccAt(uint64_t index) const
 {
     const uint64_t pass = index / pids_.size();
     const uint64_t pos = index % pids_.size();
-    const PidPass& pp = pidPass_.at(pids_[pos]);
+    const PidPass& pp = *passOfPid_[pids_[pos]];
     uint64_t cc = passCc_[pos] + pass * pp.ccStep;
     if (ccDamage_)
         cc += (pass * pp.payloadPackets + payloadRank_[pos]) / kCcDamagePeriod;
@@ -194,10 +200,10 @@ bool TsSource::ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
 void TsSource::countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t& ccErrors, uint64_t& teiPackets) const
 {
     ccErrors = teiPackets = 0;
-    auto it = pidPass_.find(pid);
-    if (it == pidPass_.end() || end <= first)
+    const PidPass* found = passOf(pid);
+    if (!found || end <= first)
         return;
-    const PidPass& pp = it->second;
+    const PidPass& pp = *found;
     const uint64_t pass = pids_.size();
     auto passesBefore = [pass](uint32_t pos, uint64_t k) { return k / pass + (pos < k % pass ? 1 : 0); };
     teiPackets = countAt(pp.teiPositions, end) - countAt(pp.teiPositions, first);
@@ -313,10 +319,10 @@ uint64_t TsSource::crcErrorsBefore(const PidPass& pp, uint64_t packets) const
 TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end) const
 {
     PidTally t;
-    auto it = pidPass_.find(pid);
-    if (it == pidPass_.end() || end <= first)
+    const PidPass* found = passOf(pid);
+    if (!found || end <= first)
         return t;
-    const PidPass& pp = it->second;
+    const PidPass& pp = *found;
     const uint64_t j1 = countAt(pp.positions, first), j2 = countAt(pp.positions, end);
     t.packets = j2 - j1;
     if (t.packets == 0)
@@ -342,7 +348,7 @@ void TsSource::packet(uint64_t index, uint8_t* out) const
     const uint64_t pass = index / pids_.size();
     const uint64_t pos = index % pids_.size();
     fillPacket(index, pos, ccAt(index), out);
-    if (teiDamageAt(pidPass_.at(pids_[pos]), pass, pos))
+    if (teiDamageAt(*passOfPid_[pids_[pos]], pass, pos))
         out[1] |= 0x80;
     if (scrambledPids_.count(pids_[pos]))
         out[3] = static_cast<uint8_t>((out[3] & 0x3F) | 0x80);

@@ -20,6 +20,10 @@ namespace sim {
 
 class TsSource {
 public:
+    TsSource() = default;
+    // The pass's per-PID table points into the source itself.
+    TsSource(const TsSource&) = delete;
+    TsSource& operator=(const TsSource&) = delete;
     virtual ~TsSource() = default;
 
     uint64_t passPackets() const { return pids_.size(); }
@@ -145,6 +149,10 @@ private:
     std::vector<uint8_t> flags_;
     std::vector<bool> hasPayload_;
     std::map<uint16_t, PidPass> pidPass_;
+    // The entry of pidPass_ of each PID 0..8191, found without a search for
+    // every packet of a long pass; null for a PID the pass does not carry.
+    std::vector<PidPass*> passOfPid_;
+    PidPass* passOf(uint16_t pid) const { return pid < passOfPid_.size() ? passOfPid_[pid] : nullptr; }
     std::vector<uint32_t> pcrPositions_;
     uint64_t packetTicks_ = 1;
     uint64_t passPeriods_ = 0; // 0: the pass lasts whole packet spacings
