@@ -328,11 +328,47 @@ void PsiCaptureModel::applyDamage(int input, TsSource& src) const
     src.setScrambledPids(d.scrambled ? elementaryStreamPids(src) : std::set<uint16_t>{});
 }
 
+namespace {
+
+// The built-in streams that no model holds, at most one per input. They
+// are never freed: a model may end while the process ends.
+struct IdleStreams {
+    std::mutex mutex;
+    std::map<int, std::unique_ptr<TsSource>> byInput;
+};
+
+IdleStreams& idleStreams()
+{
+    static auto* idle = new IdleStreams;
+    return *idle;
+}
+
+} // namespace
+
+PsiCaptureModel::~PsiCaptureModel()
+{
+    indexes_.clear();
+    IdleStreams& idle = idleStreams();
+    std::lock_guard<std::mutex> lock(idle.mutex);
+    for (int input : builtIn_)
+        idle.byInput.try_emplace(input, std::move(sources_[input]));
+}
+
+// A built-in stream another model left is taken as it is; the damage of
+// this model replaces that of the last.
 TsSource& PsiCaptureModel::sourceOf(int input) const
 {
     auto& src = sources_[input];
     if (!src) {
-        src = std::make_unique<TsGenerator>(input);
+        {
+            IdleStreams& idle = idleStreams();
+            std::lock_guard<std::mutex> lock(idle.mutex);
+            if (auto left = idle.byInput.extract(input))
+                src = std::move(left.mapped());
+        }
+        if (!src)
+            src = std::make_unique<TsGenerator>(input);
+        builtIn_.insert(input);
         applyDamage(input, *src);
     }
     return *src;
