@@ -52,6 +52,17 @@ void fillSlot(const TsSource& source, int input, std::span<const uint32_t> posit
     }
 }
 
+// The bytes of packet `index` that a walk over sections reads: a file's
+// packet as the source holds it (its counter and damage bits, which the walk
+// does not read, aside), without a copy; any other source's as it makes it.
+const uint8_t* walkedPacket(const TsSource& source, uint64_t index, TsPacket& buffer)
+{
+    if (const uint8_t* held = source.heldPacket(index % source.passPackets()))
+        return held;
+    source.packet(index, buffer.data());
+    return buffer.data();
+}
+
 } // namespace
 
 SectionWalk::SectionWalk(size_t keepBytes) : keep_(std::max(keepBytes, kHeadBytes)) {}
@@ -142,10 +153,8 @@ template <class Visit> void walkSectionsOfPid(const TsSource& source, uint16_t p
     };
     SectionWalk walk(kHeadBytes);
     TsPacket packet;
-    for (uint32_t pos : at) {
-        source.packet(pos, packet.data());
-        walk.feed(packet.data(), done);
-    }
+    for (uint32_t pos : at)
+        walk.feed(walkedPacket(source, pos, packet), done);
     walk.finish(done);
 }
 
@@ -257,10 +266,8 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source)
     };
     SectionWalk walk(SIZE_MAX);
     TsPacket packet;
-    for (uint32_t pos : source.positionsOfPid(0)) {
-        source.packet(pos, packet.data());
-        walk.feed(packet.data(), take);
-    }
+    for (uint32_t pos : source.positionsOfPid(0))
+        walk.feed(walkedPacket(source, pos, packet), take);
     walk.finish(take);
     std::vector<PatEntry> out;
     for (const auto& [n, entries] : bySection)
@@ -287,10 +294,8 @@ void markCrcErrors(TsSource& source)
         };
         SectionWalk walk(kMaxSectionBytes);
         TsPacket packet;
-        for (size_t j = 0; j < 2 * at.size(); ++j) {
-            source.packet(source.indexAt(at, j), packet.data());
-            walk.feed(packet.data(), done);
-        }
+        for (size_t j = 0; j < 2 * at.size(); ++j)
+            walk.feed(walkedPacket(source, source.indexAt(at, j), packet), done);
         source.setCrcErrors(pid, std::move(failed[0]), std::move(failed[1]));
     }
 }

@@ -182,6 +182,8 @@ uint64_t TsFileSource::passPeriodsFromPcr() const
     return static_cast<uint64_t>((static_cast<unsigned __int128>(span) * count + packets / 2) / packets);
 }
 
+const uint8_t* TsFileSource::heldPacket(uint64_t pos) const { return &packets_[pos * kPacket]; }
+
 void TsFileSource::fillPacket(uint64_t, uint64_t pos, uint8_t cc, uint8_t* out) const
 {
     std::memcpy(out, &packets_[pos * kPacket], kPacket);
