@@ -126,41 +126,50 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     }
     size_t count = packets_.size() / kPacket;
     std::vector<uint16_t> pids(count);
-    std::vector<bool> payload(count);
+    std::vector<uint8_t> payload(count);
     std::vector<uint8_t> cc(count);
     std::vector<uint8_t> flags(count);
+    std::vector<uint32_t> withPcr;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &packets_[i * kPacket];
         pids[i] = packetPid(p);
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
         flags[i] = static_cast<uint8_t>(((p[1] & 0x80) ? kFlagTei : 0) | ((p[3] & 0xC0) ? kFlagScrambled : 0) |
-                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0) |
-                                        (packetDiscontinuity(p) ? kFlagDiscontinuity : 0));
+                                        ((p[1] & 0x20) ? kFlagPriority : 0));
+        // Only a packet with an adaptation field can signal a discontinuity or carry a PCR.
+        if (!packetHasAdaptation(p))
+            continue;
+        if (packetDiscontinuity(p))
+            flags[i] |= kFlagDiscontinuity;
+        if (packetPcr(p)) {
+            flags[i] |= kFlagPcr;
+            withPcr.push_back(static_cast<uint32_t>(i));
+        }
     }
     // The pass lasts the span of the PCR clock its packets take; a file
     // without a usable PCR rate plays at the built-in stream's rate.
-    const uint64_t periods = passPeriodsFromPcr();
+    const uint64_t periods = passPeriodsFromPcr(withPcr);
     const uint64_t ticks = (periods * 200 + count * 27 / 2) / (count * 27);
     rateFromPcr_ = ticks != 0;
-    setPass(std::move(pids), payload, cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
+    setPass(std::move(pids), std::move(payload), cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
     if (rateFromPcr_)
         setPassPeriods(periods);
     setPacketFlags(flags);
     return true;
 }
 
-uint64_t TsFileSource::passPeriodsFromPcr() const
+uint64_t TsFileSource::passPeriodsFromPcr(const std::vector<uint32_t>& withPcr) const
 {
     // The first PID that carries a PCR; its PCRs must advance steadily (less
     // than a second apart, a wrap of the 33-bit base allowed) to give a rate.
     std::optional<uint16_t> pcrPid;
     uint64_t firstIndex = 0, lastIndex = 0, prev = 0, span = 0;
     size_t count = packets_.size() / kPacket;
-    for (size_t i = 0; i < count; ++i) {
+    for (uint32_t i : withPcr) {
         const uint8_t* p = &packets_[i * kPacket];
         auto pcr = packetPcr(p);
-        if (!pcr || (pcrPid && packetPid(p) != *pcrPid))
+        if (pcrPid && packetPid(p) != *pcrPid)
             continue;
         if (!pcrPid) {
             pcrPid = packetPid(p);

@@ -333,7 +333,7 @@ void TsGenerator::schedule()
     slots_.assign(kPassPackets, {kNullEmitter, 0, 0});
     scheduleTables(pids);
     scheduleStreams(pids);
-    setPass(std::move(pids), std::vector<bool>(kPassPackets, true), {}, kPacketTicks);
+    setPass(std::move(pids), std::vector<uint8_t>(kPassPackets, 1), {}, kPacketTicks);
     std::vector<uint8_t> flags(kPassPackets, 0);
     for (uint32_t pos = 0; pos < kPassPackets; ++pos) {
         const Slot& slot = slots_[pos];

@@ -71,51 +71,80 @@ const std::vector<uint32_t>& TsSource::positionsOfPid(uint16_t pid) const
 void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload,
                        const std::vector<uint8_t>& passCc, uint64_t packetTicks)
 {
+    setPass(std::move(pids), std::vector<uint8_t>(hasPayload.begin(), hasPayload.end()), passCc, packetTicks);
+}
+
+void TsSource::setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPayload, const std::vector<uint8_t>& passCc,
+                       uint64_t packetTicks)
+{
     if (pids.empty() || packetTicks == 0 || hasPayload.size() != pids.size() ||
         (!passCc.empty() && passCc.size() != pids.size()))
         throw std::invalid_argument("stream pass without packets or with mismatched tables");
-    if (*std::max_element(pids.begin(), pids.end()) > kNullPid)
+    uint16_t allBits = 0;
+    for (uint16_t pid : pids)
+        allBits |= pid;
+    if (allBits > kNullPid)
         throw std::invalid_argument("stream pass with a PID above 13 bits");
     pids_ = std::move(pids);
     packetTicks_ = packetTicks;
     passPeriods_ = 0;
     pidPass_.clear();
     passOfPid_.assign(kNullPid + 1, nullptr);
-    payloadRank_.assign(pids_.size(), 0);
-    pidRank_.assign(pids_.size(), 0);
-    flags_.assign(pids_.size(), 0);
-    hasPayload_ = hasPayload;
-    passCc_.assign(pids_.size(), 0);
-    for (uint32_t pos = 0; pos < pids_.size(); ++pos) {
-        PidPass*& slot = passOfPid_[pids_[pos]];
-        if (!slot)
-            slot = &pidPass_[pids_[pos]];
-        PidPass& pp = *slot;
-        pidRank_[pos] = static_cast<uint32_t>(pp.positions.size());
-        pp.positions.push_back(pos);
-        if (hasPayload[pos]) {
-            ++pp.payloadPackets;
-            pp.payloadPositions.push_back(pos);
-        }
-        payloadRank_[pos] = pp.payloadPackets;
+    const auto n = static_cast<uint32_t>(pids_.size());
+    hasPayload_ = std::move(hasPayload);
+    flags_.assign(n, 0);
+    // Each PID's lists are made at their length, counted first, and filled
+    // by rank, so that a long pass takes few steps a packet.
+    std::vector<uint32_t> packetsOf(kNullPid + 1, 0), payloadOf(kNullPid + 1, 0);
+    for (uint32_t pos = 0; pos < n; ++pos) {
+        ++packetsOf[pids_[pos]];
+        payloadOf[pids_[pos]] += hasPayload_[pos];
+    }
+    for (uint16_t pid = 0; pid <= kNullPid; ++pid) {
+        if (packetsOf[pid] == 0)
+            continue;
+        PidPass& pp = pidPass_.emplace_hint(pidPass_.end(), pid, PidPass{})->second;
+        pp.positions.resize(packetsOf[pid]);
+        pp.payloadPositions.resize(payloadOf[pid]);
+        pp.payloadPackets = payloadOf[pid];
+        passOfPid_[pid] = &pp;
+    }
+    packetsOf.assign(kNullPid + 1, 0);
+    payloadOf.assign(kNullPid + 1, 0);
+    payloadRank_.resize(n);
+    pidRank_.resize(n);
+    passCc_.resize(n);
+    for (uint32_t pos = 0; pos < n; ++pos) {
+        const uint16_t pid = pids_[pos];
+        PidPass& pp = *passOfPid_[pid];
+        const uint32_t rank = packetsOf[pid]++;
+        pidRank_[pos] = rank;
+        pp.positions[rank] = pos;
+        const uint32_t payloadRank = payloadOf[pid] += hasPayload_[pos];
+        if (hasPayload_[pos])
+            pp.payloadPositions[payloadRank - 1] = pos;
+        payloadRank_[pos] = payloadRank;
         // Counting from 0, a packet without payload repeats the counter before it.
-        passCc_[pos] = passCc.empty() ? static_cast<uint8_t>((pp.payloadPackets + 15) & 0x0F) : passCc[pos] & 0x0F;
+        passCc_[pos] = passCc.empty() ? static_cast<uint8_t>((payloadRank + 15) & 0x0F) : passCc[pos] & 0x0F;
     }
     for (auto& [pid, pp] : pidPass_) {
-        uint32_t first = pp.positions.front(), last = pp.positions.back();
-        unsigned expectedFirst = passCc_[last] + (hasPayload[first] ? 1u : 0u);
+        const uint32_t first = pp.positions.front(), last = pp.positions.back();
+        const unsigned expectedFirst = passCc_[last] + hasPayload_[first];
         pp.ccStep = static_cast<uint8_t>((expectedFirst - passCc_[first]) & 0x0F);
-        const size_t n = pp.positions.size();
-        for (size_t i = 0; i < n; ++i) {
+        // Gaps to the next packet of the PID, the last round into the next pass.
+        const size_t count = pp.positions.size();
+        pp.gaps.resize(count);
+        for (size_t i = 0; i + 1 < count; ++i)
+            pp.gaps[i] = pp.positions[i + 1] - pp.positions[i];
+        pp.gaps[count - 1] = first + n - last;
+        pp.gapBlockMax.assign((count + kGapBlock - 1) / kGapBlock, 0);
+        for (size_t i = 0; i < count; ++i)
+            pp.gapBlockMax[i / kGapBlock] = std::max(pp.gapBlockMax[i / kGapBlock], pp.gaps[i]);
+        if (pid == kNullPid)
+            continue;
+        for (size_t i = 1; i < count; ++i) {
             const uint32_t pos = pp.positions[i];
-            const uint32_t next = i + 1 < n ? pp.positions[i + 1] : first + static_cast<uint32_t>(pids_.size());
-            pp.gaps.push_back(next - pos);
-            if (i % kGapBlock == 0)
-                pp.gapBlockMax.push_back(0);
-            pp.gapBlockMax.back() = std::max(pp.gapBlockMax.back(), next - pos);
-            if (i == 0 || pid == kNullPid)
-                continue;
-            const unsigned expected = passCc_[pp.positions[i - 1]] + (hasPayload[pos] ? 1u : 0u);
+            const unsigned expected = passCc_[pp.positions[i - 1]] + hasPayload_[pos];
             const auto step = static_cast<uint8_t>((passCc_[pos] - expected) & 0x0F);
             if (step != 0) {
                 pp.irregularPositions.push_back(pos);
@@ -138,6 +167,8 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
         pp.discontinuityPositions.clear();
     }
     for (uint32_t pos = 0; pos < flags.size(); ++pos) {
+        if (flags[pos] == 0)
+            continue;
         PidPass& pp = *passOfPid_[pids_[pos]];
         if (flags[pos] & kFlagTei)
             pp.teiPositions.push_back(pos);

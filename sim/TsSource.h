@@ -112,6 +112,9 @@ protected:
     // Without counters (empty passCc) each PID counts from 0 in every pass.
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
+    // The same with 1 in hasPayload for a packet with payload.
+    void setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPayload, const std::vector<uint8_t>& passCc,
+                 uint64_t packetTicks);
     // A pass that lasts this many 27 MHz periods (after setPass): its packets
     // arrive evenly spread over it on the PCR clock's timeline, and each pass
     // moves the PCRs on by exactly that much, so a looped file's PCRs keep
@@ -151,7 +154,7 @@ private:
     std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one
     std::vector<uint32_t> pidRank_;     // packets of the PID before this one in the pass
     std::vector<uint8_t> flags_;
-    std::vector<bool> hasPayload_;
+    std::vector<uint8_t> hasPayload_; // 1 for a packet with payload
     std::map<uint16_t, PidPass> pidPass_;
     // The entry of pidPass_ of each PID 0..8191, found without a search for
     // every packet of a long pass; null for a PID the pass does not carry.
