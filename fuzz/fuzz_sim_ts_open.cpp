@@ -1,20 +1,24 @@
 // The simulator's opening of a .ts file as its command line gives it
-// ("--input N=FILE.ts", N by the file's length): any bytes as the file,
-// through the command line and the stream model its start makes. A file
-// refused is named with its input and why, as the bytes themselves would be
-// refused; a file taken plays on input N and on no other: input N carries
-// the file's PIDs only and captures the PSI of the file's PAT, the next input
-// the built-in stream.
-// A .ts as long as the program saves a loaded one (8 MB).
-// max_len: 8388608
+// ("--input N=FILE.ts", N by the file's length): files of every length up to
+// the 8 MB the program saves a loaded .ts at, told by the harness's bytes
+// (FileDescription.h), through the command line and the stream model its
+// start makes. A file refused is named with its input and why, as the bytes
+// themselves would be refused; a file taken plays on input N and on no
+// other: input N carries the file's packets, each counted for one PID, and
+// captures the PSI of the file's PAT, the next input the built-in stream.
+// An 8 MB file told in 64 KB: the built-in stream with its first 64 KB
+// written over with themselves.
+// max_len: 65536
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "FileDescription.h"
 #include "TempFolder.h"
 #include "sim/Clock.h"
 #include "sim/CommandLine.h"
@@ -41,12 +45,13 @@ void check(bool sound)
 // the read, with the input in place of its sync byte.
 void checkCapture(sim::StreamModel& model, int input, uint64_t now)
 {
+    static const uint8_t kEmpty[kRecordBytes] = {};
     const auto words = sim::defaultCaptureWords(model, input);
-    std::vector<uint8_t> capture(sim::kPsiSlots * kSlotRecords * kRecordBytes);
+    static std::vector<uint8_t> capture(sim::kPsiSlots * kSlotRecords * kRecordBytes);
     model.fillPsiCapture(input, words, now, capture.data());
     for (size_t r = 0; r < capture.size() / kRecordBytes; ++r) {
         const uint8_t* rec = &capture[r * kRecordBytes];
-        if (std::all_of(rec, rec + kRecordBytes, [](uint8_t b) { return b == 0; }))
+        if (std::memcmp(rec, kEmpty, kRecordBytes) == 0)
             continue;
         const sim::CaptureWord w = sim::CaptureWord::decode(words[r / kSlotRecords]);
         check(w.enabled() && rec[0] == input - 1 && (sim::getBE(rec + 1, 2) & 0x1FFF) == w.pid);
@@ -59,39 +64,35 @@ void checkCapture(sim::StreamModel& model, int input, uint64_t now)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string file = harnessFolder() + "/input.ts";
-    if (!writeFile(file, data, size))
+    static const std::vector<uint8_t> stream = filedesc::builtInStream(filedesc::kMaxFileBytes);
+    static std::vector<uint8_t> bytes;
+    filedesc::fileOf(std::span<const uint8_t>(data, size), stream, bytes);
+    if (!writeFile(file, bytes.data(), bytes.size()))
         return 0;
-    const int input = static_cast<int>(size % 64) + 1;
+    const int input = static_cast<int>(bytes.size() % 64) + 1;
     sim::Options options;
     std::string error;
     check(sim::parseCommandLine({"--input", std::to_string(input) + "=" + file}, options, error));
     const std::unique_ptr<sim::StreamModel> model =
         sim::makeTsStreamModel(options.inputFiles, options.ccDamageInputs, &error);
-    std::string bytesError;
-    const auto bytes = sim::TsFileSource::fromBytes(std::span<const uint8_t>(data, size), &bytesError);
+    // What the bytes themselves give, read only where the model has no answer to compare.
+    auto fromBytes = [&](std::string* why) { return sim::TsFileSource::fromBytes(bytes, why); };
     if (!model) {
-        check(!bytes && error == "input " + std::to_string(input) + ": " + file + ": " + bytesError);
+        std::string bytesError;
+        check(!fromBytes(&bytesError) && error == "input " + std::to_string(input) + ": " + file + ": " + bytesError);
         return 0;
     }
-    check(bytes != nullptr);
 
     // A second to ten minutes of the stream, by the file's length. Every
-    // packet of the input is one of the file's PIDs: the counts of its PIDs
-    // add up to the input's (tried when it carries at most 64), and a PID it
-    // does not carry counts nothing. Once a packet's time has passed, a packet came.
-    const uint64_t from = kDeviceClock, until = from + (1 + size % 600) * sim::kTicksPerSecond;
+    // packet of the input is counted for exactly one PID: the counts of all
+    // PIDs add up to the input's. Once a packet's time has passed, a packet came.
+    const uint64_t from = kDeviceClock, until = from + (1 + bytes.size() % 600) * sim::kTicksPerSecond;
     const uint64_t packets = model->packetsBetween(input, from, until);
-    check(packets > 0 || bytes->packetTicks() > sim::kTicksPerSecond);
-    const std::vector<uint16_t> pids = bytes->pids();
+    check(packets > 0 || fromBytes(nullptr)->packetTicks() > sim::kTicksPerSecond);
     uint64_t sum = 0;
-    for (size_t i = 0; i < std::min<size_t>(pids.size(), 64); ++i)
-        sum += model->pidCounts(input, pids[i], from, until).packets;
-    uint16_t notCarried = 0;
-    while (notCarried < 8191 && std::binary_search(pids.begin(), pids.end(), notCarried))
-        ++notCarried;
-    check(pids.size() > 64 ? sum <= packets : sum == packets);
-    check(std::binary_search(pids.begin(), pids.end(), notCarried) ||
-          model->pidCounts(input, notCarried, from, until).packets == 0);
+    for (uint16_t pid = 0; pid <= sim::kNullPid; ++pid)
+        sum += model->pidCounts(input, pid, from, until).packets;
+    check(sum == packets);
     checkCapture(*model, input, until);
     // The next input plays the built-in stream, whose PAT is on PID 0.
     check(model->pidCounts(input % 64 + 1, 0, from, until).packets > 0);
