@@ -1,6 +1,7 @@
 #pragma once
 // The check of the simulator's opening of a .ts file that the harnesses of
 // ordinary and of full-size files share.
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,21 @@ inline void checkCapture(sim::StreamModel& model, int input, uint64_t now)
     }
 }
 
+// The PIDs a file can carry: a packet begins with the sync byte, so each of
+// its PIDs follows a 0x47 somewhere in the bytes.
+inline std::bitset<sim::kNullPid + 1> pidsAfterSyncBytes(const std::vector<uint8_t>& bytes)
+{
+    std::bitset<sim::kNullPid + 1> pids;
+    const uint8_t* const end = bytes.data() + bytes.size();
+    for (const uint8_t* p = bytes.data(); end - p >= 3; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, sim::kSyncByte, static_cast<size_t>(end - p - 2)));
+        if (!p)
+            break;
+        pids.set(sim::packetPid(p));
+    }
+    return pids;
+}
+
 // Opens `bytes` as the simulator's command line opens a .ts file
 // ("--input N=FILE.ts", N by the file's length) and checks the stream model
 // its start makes. A file refused is named with its input and why, as the
@@ -75,15 +91,23 @@ inline void checkOpening(const std::vector<uint8_t>& bytes)
     }
 
     // A second to ten minutes of the stream, by the file's length. Every
-    // packet of the input is counted for exactly one PID: the counts of all
-    // PIDs add up to the input's. Once a packet's time has passed, a packet came.
+    // packet of the input is counted for exactly one PID: the counts of the
+    // PIDs the file can carry add up to the input's, and a PID it cannot
+    // carry counts nothing. Once a packet's time has passed, a packet came.
     const uint64_t from = kDeviceClock, until = from + (1 + bytes.size() % 600) * sim::kTicksPerSecond;
     const uint64_t packets = model->packetsBetween(input, from, until);
     check(packets > 0 || fromBytes(nullptr)->packetTicks() > sim::kTicksPerSecond);
+    const auto carried = pidsAfterSyncBytes(bytes);
     uint64_t sum = 0;
-    for (uint16_t pid = 0; pid <= sim::kNullPid; ++pid)
-        sum += model->pidCounts(input, pid, from, until).packets;
+    uint16_t notCarried = sim::kNullPid + 1;
+    for (uint16_t pid = 0; pid <= sim::kNullPid; ++pid) {
+        if (carried[pid])
+            sum += model->pidCounts(input, pid, from, until).packets;
+        else if (notCarried > sim::kNullPid)
+            notCarried = pid;
+    }
     check(sum == packets);
+    check(notCarried > sim::kNullPid || model->pidCounts(input, notCarried, from, until).packets == 0);
     checkCapture(*model, input, until);
     // The next input plays the built-in stream, whose PAT is on PID 0.
     check(model->pidCounts(input % 64 + 1, 0, from, until).packets > 0);
