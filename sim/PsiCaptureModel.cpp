@@ -52,16 +52,29 @@ void fillSlot(const TsSource& source, int input, std::span<const uint32_t> posit
     }
 }
 
-// The bytes of packet `index` that a walk over sections reads: a file's
-// packet as the source holds it (its counter and damage bits, which the walk
-// does not read, aside), without a copy; any other source's as it makes it.
-const uint8_t* walkedPacket(const TsSource& source, uint64_t index, TsPacket& buffer)
-{
-    if (const uint8_t* held = source.heldPacket(index % source.passPackets()))
-        return held;
-    source.packet(index, buffer.data());
-    return buffer.data();
-}
+// The bytes of the packets that a walk over sections reads: a file's packet
+// as the source holds it (its counter and damage bits, which the walk does
+// not read, aside), without a copy; any other source's as it makes it.
+class WalkedPackets {
+public:
+    explicit WalkedPackets(const TsSource& source)
+        : source_(source), held_(source.heldPass()), pass_(source.passPackets())
+    {
+    }
+    const uint8_t* at(uint64_t index)
+    {
+        if (held_)
+            return held_ + index % pass_ * kTsPacketSize;
+        source_.packet(index, buffer_.data());
+        return buffer_.data();
+    }
+
+private:
+    const TsSource& source_;
+    const uint8_t* held_;
+    uint64_t pass_;
+    TsPacket buffer_;
+};
 
 } // namespace
 
@@ -152,9 +165,9 @@ template <class Visit> void walkSectionsOfPid(const TsSource& source, uint16_t p
         }
     };
     SectionWalk walk(kHeadBytes);
-    TsPacket packet;
+    WalkedPackets packets(source);
     for (uint32_t pos : at)
-        walk.feed(walkedPacket(source, pos, packet), done);
+        walk.feed(packets.at(pos), done);
     walk.finish(done);
 }
 
@@ -265,9 +278,9 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source)
                                static_cast<uint16_t>(((s[i + 2] & 0x1F) << 8) | s[i + 3])});
     };
     SectionWalk walk(SIZE_MAX);
-    TsPacket packet;
+    WalkedPackets packets(source);
     for (uint32_t pos : source.positionsOfPid(0))
-        walk.feed(walkedPacket(source, pos, packet), take);
+        walk.feed(packets.at(pos), take);
     walk.finish(take);
     std::vector<PatEntry> out;
     for (const auto& [n, entries] : bySection)
@@ -293,9 +306,9 @@ void markCrcErrors(TsSource& source)
                 failed[s.lastPacket / at.size()].push_back(at[s.lastPacket % at.size()]);
         };
         SectionWalk walk(kMaxSectionBytes);
-        TsPacket packet;
+        WalkedPackets packets(source);
         for (size_t j = 0; j < 2 * at.size(); ++j)
-            walk.feed(walkedPacket(source, source.indexAt(at, j), packet), done);
+            walk.feed(packets.at(source.indexAt(at, j)), done);
         source.setCrcErrors(pid, std::move(failed[0]), std::move(failed[1]));
     }
 }

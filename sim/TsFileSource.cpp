@@ -103,6 +103,7 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     // of sync bytes, and a cut-off packet at the end is left out. Packets
     // move down over the skipped bytes, so the file is held once.
     size_t pos = 0, kept = 0;
+    uint64_t skipped = 0;
     bool synced = false;
     while (pos + kPacket <= bytes.size()) {
         if (bytes[pos] == kSyncByte && (synced || syncRunAt(bytes, pos))) {
@@ -114,10 +115,10 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
         } else {
             synced = false;
             ++pos;
-            ++skippedBytes_;
+            ++skipped;
         }
     }
-    skippedBytes_ += bytes.size() - pos;
+    skippedBytes_ = skipped + bytes.size() - pos;
     bytes.resize(kept);
     packets_ = std::move(bytes);
     if (packets_.empty()) {
@@ -130,8 +131,10 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     std::vector<uint8_t> cc(count);
     std::vector<uint8_t> flags(count);
     std::vector<uint32_t> withPcr;
+    // Read through a local name: a checked build checks every access to a member on its own.
+    const uint8_t* const data = packets_.data();
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = &packets_[i * kPacket];
+        const uint8_t* p = data + i * kPacket;
         pids[i] = packetPid(p);
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
@@ -166,8 +169,9 @@ uint64_t TsFileSource::passPeriodsFromPcr(const std::vector<uint32_t>& withPcr) 
     std::optional<uint16_t> pcrPid;
     uint64_t firstIndex = 0, lastIndex = 0, prev = 0, span = 0;
     size_t count = packets_.size() / kPacket;
+    const uint8_t* const data = packets_.data();
     for (uint32_t i : withPcr) {
-        const uint8_t* p = &packets_[i * kPacket];
+        const uint8_t* p = data + size_t{i} * kPacket;
         auto pcr = packetPcr(p);
         if (pcrPid && packetPid(p) != *pcrPid)
             continue;
@@ -191,7 +195,7 @@ uint64_t TsFileSource::passPeriodsFromPcr(const std::vector<uint32_t>& withPcr) 
     return static_cast<uint64_t>((static_cast<unsigned __int128>(span) * count + packets / 2) / packets);
 }
 
-const uint8_t* TsFileSource::heldPacket(uint64_t pos) const { return &packets_[pos * kPacket]; }
+const uint8_t* TsFileSource::heldPass() const { return packets_.data(); }
 
 void TsFileSource::fillPacket(uint64_t, uint64_t pos, uint8_t cc, uint8_t* out) const
 {

@@ -27,7 +27,7 @@ public:
     uint64_t skippedBytes() const { return skippedBytes_; }
     bool rateFromPcr() const { return rateFromPcr_; }
 
-    const uint8_t* heldPacket(uint64_t pos) const override;
+    const uint8_t* heldPass() const override;
 
 protected:
     void fillPacket(uint64_t index, uint64_t pos, uint8_t cc, uint8_t* out) const override;

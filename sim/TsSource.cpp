@@ -93,12 +93,23 @@ void TsSource::setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPaylo
     const auto n = static_cast<uint32_t>(pids_.size());
     hasPayload_ = std::move(hasPayload);
     flags_.assign(n, 0);
+    payloadRank_.resize(n);
+    pidRank_.resize(n);
+    passCc_.resize(n);
+    // The loops over the pass read and write through local names: a checked
+    // build checks every access to a member of the source on its own.
+    const uint16_t* const pidAt = pids_.data();
+    const uint8_t* const payloadAt = hasPayload_.data();
+    uint32_t* const payloadRankAt = payloadRank_.data();
+    uint32_t* const pidRankAt = pidRank_.data();
+    uint8_t* const passCcAt = passCc_.data();
+    std::vector<PidPass*>& passOfPid = passOfPid_;
     // Each PID's lists are made at their length, counted first, and filled
     // by rank, so that a long pass takes few steps a packet.
     std::vector<uint32_t> packetsOf(kNullPid + 1, 0), payloadOf(kNullPid + 1, 0);
     for (uint32_t pos = 0; pos < n; ++pos) {
-        ++packetsOf[pids_[pos]];
-        payloadOf[pids_[pos]] += hasPayload_[pos];
+        ++packetsOf[pidAt[pos]];
+        payloadOf[pidAt[pos]] += payloadAt[pos];
     }
     for (uint16_t pid = 0; pid <= kNullPid; ++pid) {
         if (packetsOf[pid] == 0)
@@ -107,30 +118,28 @@ void TsSource::setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPaylo
         pp.positions.resize(packetsOf[pid]);
         pp.payloadPositions.resize(payloadOf[pid]);
         pp.payloadPackets = payloadOf[pid];
-        passOfPid_[pid] = &pp;
+        passOfPid[pid] = &pp;
     }
     packetsOf.assign(kNullPid + 1, 0);
     payloadOf.assign(kNullPid + 1, 0);
-    payloadRank_.resize(n);
-    pidRank_.resize(n);
-    passCc_.resize(n);
+    const bool countFromZero = passCc.empty();
     for (uint32_t pos = 0; pos < n; ++pos) {
-        const uint16_t pid = pids_[pos];
-        PidPass& pp = *passOfPid_[pid];
+        const uint16_t pid = pidAt[pos];
+        PidPass& pp = *passOfPid[pid];
         const uint32_t rank = packetsOf[pid]++;
-        pidRank_[pos] = rank;
+        pidRankAt[pos] = rank;
         pp.positions[rank] = pos;
-        const uint32_t payloadRank = payloadOf[pid] += hasPayload_[pos];
-        if (hasPayload_[pos])
+        const uint32_t payloadRank = payloadOf[pid] += payloadAt[pos];
+        if (payloadAt[pos])
             pp.payloadPositions[payloadRank - 1] = pos;
-        payloadRank_[pos] = payloadRank;
+        payloadRankAt[pos] = payloadRank;
         // Counting from 0, a packet without payload repeats the counter before it.
-        passCc_[pos] = passCc.empty() ? static_cast<uint8_t>((payloadRank + 15) & 0x0F) : passCc[pos] & 0x0F;
+        passCcAt[pos] = countFromZero ? static_cast<uint8_t>((payloadRank + 15) & 0x0F) : passCc[pos] & 0x0F;
     }
     for (auto& [pid, pp] : pidPass_) {
         const uint32_t first = pp.positions.front(), last = pp.positions.back();
-        const unsigned expectedFirst = passCc_[last] + hasPayload_[first];
-        pp.ccStep = static_cast<uint8_t>((expectedFirst - passCc_[first]) & 0x0F);
+        const unsigned expectedFirst = passCcAt[last] + payloadAt[first];
+        pp.ccStep = static_cast<uint8_t>((expectedFirst - passCcAt[first]) & 0x0F);
         // Gaps to the next packet of the PID, the last round into the next pass.
         const size_t count = pp.positions.size();
         pp.gaps.resize(count);
@@ -144,8 +153,8 @@ void TsSource::setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPaylo
             continue;
         for (size_t i = 1; i < count; ++i) {
             const uint32_t pos = pp.positions[i];
-            const unsigned expected = passCc_[pp.positions[i - 1]] + hasPayload_[pos];
-            const auto step = static_cast<uint8_t>((passCc_[pos] - expected) & 0x0F);
+            const unsigned expected = passCcAt[pp.positions[i - 1]] + payloadAt[pos];
+            const auto step = static_cast<uint8_t>((passCcAt[pos] - expected) & 0x0F);
             if (step != 0) {
                 pp.irregularPositions.push_back(pos);
                 pp.irregularSteps.push_back(step);
@@ -166,10 +175,13 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
         pp.pcrPositions.clear();
         pp.discontinuityPositions.clear();
     }
+    const uint16_t* const pidAt = pids_.data();
+    const std::vector<PidPass*>& passOfPid = passOfPid_;
+    std::vector<uint32_t>& pcrPositions = pcrPositions_;
     for (uint32_t pos = 0; pos < flags.size(); ++pos) {
         if (flags[pos] == 0)
             continue;
-        PidPass& pp = *passOfPid_[pids_[pos]];
+        PidPass& pp = *passOfPid[pidAt[pos]];
         if (flags[pos] & kFlagTei)
             pp.teiPositions.push_back(pos);
         if (flags[pos] & kFlagDiscontinuity)
@@ -178,7 +190,7 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
             pp.scrambledPositions.push_back(pos);
         if (flags[pos] & kFlagPcr) {
             pp.pcrPositions.push_back(pos);
-            pcrPositions_.push_back(pos);
+            pcrPositions.push_back(pos);
         }
     }
 }

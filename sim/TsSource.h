@@ -55,10 +55,10 @@ public:
     // Packet `index` of the stream with its continuity counter (and the
     // damage of the counters, when switched on).
     void packet(uint64_t index, uint8_t* out) const;
-    // The packet at a position of the pass as the source holds it, before
-    // its counter and damage are set; nullptr when the source makes its
-    // packets as they are asked for.
-    virtual const uint8_t* heldPacket(uint64_t) const { return nullptr; }
+    // The packets of the pass one after another as the source holds them,
+    // before their counters and damage are set; nullptr when the source
+    // makes its packets as they are asked for.
+    virtual const uint8_t* heldPass() const { return nullptr; }
 
     // Every eighth payload packet of each PID comes one counter late, as if
     // the packet before it had been lost: one continuity error each time.
