@@ -348,8 +348,9 @@ void PsiCaptureModel::applyDamage(int input, TsSource& src) const
 
 namespace {
 
-// The built-in streams that no model holds, at most one per input. They
-// are never freed: a model may end while the process ends.
+// The built-in streams that no model holds, at most one per input. The
+// store is never freed, so that a model that ends while the process ends
+// still finds it.
 struct IdleStreams {
     std::mutex mutex;
     std::map<int, std::unique_ptr<TsSource>> byInput;
