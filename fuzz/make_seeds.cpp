@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DeviceFrames.h"
+#include "FileDescription.h"
 #include "FileParts.h"
 #include "analysis/ChannelDbBuilder.h"
 #include "analysis/PsiCapture.h"
@@ -405,7 +406,9 @@ bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
 // - ts_sample_load: the .tst length (3 bytes), the stamps of the longest
 //   sample the page shows, then input 1's stream a packet beyond the load's
 //   8 MB cut;
-// - sim_ts_open: an 8 MB .ts of input 1's stream, as the program saves a loaded one;
+// - sim_ts_open: a tenth of a second of input 1's stream (400 packets);
+// - sim_ts_open_full: the description of an 8 MB .ts of input 1's stream, as
+//   the program saves a loaded one, in 64 KB;
 // - data_rate_view: Input_DR.dat of 4096 readings a second apart (256 blocks),
 //   and its first 150 readings;
 // - arrival_load: a data base file one byte longer than a data base, and a whole one.
@@ -448,7 +451,8 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
         f.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
         return static_cast<bool>(f);
     };
-    return write(out, "ts_sample_load", sample) && write(out, "sim_ts_open", stream(tssample::kMaxLoadBytes)) &&
+    return write(out, "ts_sample_load", sample) && write(out, "sim_ts_open", stream(400 * sim::kTsPacketSize)) &&
+           write(out, "sim_ts_open_full", filedesc::wholeStreamDescription(stream(filedesc::kMaxFileBytes), 65536)) &&
            write(out, "data_rate_view", history) && write(out, "arrival_load", longer) &&
            writeAs("arrival_load", "whole", base) && writeAs("data_rate_view", "short", slice(history, 0, 150 * 1024));
 }

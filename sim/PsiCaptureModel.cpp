@@ -52,6 +52,30 @@ void fillSlot(const TsSource& source, int input, std::span<const uint32_t> posit
     }
 }
 
+// The bytes of the packets that a walk over sections reads: a file's packet
+// as the source holds it (its counter and damage bits, which the walk does
+// not read, aside), without a copy; any other source's as it makes it.
+class WalkedPackets {
+public:
+    explicit WalkedPackets(const TsSource& source)
+        : source_(source), held_(source.heldPass()), pass_(source.passPackets())
+    {
+    }
+    const uint8_t* at(uint64_t index)
+    {
+        if (held_)
+            return held_ + index % pass_ * kTsPacketSize;
+        source_.packet(index, buffer_.data());
+        return buffer_.data();
+    }
+
+private:
+    const TsSource& source_;
+    const uint8_t* held_;
+    uint64_t pass_;
+    TsPacket buffer_;
+};
+
 } // namespace
 
 SectionWalk::SectionWalk(size_t keepBytes) : keep_(std::max(keepBytes, kHeadBytes)) {}
@@ -141,11 +165,9 @@ template <class Visit> void walkSectionsOfPid(const TsSource& source, uint16_t p
         }
     };
     SectionWalk walk(kHeadBytes);
-    TsPacket packet;
-    for (uint32_t pos : at) {
-        source.packet(pos, packet.data());
-        walk.feed(packet.data(), done);
-    }
+    WalkedPackets packets(source);
+    for (uint32_t pos : at)
+        walk.feed(packets.at(pos), done);
     walk.finish(done);
 }
 
@@ -256,11 +278,9 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source)
                                static_cast<uint16_t>(((s[i + 2] & 0x1F) << 8) | s[i + 3])});
     };
     SectionWalk walk(SIZE_MAX);
-    TsPacket packet;
-    for (uint32_t pos : source.positionsOfPid(0)) {
-        source.packet(pos, packet.data());
-        walk.feed(packet.data(), take);
-    }
+    WalkedPackets packets(source);
+    for (uint32_t pos : source.positionsOfPid(0))
+        walk.feed(packets.at(pos), take);
     walk.finish(take);
     std::vector<PatEntry> out;
     for (const auto& [n, entries] : bySection)
@@ -286,11 +306,9 @@ void markCrcErrors(TsSource& source)
                 failed[s.lastPacket / at.size()].push_back(at[s.lastPacket % at.size()]);
         };
         SectionWalk walk(kMaxSectionBytes);
-        TsPacket packet;
-        for (size_t j = 0; j < 2 * at.size(); ++j) {
-            source.packet(source.indexAt(at, j), packet.data());
-            walk.feed(packet.data(), done);
-        }
+        WalkedPackets packets(source);
+        for (size_t j = 0; j < 2 * at.size(); ++j)
+            walk.feed(packets.at(source.indexAt(at, j)), done);
         source.setCrcErrors(pid, std::move(failed[0]), std::move(failed[1]));
     }
 }
@@ -328,11 +346,48 @@ void PsiCaptureModel::applyDamage(int input, TsSource& src) const
     src.setScrambledPids(d.scrambled ? elementaryStreamPids(src) : std::set<uint16_t>{});
 }
 
+namespace {
+
+// The built-in streams that no model holds, at most one per input. The
+// store is never freed, so that a model that ends while the process ends
+// still finds it.
+struct IdleStreams {
+    std::mutex mutex;
+    std::map<int, std::unique_ptr<TsSource>> byInput;
+};
+
+IdleStreams& idleStreams()
+{
+    static auto* idle = new IdleStreams;
+    return *idle;
+}
+
+} // namespace
+
+PsiCaptureModel::~PsiCaptureModel()
+{
+    indexes_.clear();
+    IdleStreams& idle = idleStreams();
+    std::lock_guard<std::mutex> lock(idle.mutex);
+    for (int input : builtIn_)
+        idle.byInput.try_emplace(input, std::move(sources_[input]));
+}
+
+// A built-in stream another model left is taken as it is; the damage of
+// this model replaces that of the last.
 TsSource& PsiCaptureModel::sourceOf(int input) const
 {
     auto& src = sources_[input];
     if (!src) {
-        src = std::make_unique<TsGenerator>(input);
+        {
+            IdleStreams& idle = idleStreams();
+            std::lock_guard<std::mutex> lock(idle.mutex);
+            if (auto left = idle.byInput.extract(input))
+                src = std::move(left.mapped());
+        }
+        if (!src)
+            src = std::make_unique<TsGenerator>(input);
+        builtIn_.insert(input);
         applyDamage(input, *src);
     }
     return *src;

@@ -110,11 +110,16 @@ std::vector<PatEntry> patProgramsOf(const TsSource& source);
 // capture word first asks for them; file sources are indexed whole with the
 // model, so that the answer to a read never walks a long file. The PCR
 // packets of a source are known from its pass. Callers on several threads
-// take turns.
+// take turns. An input's built-in stream is the same in every model: a
+// model that ends leaves the ones it built to the next model of the
+// process, so that tools and tests that make many models build each once.
 class PsiCaptureModel : public StreamModel {
 public:
     // Inputs without a file source carry the built-in stream.
     PsiCaptureModel(std::map<int, std::unique_ptr<TsSource>> fileSources, std::set<int> ccDamageInputs);
+    ~PsiCaptureModel() override;
+    PsiCaptureModel(const PsiCaptureModel&) = delete;
+    PsiCaptureModel& operator=(const PsiCaptureModel&) = delete;
 
     void fillPsiCapture(int input, const std::array<uint32_t, kPsiSlots>& captureWords, uint64_t deviceTicks,
                         uint8_t* out) override;
@@ -139,6 +144,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::map<int, std::unique_ptr<TsSource>> sources_;
+    mutable std::set<int> builtIn_; // inputs of sources_ that carry the built-in stream
     mutable std::map<int, SectionIndex> indexes_;
 };
 

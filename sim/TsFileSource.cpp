@@ -103,6 +103,7 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     // of sync bytes, and a cut-off packet at the end is left out. Packets
     // move down over the skipped bytes, so the file is held once.
     size_t pos = 0, kept = 0;
+    uint64_t skipped = 0;
     bool synced = false;
     while (pos + kPacket <= bytes.size()) {
         if (bytes[pos] == kSyncByte && (synced || syncRunAt(bytes, pos))) {
@@ -114,10 +115,10 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
         } else {
             synced = false;
             ++pos;
-            ++skippedBytes_;
+            ++skipped;
         }
     }
-    skippedBytes_ += bytes.size() - pos;
+    skippedBytes_ = skipped + bytes.size() - pos;
     bytes.resize(kept);
     packets_ = std::move(bytes);
     if (packets_.empty()) {
@@ -126,41 +127,53 @@ bool TsFileSource::load(std::vector<uint8_t> bytes, std::string* error)
     }
     size_t count = packets_.size() / kPacket;
     std::vector<uint16_t> pids(count);
-    std::vector<bool> payload(count);
+    std::vector<uint8_t> payload(count);
     std::vector<uint8_t> cc(count);
     std::vector<uint8_t> flags(count);
+    std::vector<uint32_t> withPcr;
+    // Read through a local name: a checked build checks every access to a member on its own.
+    const uint8_t* const data = packets_.data();
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = &packets_[i * kPacket];
+        const uint8_t* p = data + i * kPacket;
         pids[i] = packetPid(p);
         payload[i] = packetHasPayload(p);
         cc[i] = packetCc(p);
         flags[i] = static_cast<uint8_t>(((p[1] & 0x80) ? kFlagTei : 0) | ((p[3] & 0xC0) ? kFlagScrambled : 0) |
-                                        ((p[1] & 0x20) ? kFlagPriority : 0) | (packetPcr(p) ? kFlagPcr : 0) |
-                                        (packetDiscontinuity(p) ? kFlagDiscontinuity : 0));
+                                        ((p[1] & 0x20) ? kFlagPriority : 0));
+        // Only a packet with an adaptation field can signal a discontinuity or carry a PCR.
+        if (!packetHasAdaptation(p))
+            continue;
+        if (packetDiscontinuity(p))
+            flags[i] |= kFlagDiscontinuity;
+        if (packetPcr(p)) {
+            flags[i] |= kFlagPcr;
+            withPcr.push_back(static_cast<uint32_t>(i));
+        }
     }
     // The pass lasts the span of the PCR clock its packets take; a file
     // without a usable PCR rate plays at the built-in stream's rate.
-    const uint64_t periods = passPeriodsFromPcr();
+    const uint64_t periods = passPeriodsFromPcr(withPcr);
     const uint64_t ticks = (periods * 200 + count * 27 / 2) / (count * 27);
     rateFromPcr_ = ticks != 0;
-    setPass(std::move(pids), payload, cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
+    setPass(std::move(pids), std::move(payload), cc, rateFromPcr_ ? ticks : TsGenerator::kPacketTicks);
     if (rateFromPcr_)
         setPassPeriods(periods);
     setPacketFlags(flags);
     return true;
 }
 
-uint64_t TsFileSource::passPeriodsFromPcr() const
+uint64_t TsFileSource::passPeriodsFromPcr(const std::vector<uint32_t>& withPcr) const
 {
     // The first PID that carries a PCR; its PCRs must advance steadily (less
     // than a second apart, a wrap of the 33-bit base allowed) to give a rate.
     std::optional<uint16_t> pcrPid;
     uint64_t firstIndex = 0, lastIndex = 0, prev = 0, span = 0;
     size_t count = packets_.size() / kPacket;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = &packets_[i * kPacket];
+    const uint8_t* const data = packets_.data();
+    for (uint32_t i : withPcr) {
+        const uint8_t* p = data + size_t{i} * kPacket;
         auto pcr = packetPcr(p);
-        if (!pcr || (pcrPid && packetPid(p) != *pcrPid))
+        if (pcrPid && packetPid(p) != *pcrPid)
             continue;
         if (!pcrPid) {
             pcrPid = packetPid(p);
@@ -181,6 +194,8 @@ uint64_t TsFileSource::passPeriodsFromPcr() const
     const uint64_t packets = lastIndex - firstIndex;
     return static_cast<uint64_t>((static_cast<unsigned __int128>(span) * count + packets / 2) / packets);
 }
+
+const uint8_t* TsFileSource::heldPass() const { return packets_.data(); }
 
 void TsFileSource::fillPacket(uint64_t, uint64_t pos, uint8_t cc, uint8_t* out) const
 {

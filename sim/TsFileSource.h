@@ -27,6 +27,8 @@ public:
     uint64_t skippedBytes() const { return skippedBytes_; }
     bool rateFromPcr() const { return rateFromPcr_; }
 
+    const uint8_t* heldPass() const override;
+
 protected:
     void fillPacket(uint64_t index, uint64_t pos, uint8_t cc, uint8_t* out) const override;
 
@@ -35,8 +37,9 @@ private:
     // Takes the file's bytes and keeps its packets in the same buffer.
     static std::unique_ptr<TsFileSource> fromBuffer(std::vector<uint8_t> bytes, std::string* error);
     bool load(std::vector<uint8_t> bytes, std::string* error);
-    // 27 MHz periods the pass lasts at its PCRs' rate; 0 without a usable rate.
-    uint64_t passPeriodsFromPcr() const;
+    // 27 MHz periods the pass lasts at its PCRs' rate; 0 without a usable
+    // rate. withPcr: the packets that carry a PCR, ascending.
+    uint64_t passPeriodsFromPcr(const std::vector<uint32_t>& withPcr) const;
 
     std::vector<uint8_t> packets_; // whole packets, 188 bytes each
     uint64_t skippedBytes_ = 0;

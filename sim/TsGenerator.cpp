@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <queue>
 #include <stdexcept>
 #include <tuple>
@@ -327,25 +329,70 @@ void TsGenerator::addEmitters()
         }
 }
 
+std::vector<uint64_t> TsGenerator::emitterTerms() const
+{
+    std::vector<uint64_t> terms;
+    for (const Emitter& e : emitters_) {
+        terms.push_back(uint64_t{static_cast<uint8_t>(e.kind)} << 48 | uint64_t{e.pid} << 32 | e.perPass);
+        terms.push_back(uint64_t{e.phase} << 32 | e.packets);
+        if (e.es)
+            terms.push_back(uint64_t{e.es->pesInterval} << 1 | (e.es->carriesPcr ? 1 : 0));
+    }
+    return terms;
+}
+
+// The schedule of a pass follows from its emitters alone, which are alike
+// on every input: it is made once in the process for each kind of emitters,
+// and the generators of the other inputs take a copy.
 void TsGenerator::schedule()
 {
-    std::vector<uint16_t> pids(kPassPackets, kNullPid);
-    slots_.assign(kPassPackets, {kNullEmitter, 0, 0});
-    scheduleTables(pids);
-    scheduleStreams(pids);
-    setPass(std::move(pids), std::vector<bool>(kPassPackets, true), {}, kPacketTicks);
-    std::vector<uint8_t> flags(kPassPackets, 0);
-    for (uint32_t pos = 0; pos < kPassPackets; ++pos) {
-        const Slot& slot = slots_[pos];
-        if (slot.emitter == kNullEmitter)
-            continue;
-        const EmitterKind kind = emitters_[slot.emitter].kind;
-        if (kind == EmitterKind::Es && (slot.packet & kPcr))
-            flags[pos] = kFlagPcr;
-        if (kind == EmitterKind::Mip)
-            flags[pos] = kFlagPriority; // the MIP goes out with transport_priority 1
+    struct Schedule {
+        std::vector<Slot> slots;
+        std::vector<uint16_t> pids;
+        std::vector<uint8_t> flags;
+        std::vector<std::vector<uint32_t>> starts; // of each emitter
+    };
+    static std::mutex mutex;
+    static auto* made = new std::map<std::vector<uint64_t>, Schedule>; // kept while the process runs
+    const std::vector<uint64_t> terms = emitterTerms();
+    Schedule s;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = made->find(terms); it != made->end())
+            s = it->second;
     }
-    setPacketFlags(flags);
+    if (s.slots.empty()) {
+        s.pids.assign(kPassPackets, kNullPid);
+        slots_.assign(kPassPackets, {kNullEmitter, 0, 0});
+        scheduleTables(s.pids);
+        scheduleStreams(s.pids);
+        // The loops over the pass go through local names: a checked build
+        // checks every access to a member of the generator on its own.
+        const std::vector<Slot>& slots = slots_;
+        const std::vector<Emitter>& emitters = emitters_;
+        s.flags.assign(kPassPackets, 0);
+        for (uint32_t pos = 0; pos < kPassPackets; ++pos) {
+            const Slot& slot = slots[pos];
+            if (slot.emitter == kNullEmitter)
+                continue;
+            const EmitterKind kind = emitters[slot.emitter].kind;
+            if (kind == EmitterKind::Es && (slot.packet & kPcr))
+                s.flags[pos] = kFlagPcr;
+            if (kind == EmitterKind::Mip)
+                s.flags[pos] = kFlagPriority; // the MIP goes out with transport_priority 1
+        }
+        s.slots = slots_;
+        for (const Emitter& e : emitters_)
+            s.starts.push_back(e.starts);
+        std::lock_guard<std::mutex> lock(mutex);
+        made->try_emplace(terms, s);
+    } else {
+        slots_ = std::move(s.slots);
+        for (size_t e = 0; e < emitters_.size(); ++e)
+            emitters_[e].starts = std::move(s.starts[e]);
+    }
+    setPass(std::move(s.pids), std::vector<uint8_t>(kPassPackets, 1), {}, kPacketTicks);
+    setPacketFlags(s.flags);
 }
 
 void TsGenerator::scheduleTables(std::vector<uint16_t>& pids)
@@ -363,21 +410,23 @@ void TsGenerator::scheduleTables(std::vector<uint16_t>& pids)
     }
     std::sort(due.begin(), due.end());
     std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending;
+    std::vector<Emitter>& emitters = emitters_;
+    std::vector<Slot>& slots = slots_;
     size_t next = 0;
     for (uint32_t pos = 0; pos < kPassPackets && (next < due.size() || !pending.empty()); ++pos) {
         for (; next < due.size() && std::get<0>(due[next]) <= pos; ++next) {
             auto [d, e, j, p] = due[next];
-            for (uint16_t k = 0; k < emitters_[e].packets; ++k)
+            for (uint16_t k = 0; k < emitters[e].packets; ++k)
                 pending.emplace(d, e, j, k);
         }
         if (pending.empty())
             continue;
         auto [d, e, j, k] = pending.top();
         pending.pop();
-        slots_[pos] = {e, k, j};
-        pids[pos] = emitters_[e].pid;
+        slots[pos] = {e, k, j};
+        pids[pos] = emitters[e].pid;
         if (k == 0)
-            emitters_[e].starts[j] = pos;
+            emitters[e].starts[j] = pos;
     }
     if (!pending.empty() || next < due.size())
         throw std::logic_error("generated tables do not fit their pass");
@@ -392,13 +441,18 @@ void TsGenerator::scheduleStreams(std::vector<uint16_t>& pids)
             streams.push_back(e);
     std::vector<uint32_t> sent(streams.size(), 0);
     std::vector<std::vector<uint32_t>> positions(streams.size());
+    std::vector<uint64_t> perPass;
+    for (uint16_t e : streams)
+        perPass.push_back(emitters_[e].perPass);
+    std::vector<Slot>& slots = slots_;
+    const std::vector<Emitter>& emitters = emitters_;
     for (uint32_t pos = 0; pos < kPassPackets; ++pos) {
-        if (slots_[pos].emitter != kNullEmitter)
+        if (slots[pos].emitter != kNullEmitter)
             continue;
         int64_t bestLag = 0;
         size_t best = streams.size();
         for (size_t i = 0; i < streams.size(); ++i) {
-            uint64_t due = (uint64_t{emitters_[streams[i]].perPass} * (pos + 1) + kPassPackets - 1) / kPassPackets;
+            uint64_t due = (perPass[i] * (pos + 1) + kPassPackets - 1) / kPassPackets;
             int64_t lag = static_cast<int64_t>(due) - sent[i];
             if (lag > bestLag) {
                 bestLag = lag;
@@ -409,8 +463,8 @@ void TsGenerator::scheduleStreams(std::vector<uint16_t>& pids)
             continue;
         ++sent[best];
         positions[best].push_back(pos);
-        slots_[pos].emitter = streams[best];
-        pids[pos] = emitters_[streams[best]].pid;
+        slots[pos].emitter = streams[best];
+        pids[pos] = emitters[streams[best]].pid;
     }
     for (size_t i = 0; i < streams.size(); ++i) {
         if (sent[i] != emitters_[streams[i]].perPass)
@@ -425,6 +479,7 @@ void TsGenerator::markPesAndPcr(uint16_t emitter, const std::vector<uint32_t>& p
     // the multiplex starts a PES packet (carries a PCR). The pass length is a
     // multiple of both intervals, so the pattern repeats from pass to pass.
     const GeneratedStream& s = *emitters_[emitter].es;
+    std::vector<Slot>& slots = slots_;
     const size_t n = positions.size();
     auto crosses = [&](size_t i, uint32_t interval) {
         uint64_t prev = i == 0 ? positions[n - 1] : positions[i - 1] + uint64_t{kPassPackets};
@@ -432,7 +487,7 @@ void TsGenerator::markPesAndPcr(uint16_t emitter, const std::vector<uint32_t>& p
     };
     std::vector<size_t> starts;
     for (size_t i = 0; i < n; ++i) {
-        Slot& slot = slots_[positions[i]];
+        Slot& slot = slots[positions[i]];
         slot.packet = 0;
         if (s.carriesPcr && crosses(i, kPcrInterval))
             slot.packet |= kPcr;
@@ -446,12 +501,12 @@ void TsGenerator::markPesAndPcr(uint16_t emitter, const std::vector<uint32_t>& p
         size_t first = starts[k], end = k + 1 < starts.size() ? starts[k + 1] : starts[0] + n;
         uint32_t bytes = 0;
         for (size_t i = first; i < end; ++i) {
-            Slot& slot = slots_[positions[i % n]];
+            Slot& slot = slots[positions[i % n]];
             if (i > first)
                 slot.packet = static_cast<uint16_t>(slot.packet | ((i - first) << 2));
             bytes += (slot.packet & kPcr) ? 176 : 184;
         }
-        slots_[positions[first]].emission = bytes - 6;
+        slots[positions[first]].emission = bytes - 6;
     }
 }
 

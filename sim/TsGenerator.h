@@ -95,6 +95,9 @@ private:
 
     void addTable(uint16_t pid, uint32_t perPass, uint32_t phase, std::function<std::vector<Bytes>(uint64_t)> sections);
     void addEmitters();
+    // What the schedule of the pass follows from: each emitter's kind, PID,
+    // rate, phase and packets, and an elementary stream's PES and PCR marks.
+    std::vector<uint64_t> emitterTerms() const;
     void schedule();
     void scheduleTables(std::vector<uint16_t>& pids);
     void scheduleStreams(std::vector<uint16_t>& pids);

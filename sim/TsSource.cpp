@@ -64,53 +64,97 @@ uint64_t TsSource::indexAt(std::span<const uint32_t> positions, uint64_t j) cons
 const std::vector<uint32_t>& TsSource::positionsOfPid(uint16_t pid) const
 {
     static const std::vector<uint32_t> kNone;
-    auto it = pidPass_.find(pid);
-    return it == pidPass_.end() ? kNone : it->second.positions;
+    const PidPass* pp = passOf(pid);
+    return pp ? pp->positions : kNone;
 }
 
 void TsSource::setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload,
                        const std::vector<uint8_t>& passCc, uint64_t packetTicks)
 {
+    setPass(std::move(pids), std::vector<uint8_t>(hasPayload.begin(), hasPayload.end()), passCc, packetTicks);
+}
+
+void TsSource::setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPayload, const std::vector<uint8_t>& passCc,
+                       uint64_t packetTicks)
+{
     if (pids.empty() || packetTicks == 0 || hasPayload.size() != pids.size() ||
         (!passCc.empty() && passCc.size() != pids.size()))
         throw std::invalid_argument("stream pass without packets or with mismatched tables");
+    uint16_t allBits = 0;
+    for (uint16_t pid : pids)
+        allBits |= pid;
+    if (allBits > kNullPid)
+        throw std::invalid_argument("stream pass with a PID above 13 bits");
     pids_ = std::move(pids);
     packetTicks_ = packetTicks;
     passPeriods_ = 0;
     pidPass_.clear();
-    payloadRank_.assign(pids_.size(), 0);
-    pidRank_.assign(pids_.size(), 0);
-    flags_.assign(pids_.size(), 0);
-    hasPayload_ = hasPayload;
-    passCc_.assign(pids_.size(), 0);
-    for (uint32_t pos = 0; pos < pids_.size(); ++pos) {
-        PidPass& pp = pidPass_[pids_[pos]];
-        pidRank_[pos] = static_cast<uint32_t>(pp.positions.size());
-        pp.positions.push_back(pos);
-        if (hasPayload[pos]) {
-            ++pp.payloadPackets;
-            pp.payloadPositions.push_back(pos);
-        }
-        payloadRank_[pos] = pp.payloadPackets;
+    passOfPid_.assign(kNullPid + 1, nullptr);
+    const auto n = static_cast<uint32_t>(pids_.size());
+    hasPayload_ = std::move(hasPayload);
+    flags_.assign(n, 0);
+    payloadRank_.resize(n);
+    pidRank_.resize(n);
+    passCc_.resize(n);
+    // The loops over the pass read and write through local names: a checked
+    // build checks every access to a member of the source on its own.
+    const uint16_t* const pidAt = pids_.data();
+    const uint8_t* const payloadAt = hasPayload_.data();
+    uint32_t* const payloadRankAt = payloadRank_.data();
+    uint32_t* const pidRankAt = pidRank_.data();
+    uint8_t* const passCcAt = passCc_.data();
+    std::vector<PidPass*>& passOfPid = passOfPid_;
+    // Each PID's lists are made at their length, counted first, and filled
+    // by rank, so that a long pass takes few steps a packet.
+    std::vector<uint32_t> packetsOf(kNullPid + 1, 0), payloadOf(kNullPid + 1, 0);
+    for (uint32_t pos = 0; pos < n; ++pos) {
+        ++packetsOf[pidAt[pos]];
+        payloadOf[pidAt[pos]] += payloadAt[pos];
+    }
+    for (uint16_t pid = 0; pid <= kNullPid; ++pid) {
+        if (packetsOf[pid] == 0)
+            continue;
+        PidPass& pp = pidPass_.emplace_hint(pidPass_.end(), pid, PidPass{})->second;
+        pp.positions.resize(packetsOf[pid]);
+        pp.payloadPositions.resize(payloadOf[pid]);
+        pp.payloadPackets = payloadOf[pid];
+        passOfPid[pid] = &pp;
+    }
+    packetsOf.assign(kNullPid + 1, 0);
+    payloadOf.assign(kNullPid + 1, 0);
+    const bool countFromZero = passCc.empty();
+    for (uint32_t pos = 0; pos < n; ++pos) {
+        const uint16_t pid = pidAt[pos];
+        PidPass& pp = *passOfPid[pid];
+        const uint32_t rank = packetsOf[pid]++;
+        pidRankAt[pos] = rank;
+        pp.positions[rank] = pos;
+        const uint32_t payloadRank = payloadOf[pid] += payloadAt[pos];
+        if (payloadAt[pos])
+            pp.payloadPositions[payloadRank - 1] = pos;
+        payloadRankAt[pos] = payloadRank;
         // Counting from 0, a packet without payload repeats the counter before it.
-        passCc_[pos] = passCc.empty() ? static_cast<uint8_t>((pp.payloadPackets + 15) & 0x0F) : passCc[pos] & 0x0F;
+        passCcAt[pos] = countFromZero ? static_cast<uint8_t>((payloadRank + 15) & 0x0F) : passCc[pos] & 0x0F;
     }
     for (auto& [pid, pp] : pidPass_) {
-        uint32_t first = pp.positions.front(), last = pp.positions.back();
-        unsigned expectedFirst = passCc_[last] + (hasPayload[first] ? 1u : 0u);
-        pp.ccStep = static_cast<uint8_t>((expectedFirst - passCc_[first]) & 0x0F);
-        const size_t n = pp.positions.size();
-        for (size_t i = 0; i < n; ++i) {
+        const uint32_t first = pp.positions.front(), last = pp.positions.back();
+        const unsigned expectedFirst = passCcAt[last] + payloadAt[first];
+        pp.ccStep = static_cast<uint8_t>((expectedFirst - passCcAt[first]) & 0x0F);
+        // Gaps to the next packet of the PID, the last round into the next pass.
+        const size_t count = pp.positions.size();
+        pp.gaps.resize(count);
+        for (size_t i = 0; i + 1 < count; ++i)
+            pp.gaps[i] = pp.positions[i + 1] - pp.positions[i];
+        pp.gaps[count - 1] = first + n - last;
+        pp.gapBlockMax.assign((count + kGapBlock - 1) / kGapBlock, 0);
+        for (size_t i = 0; i < count; ++i)
+            pp.gapBlockMax[i / kGapBlock] = std::max(pp.gapBlockMax[i / kGapBlock], pp.gaps[i]);
+        if (pid == kNullPid)
+            continue;
+        for (size_t i = 1; i < count; ++i) {
             const uint32_t pos = pp.positions[i];
-            const uint32_t next = i + 1 < n ? pp.positions[i + 1] : first + static_cast<uint32_t>(pids_.size());
-            pp.gaps.push_back(next - pos);
-            if (i % kGapBlock == 0)
-                pp.gapBlockMax.push_back(0);
-            pp.gapBlockMax.back() = std::max(pp.gapBlockMax.back(), next - pos);
-            if (i == 0 || pid == kNullPid)
-                continue;
-            const unsigned expected = passCc_[pp.positions[i - 1]] + (hasPayload[pos] ? 1u : 0u);
-            const auto step = static_cast<uint8_t>((passCc_[pos] - expected) & 0x0F);
+            const unsigned expected = passCcAt[pp.positions[i - 1]] + payloadAt[pos];
+            const auto step = static_cast<uint8_t>((passCcAt[pos] - expected) & 0x0F);
             if (step != 0) {
                 pp.irregularPositions.push_back(pos);
                 pp.irregularSteps.push_back(step);
@@ -131,8 +175,13 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
         pp.pcrPositions.clear();
         pp.discontinuityPositions.clear();
     }
+    const uint16_t* const pidAt = pids_.data();
+    const std::vector<PidPass*>& passOfPid = passOfPid_;
+    std::vector<uint32_t>& pcrPositions = pcrPositions_;
     for (uint32_t pos = 0; pos < flags.size(); ++pos) {
-        PidPass& pp = pidPass_[pids_[pos]];
+        if (flags[pos] == 0)
+            continue;
+        PidPass& pp = *passOfPid[pidAt[pos]];
         if (flags[pos] & kFlagTei)
             pp.teiPositions.push_back(pos);
         if (flags[pos] & kFlagDiscontinuity)
@@ -141,18 +190,18 @@ void TsSource::setPacketFlags(const std::vector<uint8_t>& flags)
             pp.scrambledPositions.push_back(pos);
         if (flags[pos] & kFlagPcr) {
             pp.pcrPositions.push_back(pos);
-            pcrPositions_.push_back(pos);
+            pcrPositions.push_back(pos);
         }
     }
 }
 
 void TsSource::setCrcErrors(uint16_t pid, std::vector<uint32_t> firstPass, std::vector<uint32_t> laterPasses)
 {
-    auto it = pidPass_.find(pid);
-    if (it == pidPass_.end())
+    PidPass* pp = passOf(pid);
+    if (!pp)
         return;
-    it->second.crcFirstPass = std::move(firstPass);
-    it->second.crcLaterPasses = std::move(laterPasses);
+    pp->crcFirstPass = std::move(firstPass);
+    pp->crcLaterPasses = std::move(laterPasses);
 }
 
 std::vector<uint16_t> TsSource::pids() const
@@ -167,7 +216,7 @@ uint8_t TsSource::ccAt(uint64_t index) const
 {
     const uint64_t pass = index / pids_.size();
     const uint64_t pos = index % pids_.size();
-    const PidPass& pp = pidPass_.at(pids_[pos]);
+    const PidPass& pp = *passOfPid_[pids_[pos]];
     uint64_t cc = passCc_[pos] + pass * pp.ccStep;
     if (ccDamage_)
         cc += (pass * pp.payloadPackets + payloadRank_[pos]) / kCcDamagePeriod;
@@ -194,10 +243,10 @@ bool TsSource::ccJumpAt(const PidPass& pp, uint64_t pass, uint64_t pos) const
 void TsSource::countErrors(uint16_t pid, uint64_t first, uint64_t end, uint64_t& ccErrors, uint64_t& teiPackets) const
 {
     ccErrors = teiPackets = 0;
-    auto it = pidPass_.find(pid);
-    if (it == pidPass_.end() || end <= first)
+    const PidPass* found = passOf(pid);
+    if (!found || end <= first)
         return;
-    const PidPass& pp = it->second;
+    const PidPass& pp = *found;
     const uint64_t pass = pids_.size();
     auto passesBefore = [pass](uint32_t pos, uint64_t k) { return k / pass + (pos < k % pass ? 1 : 0); };
     teiPackets = countAt(pp.teiPositions, end) - countAt(pp.teiPositions, first);
@@ -313,10 +362,10 @@ uint64_t TsSource::crcErrorsBefore(const PidPass& pp, uint64_t packets) const
 TsSource::PidTally TsSource::tallyPid(uint16_t pid, uint64_t first, uint64_t end) const
 {
     PidTally t;
-    auto it = pidPass_.find(pid);
-    if (it == pidPass_.end() || end <= first)
+    const PidPass* found = passOf(pid);
+    if (!found || end <= first)
         return t;
-    const PidPass& pp = it->second;
+    const PidPass& pp = *found;
     const uint64_t j1 = countAt(pp.positions, first), j2 = countAt(pp.positions, end);
     t.packets = j2 - j1;
     if (t.packets == 0)
@@ -342,7 +391,7 @@ void TsSource::packet(uint64_t index, uint8_t* out) const
     const uint64_t pass = index / pids_.size();
     const uint64_t pos = index % pids_.size();
     fillPacket(index, pos, ccAt(index), out);
-    if (teiDamageAt(pidPass_.at(pids_[pos]), pass, pos))
+    if (teiDamageAt(*passOfPid_[pids_[pos]], pass, pos))
         out[1] |= 0x80;
     if (scrambledPids_.count(pids_[pos]))
         out[3] = static_cast<uint8_t>((out[3] & 0x3F) | 0x80);

@@ -20,6 +20,10 @@ namespace sim {
 
 class TsSource {
 public:
+    TsSource() = default;
+    // The pass's per-PID table points into the source itself.
+    TsSource(const TsSource&) = delete;
+    TsSource& operator=(const TsSource&) = delete;
     virtual ~TsSource() = default;
 
     uint64_t passPackets() const { return pids_.size(); }
@@ -51,6 +55,10 @@ public:
     // Packet `index` of the stream with its continuity counter (and the
     // damage of the counters, when switched on).
     void packet(uint64_t index, uint8_t* out) const;
+    // The packets of the pass one after another as the source holds them,
+    // before their counters and damage are set; nullptr when the source
+    // makes its packets as they are asked for.
+    virtual const uint8_t* heldPass() const { return nullptr; }
 
     // Every eighth payload packet of each PID comes one counter late, as if
     // the packet before it had been lost: one continuity error each time.
@@ -104,6 +112,9 @@ protected:
     // Without counters (empty passCc) each PID counts from 0 in every pass.
     void setPass(std::vector<uint16_t> pids, const std::vector<bool>& hasPayload, const std::vector<uint8_t>& passCc,
                  uint64_t packetTicks);
+    // The same with 1 in hasPayload for a packet with payload.
+    void setPass(std::vector<uint16_t> pids, std::vector<uint8_t> hasPayload, const std::vector<uint8_t>& passCc,
+                 uint64_t packetTicks);
     // A pass that lasts this many 27 MHz periods (after setPass): its packets
     // arrive evenly spread over it on the PCR clock's timeline, and each pass
     // moves the PCRs on by exactly that much, so a looped file's PCRs keep
@@ -143,8 +154,12 @@ private:
     std::vector<uint32_t> payloadRank_; // payload packets of the PID up to and including this one
     std::vector<uint32_t> pidRank_;     // packets of the PID before this one in the pass
     std::vector<uint8_t> flags_;
-    std::vector<bool> hasPayload_;
+    std::vector<uint8_t> hasPayload_; // 1 for a packet with payload
     std::map<uint16_t, PidPass> pidPass_;
+    // The entry of pidPass_ of each PID 0..8191, found without a search for
+    // every packet of a long pass; null for a PID the pass does not carry.
+    std::vector<PidPass*> passOfPid_;
+    PidPass* passOf(uint16_t pid) const { return pid < passOfPid_.size() ? passOfPid_[pid] : nullptr; }
     std::vector<uint32_t> pcrPositions_;
     uint64_t packetTicks_ = 1;
     uint64_t passPeriods_ = 0; // 0: the pass lasts whole packet spacings

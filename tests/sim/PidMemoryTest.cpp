@@ -394,8 +394,9 @@ TEST_F(DeviceTest, AlarmCountersRunOnPast32Bits)
 }
 
 // A file with faults of its own: PID 0x100 repeats a counter once and
-// skips three twice, the second time signalled, as is a discontinuity where
-// its counter follows (twice more in unsound fields); 0x101 has packets without payload, 0x102 carries
+// skips three three times, once unsignalled, once signalled beside a PCR and
+// once in a packet that carries none, as is a discontinuity where its counter
+// follows (twice more in unsound fields); 0x101 has packets without payload, 0x102 carries
 // transport errors, scrambled and priority packets, and null packets.
 std::vector<uint8_t> faultyFile()
 {
@@ -414,7 +415,7 @@ std::vector<uint8_t> faultyFile()
             p[3] = static_cast<uint8_t>(p[3] | (pos % 26 == 5 ? 0x80 : 0));
             packets.push_back(p);
         } else {
-            if (pos == 400 || pos == 700 || pos == 950 || pos == 960)
+            if (pos == 400 || pos == 431 || pos == 700 || pos == 950 || pos == 960)
                 next100 += 3;
             const unsigned cc = pos == 202 ? next100 - 1 : next100++;
             std::optional<uint64_t> pcr;
@@ -423,6 +424,8 @@ std::vector<uint8_t> faultyFile()
             packets.push_back(makePacket(0x100, static_cast<uint8_t>(cc & 0x0F), pos != 960, pcr));
             if (pos == 700 || pos == 800)
                 packets.back()[5] |= 0x80;
+            if (pos == 431) // a field of its flags alone
+                packets.back()[3] |= 0x20, packets.back()[4] = 1, packets.back()[5] = 0x80;
             if (pos == 950 || pos == 960) // flagged, in a field one byte too long with payload or too short without
                 packets.back()[3] |= 0x20, packets.back()[4] = pos == 950 ? 183 : 182, packets.back()[5] = 0x80;
         }

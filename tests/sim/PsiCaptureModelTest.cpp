@@ -350,21 +350,38 @@ TEST(PsiCapture, FfmpegFileFillsThePatAndPmtSlots)
         EXPECT_EQ(filledRecords(c, slot), 0) << slot;
 }
 
+// The damage is the model's own: one model after another, each built-in
+// stream shows the damage of the model that reads it, not of one before.
 TEST(PsiCapture, DamagedCountersShowInTheCapturedPackets)
 {
-    auto model = makeTsStreamModel({}, {4}, nullptr);
     Words w = wordsWith({{0, 0x40000000}});
-    auto errors = [&](int input) {
-        Capture c = fill(*model, input, w, kNoon);
+    auto errors = [&](StreamModel& model, int input) {
+        Capture c = fill(model, input, w, kNoon);
         auto recs = inTimeOrder(c, 0);
         int n = 0;
         for (size_t i = 1; i < recs.size(); ++i)
             n += (recs[i][3] & 0x0F) != ((recs[i - 1][3] + 1) & 0x0F) ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(errors(3), 0);
-    EXPECT_GE(errors(4), 3);
-    EXPECT_LE(errors(4), 4);
+    struct Case {
+        const char* name;
+        std::vector<int> damaged;
+        int input;
+        int least, most;
+    };
+    const Case cases[] = {
+        {"damaged input", {4}, 4, 3, 4},
+        {"sound input beside it", {4}, 3, 0, 0},
+        {"the damaged input in the next model, sound", {}, 4, 0, 0},
+        {"the sound input in the next model, damaged", {3}, 3, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = makeTsStreamModel({}, c.damaged, nullptr);
+        const int n = errors(*model, c.input);
+        EXPECT_GE(n, c.least);
+        EXPECT_LE(n, c.most);
+    }
 }
 
 TEST(PsiCapture, FactoryRefusesBadInputsAndFiles)
