@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "analysis/PacketGrid.h"
 #include "analysis/TsSample.h"
@@ -579,7 +581,8 @@ void SampleCapturePage::LoadCollectedPacketsfromts1Click()
         rd_.setStatus("Cannot open   " + file, TFormRd::StatusSource::Failure);
         return;
     }
-    const std::string notTs = notTransportStreamReason(packets.bytes(0, packets.size()));
+    const std::string notTs = notTransportStreamReason(
+        std::span(std::as_const(packets).data(), static_cast<size_t>(packets.size())));
     if (!notTs.empty()) {
         rd_.setStatus("Not a Transport Stream:   " + file + "   (" + notTs + ")", TFormRd::StatusSource::Failure);
         return;
