@@ -41,29 +41,45 @@ bool sameBytes(const MemStream& m, const uint8_t* data, size_t size)
     return m.size() == static_cast<int64_t>(size) && (size == 0 || std::memcmp(m.data(), data, size) == 0);
 }
 
-// What the page shows of the sample and of its "File" entry.
+// The texts of the page's edits, labels and grid cells.
+std::vector<QString> textsOf(const SampleCapturePage& p)
+{
+    std::vector<QString> texts = {p.Edit13->text(), p.Edit15->text(), p.Edit16->text(), p.Label74->text(),
+                                  p.Label75->text()};
+    const ByteGridModel* cells = p.EGrid->cells();
+    for (int r = 0; r < cells->rowCount(); ++r)
+        for (int c = 0; c < cells->columnCount(); ++c)
+            texts.push_back(cells->text(r, c));
+    return texts;
+}
+
+// What the page shows of the sample and of its "File" entry. Taken afresh at
+// every input into storage kept from the last one (the sample is up to 8 MB).
 struct Shown {
     std::vector<uint8_t> sample, stamps;
     TCollectorEntry entry;
-    int item, scrollValue, scrollMax;
+    int item = 0, scrollValue = 0, scrollMax = 0;
     std::vector<QString> texts;
 
-    explicit Shown(const SampleCapturePage& p, const TKXnet& k)
-        : sample(k.TsSample.bytes(0, k.TsSample.size())), stamps(k.TsSampleTimes.bytes(0, k.TsSampleTimes.size())),
-          entry(k.CollectorTable[kFileEntry]), item(p.RGroup9ItemIndex()), scrollValue(p.ESScrollBar9->value()),
-          scrollMax(p.ESScrollBar9->maximum())
+    void take(const SampleCapturePage& p, const TKXnet& k)
     {
-        texts = {p.Edit13->text(), p.Edit15->text(), p.Edit16->text(), p.Label74->text(), p.Label75->text()};
-        const ByteGridModel* cells = p.EGrid->cells();
-        for (int r = 0; r < cells->rowCount(); ++r)
-            for (int c = 0; c < cells->columnCount(); ++c)
-                texts.push_back(cells->text(r, c));
+        sample.assign(k.TsSample.data(), k.TsSample.data() + k.TsSample.size());
+        stamps.assign(k.TsSampleTimes.data(), k.TsSampleTimes.data() + k.TsSampleTimes.size());
+        entry = k.CollectorTable[kFileEntry];
+        item = p.RGroup9ItemIndex();
+        scrollValue = p.ESScrollBar9->value();
+        scrollMax = p.ESScrollBar9->maximum();
+        texts = textsOf(p);
     }
-    bool operator==(const Shown& o) const
+    // Whether the page still shows what was taken.
+    bool same(const SampleCapturePage& p, const TKXnet& k) const
     {
-        return sample == o.sample && stamps == o.stamps && entry.Channel == o.entry.Channel &&
-               entry.SampleSize == o.entry.SampleSize && entry.Mode == o.entry.Mode && entry.PID == o.entry.PID &&
-               item == o.item && scrollValue == o.scrollValue && scrollMax == o.scrollMax && texts == o.texts;
+        const TCollectorEntry& e = k.CollectorTable[kFileEntry];
+        return sameBytes(k.TsSample, sample.data(), sample.size()) &&
+               sameBytes(k.TsSampleTimes, stamps.data(), stamps.size()) && entry.Channel == e.Channel &&
+               entry.SampleSize == e.SampleSize && entry.Mode == e.Mode && entry.PID == e.PID &&
+               item == p.RGroup9ItemIndex() && scrollValue == p.ESScrollBar9->value() &&
+               scrollMax == p.ESScrollBar9->maximum() && texts == textsOf(p);
     }
 };
 
@@ -87,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!writeFile(file, ts, tsBytes) || (withStamps && !writeFile(file + "t", data + 3, stampBytes)))
         return 0;
 
-    const Shown before(page, k);
+    static Shown before;
+    before.take(page, k);
     w.FormRd->setStatus("before");
     chosenFile().next = file;
     page.LoadCollectedPacketsfromts1Click();
@@ -95,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string taken = "Collected TS Packets from  " + file + "      File Size: " +
                               FormatThousands(static_cast<int64_t>(tsBytes)) + " Bytes";
     if (status != taken) {
-        check(status.find(file) != std::string::npos && Shown(page, k) == before);
+        check(status.find(file) != std::string::npos && before.same(page, k));
         deliverPosted(w);
         return 0;
     }
