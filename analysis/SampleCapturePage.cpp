@@ -15,6 +15,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
 
@@ -485,14 +486,25 @@ void SampleCapturePage::ShowTsSamplePackets(const MemStream& stream, int first, 
                        FormatTicksDateTime(when, static_cast<int64_t>(firstStamp & INT64_MAX));
     Label74->setText(dated ? QString::fromStdString("Tref: " + when) : QStringLiteral("Tref:"));
 
+    // The text of each byte value in this format, made at its first cell: a
+    // screen has some 4 000 byte cells of at most 256 texts.
+    std::array<QString, 256> byteTexts;
     for (int r = 1; r <= kRows; ++r) {
         const int64_t packet = static_cast<int64_t>(first) + position + r - 1;
         const std::vector<uint8_t> row = stream.bytes(packet * bytes, bytes);
         const bool shown = static_cast<int>(row.size()) == bytes;
         cells->setText(r, 0, shown ? QString(" %1").arg(position + r) : QString());
-        for (int c = kFirstByteColumn; c < last; ++c)
-            cells->setText(r, c, shown ? QString::fromStdString(byteText(row[static_cast<size_t>(c - 2)], format))
-                                       : QString());
+        for (int c = kFirstByteColumn; c < last; ++c) {
+            if (!shown) {
+                cells->setText(r, c, QString());
+                continue;
+            }
+            const uint8_t b = row[static_cast<size_t>(c - 2)];
+            QString& text = byteTexts[b];
+            if (text.isNull())
+                text = QString::fromStdString(byteText(b, format));
+            cells->setText(r, c, text);
+        }
         cells->setText(r, 1, "");
         cells->setText(r, last, "");
         if (shown)
