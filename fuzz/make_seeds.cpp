@@ -404,7 +404,7 @@ bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
 // their real sizes:
 // - ts_sample_load: the .tst length (3 bytes), the stamps of the longest
 //   sample the page shows, then input 1's stream a packet beyond the load's
-//   8 MB cut;
+//   8 MB cut; ts_sample_load_short: the same of a sample of 1024 packets;
 // - sim_ts_open: an 8 MB .ts of input 1's stream, as the program saves a loaded one;
 // - data_rate_view: Input_DR.dat of 4096 readings a second apart (256 blocks),
 //   and its first 150 readings;
@@ -419,16 +419,23 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
         ts.resize(bytes);
         return ts;
     };
-    const int64_t stampBytes = tssample::kMaxStampBytes;
-    Bytes sample = {static_cast<uint8_t>(stampBytes >> 16), static_cast<uint8_t>(stampBytes >> 8),
-                    static_cast<uint8_t>(stampBytes)};
-    for (int64_t i = 0; i < stampBytes / 8; ++i) {
-        uint64_t stamp = kDeviceClock + static_cast<uint64_t>(i) * sim::TsGenerator::kPacketTicks;
-        for (int b = 0; b < 8; ++b, stamp >>= 8)
-            sample.push_back(static_cast<uint8_t>(stamp));
-    }
-    const Bytes ts = stream(tssample::kMaxLoadBytes + tssample::kPacketSize);
-    sample.insert(sample.end(), ts.begin(), ts.end());
+    // The .tst length (3 bytes), the stamps of `stamped` packets, then tsBytes of the stream.
+    auto sampleFiles = [&stream](int64_t stamped, size_t tsBytes) {
+        const int64_t stampBytes = 8 * stamped;
+        Bytes files = {static_cast<uint8_t>(stampBytes >> 16), static_cast<uint8_t>(stampBytes >> 8),
+                       static_cast<uint8_t>(stampBytes)};
+        for (int64_t i = 0; i < stamped; ++i) {
+            uint64_t stamp = kDeviceClock + static_cast<uint64_t>(i) * sim::TsGenerator::kPacketTicks;
+            for (int b = 0; b < 8; ++b, stamp >>= 8)
+                files.push_back(static_cast<uint8_t>(stamp));
+        }
+        const Bytes ts = stream(tsBytes);
+        files.insert(files.end(), ts.begin(), ts.end());
+        return files;
+    };
+    const Bytes sample = sampleFiles(tssample::kMaxStampBytes / 8, tssample::kMaxLoadBytes + tssample::kPacketSize);
+    constexpr int64_t kOrdinarySample = 1024; // packets
+    const Bytes ordinarySample = sampleFiles(kOrdinarySample, kOrdinarySample * tssample::kPacketSize);
 
     Bytes history;
     for (int n = 0; n < 4096; ++n) {
@@ -448,7 +455,8 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
         f.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
         return static_cast<bool>(f);
     };
-    return write(out, "ts_sample_load", sample) && write(out, "sim_ts_open", stream(tssample::kMaxLoadBytes)) &&
+    return write(out, "ts_sample_load", sample) && write(out, "ts_sample_load_short", ordinarySample) &&
+           write(out, "sim_ts_open", stream(tssample::kMaxLoadBytes)) &&
            write(out, "data_rate_view", history) && write(out, "arrival_load", longer) &&
            writeAs("arrival_load", "whole", base) && writeAs("data_rate_view", "short", slice(history, 0, 150 * 1024));
 }
