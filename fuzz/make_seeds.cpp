@@ -474,11 +474,12 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
 //                     separator;
 //   ip_diag_file, pid_report_file  the reports the program saves of all 64
 //                     inputs and of all 8192 PIDs, with the operator's
-//                     comment below filling its harness's length.
+//                     comment below filling its harness's length;
+//   pid_report_file_short  the report of the same input carrying 128 PIDs, likewise.
 bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
 {
     // The lengths the two report harnesses declare.
-    constexpr size_t kIpDiagFileBytes = 96256, kPidReportFileBytes = 3600000;
+    constexpr size_t kIpDiagFileBytes = 96256, kPidReportFileBytes = 3600000, kShortPidReportFileBytes = 65536;
     installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 0, 0, 0}));
     // The list of the shipped program folder's kind: 60 multicast inputs, then the four ASI inputs.
     IpConnTable list{};
@@ -619,6 +620,12 @@ bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
     lines = pidmem::PidAnalyzerReport({pidHeads[0], pidEntries[0], pidHeads[1], pidEntries[1]}, in, counters,
                                       [](const std::string& text) { return 6 * static_cast<int>(text.size()); });
     ok &= saved(lines, kPidReportFileBytes, file) && write(out, "pid_report_file", file);
+    // The same input carrying only PIDs 0..127.
+    for (Bytes& entries : pidEntries)
+        std::fill(entries.begin() + 32 * 128, entries.end(), uint8_t{0});
+    lines = pidmem::PidAnalyzerReport({pidHeads[0], pidEntries[0], pidHeads[1], pidEntries[1]}, in, counters,
+                                      [](const std::string& text) { return 6 * static_cast<int>(text.size()); });
+    ok &= saved(lines, kShortPidReportFileBytes, file) && write(out, "pid_report_file_short", file);
     return ok;
 }
 
