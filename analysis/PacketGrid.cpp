@@ -80,7 +80,11 @@ std::string byteText(uint8_t b, uint32_t format)
         return text;
     }
     case Dec: return " " + std::to_string(b);
-    default: return "  " + HexDigits(b, 2);
+    default: {
+        // Thousands of cells a screen: the two digits without formatting.
+        constexpr char kHex[] = "0123456789ABCDEF";
+        return {' ', ' ', kHex[b >> 4], kHex[b & 0xF]};
+    }
     }
 }
 
