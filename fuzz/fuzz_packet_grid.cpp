@@ -56,17 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     // A byte's text depends on the byte and the format alone: every byte in
-    // every format, checked at the run's first input, stands for every cell
-    // text of any capture.
-    static const bool textsChecked = [&] {
-        for (const ByteForm form : kForms)
-            for (const View view : kViews)
-                for (int b = 0; b < 256; ++b)
-                    for (char c : byteText(static_cast<uint8_t>(b), formatWord(form, view)))
-                        if (static_cast<unsigned char>(c) < 0x20)
-                            __builtin_trap();
-        return true;
-    }();
-    (void)textsChecked;
+    // every format stands for every cell text of any capture.
+    for (const ByteForm form : kForms)
+        for (const View view : kViews)
+            for (int b = 0; b < 256; ++b)
+                for (char c : byteText(static_cast<uint8_t>(b), formatWord(form, view)))
+                    if (static_cast<unsigned char>(c) < 0x20)
+                        __builtin_trap();
     return 0;
 }
