@@ -1,6 +1,7 @@
 #include "PacketGrid.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "device/Routines.h"
 
@@ -52,6 +53,13 @@ StartPositions startPositions(std::span<const uint8_t> p)
     return at;
 }
 
+// The colour of a row's cells where no field of the packet is marked.
+uint32_t plainColour(Colouring mode, uint32_t entry)
+{
+    const bool rowColoured = mode == Colouring::Pid || mode == Colouring::Header || mode == Colouring::Table;
+    return rowColoured ? entry & kColourBits : kGridColour;
+}
+
 } // namespace
 
 std::string byteText(uint8_t b, uint32_t format)
@@ -72,7 +80,11 @@ std::string byteText(uint8_t b, uint32_t format)
         return text;
     }
     case Dec: return " " + std::to_string(b);
-    default: return "  " + HexDigits(b, 2);
+    default: {
+        // Thousands of cells a screen: the two digits without formatting.
+        constexpr char kHex[] = "0123456789ABCDEF";
+        return {' ', ' ', kHex[b >> 4], kHex[b & 0xF]};
+    }
     }
 }
 
@@ -119,27 +131,36 @@ RowMark markRow(std::span<const uint8_t> packet, uint32_t format, const RowRules
     return mark;
 }
 
+void cellColours(uint32_t format, uint32_t entry, std::span<const uint8_t> packet, std::span<uint32_t> cells)
+{
+    const Colouring mode = colouring(format);
+    const bool table = mode == Colouring::Table;
+    std::fill(cells.begin(), cells.end(), plainColour(mode, entry));
+    // Cells [from, to) of the packet's bytes take `colour`.
+    const auto mark = [cells](int from, int to, uint32_t colour) {
+        const int end = std::min({to, kBytesPerRow, static_cast<int>(cells.size())});
+        for (int at = std::max(from, 0); at < end; ++at)
+            cells[static_cast<size_t>(at)] = colour;
+    };
+    if (mode == Colouring::Header)
+        mark(0, 4, kHeaderColour);
+    if ((mode == Colouring::Section || table) && (entry & kUnitStart) != 0) {
+        const StartPositions p = startPositions(packet);
+        if (table)
+            mark(0, p.headerEnd, kSectionColour);
+        mark(p.payload, p.payload + 1, kSectionColour);
+        mark(p.section, p.section + 8, kSectionColour);
+    }
+}
+
 uint32_t cellColour(uint32_t format, int col, uint32_t entry, std::span<const uint8_t> packet)
 {
-    const int at = col - kFirstByteColumn; // byte of the packet in this cell
-    const uint32_t rowColour = entry & kColourBits;
-    const bool start = (entry & kUnitStart) != 0;
-    switch (colouring(format)) {
-    case Colouring::Pid: return rowColour;
-    case Colouring::Header: return at >= 0 && at < 4 ? kHeaderColour : rowColour;
-    case Colouring::Section:
-    case Colouring::Table: {
-        const bool table = colouring(format) == Colouring::Table;
-        if (start && at >= 0 && at < kBytesPerRow) {
-            const StartPositions p = startPositions(packet);
-            const bool headOrPointer = at == p.payload || (table && at >= 0 && at < p.headerEnd);
-            if (headOrPointer || (at >= p.section && at < p.section + 8))
-                return kSectionColour;
-        }
-        return table ? rowColour : kGridColour;
-    }
-    default: return kGridColour;
-    }
+    const int at = col - kFirstByteColumn;
+    if (at < 0)
+        return plainColour(colouring(format), entry);
+    std::vector<uint32_t> cells(static_cast<size_t>(at) + 1);
+    cellColours(format, entry, packet, cells);
+    return cells.back();
 }
 
 int selectedPmtNumber(const std::string& text, bool extended)

@@ -72,11 +72,15 @@ int pmtNumberOf(int pid, const std::array<uint32_t, 128>& captureWords);
 // four header bytes; a shorter one (no packet there) keeps the default colour.
 RowMark markRow(std::span<const uint8_t> packet, uint32_t format, const RowRules& rules);
 
-// Background of byte cell `col` (>= 2) of a row with `entry`, in the colouring
-// mode of the format. The section and table views mark the pointer field and
-// the eight section head bytes where this packet has them (behind any
-// adaptation field, at the pointer's offset); the table view also marks the
-// TS header and adaptation field.
+// Backgrounds of the byte cells of a row with `entry`, in the colouring mode
+// of the format: cells[i] for column kFirstByteColumn + i. The section and
+// table views mark the pointer field and the eight section head bytes where
+// this packet has them (behind any adaptation field, at the pointer's
+// offset); the table view also marks the TS header and adaptation field. The
+// packet's fields are found once for the whole row.
+void cellColours(uint32_t format, uint32_t entry, std::span<const uint8_t> packet, std::span<uint32_t> cells);
+
+// Background of the one byte cell `col` (>= 2) of such a row.
 uint32_t cellColour(uint32_t format, int col, uint32_t entry, std::span<const uint8_t> packet);
 
 // "Selected PMT": the first run of digits of the operator's text; below 1 or

@@ -15,6 +15,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <span>
+#include <utility>
 
 #include "analysis/PacketGrid.h"
 #include "analysis/TsSample.h"
@@ -483,14 +486,25 @@ void SampleCapturePage::ShowTsSamplePackets(const MemStream& stream, int first, 
                        FormatTicksDateTime(when, static_cast<int64_t>(firstStamp & INT64_MAX));
     Label74->setText(dated ? QString::fromStdString("Tref: " + when) : QStringLiteral("Tref:"));
 
+    // The text of each byte value in this format, made at its first cell: a
+    // screen has some 4 000 byte cells of at most 256 texts.
+    std::array<QString, 256> byteTexts;
     for (int r = 1; r <= kRows; ++r) {
         const int64_t packet = static_cast<int64_t>(first) + position + r - 1;
         const std::vector<uint8_t> row = stream.bytes(packet * bytes, bytes);
         const bool shown = static_cast<int>(row.size()) == bytes;
         cells->setText(r, 0, shown ? QString(" %1").arg(position + r) : QString());
-        for (int c = kFirstByteColumn; c < last; ++c)
-            cells->setText(r, c, shown ? QString::fromStdString(byteText(row[static_cast<size_t>(c - 2)], format))
-                                       : QString());
+        for (int c = kFirstByteColumn; c < last; ++c) {
+            if (!shown) {
+                cells->setText(r, c, QString());
+                continue;
+            }
+            const uint8_t b = row[static_cast<size_t>(c - 2)];
+            QString& text = byteTexts[b];
+            if (text.isNull())
+                text = QString::fromStdString(byteText(b, format));
+            cells->setText(r, c, text);
+        }
         cells->setText(r, 1, "");
         cells->setText(r, last, "");
         if (shown)
@@ -579,7 +593,8 @@ void SampleCapturePage::LoadCollectedPacketsfromts1Click()
         rd_.setStatus("Cannot open   " + file, TFormRd::StatusSource::Failure);
         return;
     }
-    const std::string notTs = notTransportStreamReason(packets.bytes(0, packets.size()));
+    const std::string notTs = notTransportStreamReason(
+        std::span(std::as_const(packets).data(), static_cast<size_t>(packets.size())));
     if (!notTs.empty()) {
         rd_.setStatus("Not a Transport Stream:   " + file + "   (" + notTs + ")", TFormRd::StatusSource::Failure);
         return;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "analysis/PacketGrid.h"
 #include "analysis/PsiCapture.h"
@@ -319,6 +320,7 @@ void TablePacketPage::ColourSlotRows(const MemStream& stream, int firstPacket, u
     ByteGridModel* cells = DGrid7->cells();
     const int selectionEnd = selectionFirst + selectionCount;
     SlotRowColours.fill(kGridColour);
+    std::vector<uint32_t> colours(static_cast<size_t>(bytes) + 1); // byte columns 2 .. bytes + 2
     for (int r = 1; r <= kRows; ++r) {
         const int64_t packet = static_cast<int64_t>(firstPacket) + r - 1;
         const std::vector<uint8_t> p =
@@ -329,8 +331,9 @@ void TablePacketPage::ColourSlotRows(const MemStream& stream, int firstPacket, u
             cells->setText(r, 1, QString::fromLatin1(mark.label.c_str()));
         if (mark.error)
             cells->setText(r, 1, "Error!");
+        cellColours(format, mark.entry, p, colours);
         for (int c = kFirstByteColumn; c < bytes + 3; ++c)
-            cells->setBackground(r, c, tColor(cellColour(format, c, mark.entry, p)));
+            cells->setBackground(r, c, tColor(colours[static_cast<size_t>(c - kFirstByteColumn)]));
     }
 }
 

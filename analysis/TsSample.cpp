@@ -105,14 +105,16 @@ Loaded loadTsFile(const std::string& file, MemStream& sample, int64_t limit)
     if (in.open(file) != FileRead::Read)
         return l;
     const int64_t taken = std::clamp<int64_t>(in.size(), 0, limit);
-    std::vector<uint8_t> bytes(static_cast<size_t>(taken));
-    if (!in.readAt(0, bytes.data(), bytes.size()))
+    // Read straight into the sample's storage (up to 8 MB); a read that
+    // fails midway leaves the sample empty.
+    sample.setSize(taken);
+    if (!in.readAt(0, sample.data(), static_cast<size_t>(taken))) {
+        sample.setSize(0);
         return l;
+    }
+    sample.seek(taken);
     l.fileSize = in.size();
     l.taken = taken;
-    sample.setSize(l.taken);
-    sample.zeroFill();
-    sample.write(bytes);
     l.ok = true;
     return l;
 }

@@ -75,7 +75,8 @@ EditTexts editTexts(const TCollectorEntry& e, bool fromFile);
 std::string sampleFile(const std::string& programDir, int e);
 
 // A TS file read into a sample: its whole size, and the bytes taken (at most
-// limit, from its start). Only a regular file is read; otherwise sample is unchanged.
+// limit, from its start). Only a regular file is read; otherwise sample is
+// unchanged. A regular file that cannot be read to the end leaves it empty.
 struct Loaded {
     bool ok = false;
     int64_t fileSize = 0;

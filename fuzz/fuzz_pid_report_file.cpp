@@ -1,45 +1,10 @@
-// "Load PID Analyzer Report from ... (*.txt)" as the operator picks it on the
-// PID Analyzer page, any bytes as the chosen file. A report is shown in the
-// memo, no longer than the file, and named in the status line; any other
-// file changes nothing shown but the status line, which names it.
-// The report the program saves of an input carrying all 8192 PIDs (about
-// 3.4 MB) with the operator's comment below it.
+// "Load PID Analyzer Report from ... (*.txt)" (see PidReportFile.h) with the
+// report the program saves of an input carrying all 8192 PIDs (about 3.4 MB)
+// with the operator's comment below it.
 // max_len: 3600000
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "MainWindow.h"
-#include "measure/PidPage.h"
+#include "PidReportFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    HarnessWindow& h = harnessWindow();
-    static const bool onPage = (h.w.selectPage(5), true);
-    (void)onPage;
-    QPlainTextEdit* memo = h.w.TabSheet6->Memo5;
-    const std::string file = h.folder + "/pid_report.txt";
-    if (!writeFile(file, data, size))
-        return 0;
-    const QString shown = "shown before";
-    memo->setPlainText(shown);
-
-    h.dialogs.file = file;
-    pickMenuEntry(h.w, "Load PID Analyzer Report from ... (*.txt)");
-    h.dialogs.file.clear();
-
-    const std::string status = statusLine(h.rd);
-    if (status.find(file) == std::string::npos)
-        __builtin_trap();
-    if (status == "Data Source: " + file) {
-        if (memo->document()->characterCount() > static_cast<int>(size) + 1 ||
-            !memo->document()->firstBlock().text().contains(
-                "Transport Stream Packet Identifier - PID Analyzer Report"))
-            __builtin_trap();
-    } else if (memo->toPlainText() != shown) {
-        __builtin_trap();
-    }
-    return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return pidReportFileInput(data, size); }

@@ -405,7 +405,7 @@ bool write(const fs::path& dir, const std::string& harness, const Bytes& seed)
 // their real sizes:
 // - ts_sample_load: the .tst length (3 bytes), the stamps of the longest
 //   sample the page shows, then input 1's stream a packet beyond the load's
-//   8 MB cut;
+//   8 MB cut; ts_sample_load_short: the same of a sample of 1024 packets;
 // - sim_ts_open: a tenth of a second of input 1's stream (400 packets);
 // - sim_ts_open_full: the description of an 8 MB .ts of input 1's stream, as
 //   the program saves a loaded one, in 64 KB;
@@ -422,16 +422,23 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
         ts.resize(bytes);
         return ts;
     };
-    const int64_t stampBytes = tssample::kMaxStampBytes;
-    Bytes sample = {static_cast<uint8_t>(stampBytes >> 16), static_cast<uint8_t>(stampBytes >> 8),
-                    static_cast<uint8_t>(stampBytes)};
-    for (int64_t i = 0; i < stampBytes / 8; ++i) {
-        uint64_t stamp = kDeviceClock + static_cast<uint64_t>(i) * sim::TsGenerator::kPacketTicks;
-        for (int b = 0; b < 8; ++b, stamp >>= 8)
-            sample.push_back(static_cast<uint8_t>(stamp));
-    }
-    const Bytes ts = stream(tssample::kMaxLoadBytes + tssample::kPacketSize);
-    sample.insert(sample.end(), ts.begin(), ts.end());
+    // The .tst length (3 bytes), the stamps of `stamped` packets, then tsBytes of the stream.
+    auto sampleFiles = [&stream](int64_t stamped, size_t tsBytes) {
+        const int64_t stampBytes = 8 * stamped;
+        Bytes files = {static_cast<uint8_t>(stampBytes >> 16), static_cast<uint8_t>(stampBytes >> 8),
+                       static_cast<uint8_t>(stampBytes)};
+        for (int64_t i = 0; i < stamped; ++i) {
+            uint64_t stamp = kDeviceClock + static_cast<uint64_t>(i) * sim::TsGenerator::kPacketTicks;
+            for (int b = 0; b < 8; ++b, stamp >>= 8)
+                files.push_back(static_cast<uint8_t>(stamp));
+        }
+        const Bytes ts = stream(tsBytes);
+        files.insert(files.end(), ts.begin(), ts.end());
+        return files;
+    };
+    const Bytes sample = sampleFiles(tssample::kMaxStampBytes / 8, tssample::kMaxLoadBytes + tssample::kPacketSize);
+    constexpr int64_t kOrdinarySample = 1024; // packets
+    const Bytes ordinarySample = sampleFiles(kOrdinarySample, kOrdinarySample * tssample::kPacketSize);
 
     Bytes history;
     for (int n = 0; n < 4096; ++n) {
@@ -451,7 +458,8 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
         f.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
         return static_cast<bool>(f);
     };
-    return write(out, "ts_sample_load", sample) && write(out, "sim_ts_open", stream(400 * sim::kTsPacketSize)) &&
+    return write(out, "ts_sample_load", sample) && write(out, "ts_sample_load_short", ordinarySample) &&
+           write(out, "sim_ts_open", stream(400 * sim::kTsPacketSize)) &&
            write(out, "sim_ts_open_full", filedesc::wholeStreamDescription(stream(filedesc::kMaxFileBytes), 65536)) &&
            write(out, "data_rate_view", history) && write(out, "arrival_load", longer) &&
            writeAs("arrival_load", "whole", base) && writeAs("data_rate_view", "short", slice(history, 0, 150 * 1024));
@@ -470,11 +478,12 @@ bool makeSizeSeeds(const fs::path& out, ShippedDevice& dev)
 //                     separator;
 //   ip_diag_file, pid_report_file  the reports the program saves of all 64
 //                     inputs and of all 8192 PIDs, with the operator's
-//                     comment below filling its harness's length.
+//                     comment below filling its harness's length;
+//   pid_report_file_short  the report of the same input carrying 128 PIDs, likewise.
 bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
 {
     // The lengths the two report harnesses declare.
-    constexpr size_t kIpDiagFileBytes = 96256, kPidReportFileBytes = 3600000;
+    constexpr size_t kIpDiagFileBytes = 96256, kPidReportFileBytes = 3600000, kShortPidReportFileBytes = 65536;
     installClock(std::make_shared<FixedClock>(DateParts{2026, 12, 9, 10, 0, 0, 0}));
     // The list of the shipped program folder's kind: 60 multicast inputs, then the four ASI inputs.
     IpConnTable list{};
@@ -615,6 +624,12 @@ bool makeFileEntrySeeds(ShippedDevice& dev, const fs::path& out)
     lines = pidmem::PidAnalyzerReport({pidHeads[0], pidEntries[0], pidHeads[1], pidEntries[1]}, in, counters,
                                       [](const std::string& text) { return 6 * static_cast<int>(text.size()); });
     ok &= saved(lines, kPidReportFileBytes, file) && write(out, "pid_report_file", file);
+    // The same input carrying only PIDs 0..127.
+    for (Bytes& entries : pidEntries)
+        std::fill(entries.begin() + 32 * 128, entries.end(), uint8_t{0});
+    lines = pidmem::PidAnalyzerReport({pidHeads[0], pidEntries[0], pidHeads[1], pidEntries[1]}, in, counters,
+                                      [](const std::string& text) { return 6 * static_cast<int>(text.size()); });
+    ok &= saved(lines, kShortPidReportFileBytes, file) && write(out, "pid_report_file_short", file);
     return ok;
 }
 

@@ -7,13 +7,31 @@
 
 #include "FileBytes.h"
 
+ZeroedBytes::ZeroedBytes(size_t size, size_t capacity)
+{
+    capacity = std::max(size, capacity);
+    if (capacity == 0)
+        return;
+    bytes_ = static_cast<uint8_t*>(std::calloc(capacity, 1));
+    if (!bytes_)
+        throw std::bad_alloc();
+    size_ = size;
+    capacity_ = capacity;
+}
+
+ZeroedBytes::ZeroedBytes(const ZeroedBytes& other) : ZeroedBytes(other.size_, other.size_)
+{
+    if (size_ > 0)
+        std::memcpy(bytes_, other.bytes_, size_);
+}
+
 void MemStream::setSize(int64_t n)
 {
     n = std::max<int64_t>(n, 0);
     if (n > size_ && size_ < dirty_) {
         // Bytes left behind by an earlier shrink come back as zeros.
         const int64_t end = std::min(n, dirty_);
-        std::fill(buf_.begin() + size_, buf_.begin() + end, uint8_t{0});
+        std::fill(buf_.data() + size_, buf_.data() + end, uint8_t{0});
         if (end == dirty_)
             dirty_ = size_;
     }
@@ -21,7 +39,7 @@ void MemStream::setSize(int64_t n)
     if (want > old && want <= buf_.capacity()) {
         // Storage kept from before may hold old bytes.
         buf_.resize(want);
-        std::fill(buf_.begin() + static_cast<std::ptrdiff_t>(old), buf_.end(), uint8_t{0});
+        std::fill(buf_.data() + old, buf_.data() + want, uint8_t{0});
     } else if (want > old) {
         // New storage comes zeroed; twice the room keeps a stream written bit by bit from copying often.
         Storage grown = zeroedStorage(want, std::max(want, 2 * old), buf_.data(), old);
@@ -32,9 +50,7 @@ void MemStream::setSize(int64_t n)
 
 MemStream::Storage MemStream::zeroedStorage(size_t size, size_t capacity, const uint8_t* from, size_t kept)
 {
-    Storage s;
-    s.reserve(capacity);
-    s.resize(size);
+    Storage s(size, capacity);
     if (kept > 0)
         std::memcpy(s.data(), from, kept);
     return s;
@@ -84,7 +100,7 @@ int64_t MemStream::copyFrom(MemStream& src, int64_t count)
         return 0;
     int64_t n = std::min(count, src.size() - src.pos_);
     if (&src == this) {
-        std::vector<uint8_t> tmp(src.buf_.begin() + src.pos_, src.buf_.begin() + src.pos_ + n);
+        std::vector<uint8_t> tmp(src.buf_.data() + src.pos_, src.buf_.data() + src.pos_ + n);
         src.pos_ += n;
         write(tmp.data(), n);
     } else {
@@ -96,7 +112,7 @@ int64_t MemStream::copyFrom(MemStream& src, int64_t count)
 
 void MemStream::zeroFill()
 {
-    std::fill(buf_.begin(), buf_.begin() + dirty_, uint8_t{0});
+    std::fill(buf_.data(), buf_.data() + dirty_, uint8_t{0});
     dirty_ = 0;
     pos_ = 0;
 }
@@ -146,7 +162,7 @@ std::vector<uint8_t> MemStream::bytes(int64_t pos, int64_t n) const
     if (pos < 0 || n <= 0 || pos >= size())
         return {};
     int64_t count = std::min(n, size() - pos);
-    return {buf_.begin() + pos, buf_.begin() + pos + count};
+    return {buf_.data() + pos, buf_.data() + pos + count};
 }
 
 bool MemStream::saveToFile(const std::string& path) const

@@ -11,26 +11,43 @@
 #include "platform/FileBytes.h"
 
 // Storage taken zero-filled from the system (calloc): a large preset stream
-// costs no clearing and no memory until its bytes are used. Growing a vector
-// of it leaves the new elements as they came, so only storage that may hold
-// old bytes needs clearing (see MemStream::setSize).
-template <class T> struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <class U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-    T* allocate(size_t n)
+// costs no clearing and no memory until its bytes are used. Growing it within
+// its room leaves the new bytes as they were, so only storage that may hold
+// old bytes needs clearing (see MemStream::setSize). Plain bytes: nothing is
+// done byte by byte when it is made, grown or freed.
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    // Room for capacity bytes (at least size), all zero, of which size are in use.
+    ZeroedBytes(size_t size, size_t capacity);
+    ZeroedBytes(const ZeroedBytes& other);
+    ZeroedBytes(ZeroedBytes&& other) noexcept { swap(other); }
+    ZeroedBytes& operator=(ZeroedBytes other) noexcept
     {
-        if (void* p = std::calloc(n, sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
+        swap(other);
+        return *this;
     }
-    void deallocate(T* p, size_t) noexcept { std::free(p); }
-    template <class U> void construct(U*) noexcept {}
-    template <class U, class... A> void construct(U* p, A&&... a)
+    ~ZeroedBytes() { std::free(bytes_); }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    uint8_t* data() { return bytes_; }
+    const uint8_t* data() const { return bytes_; }
+    uint8_t operator[](size_t i) const { return bytes_[i]; }
+    // Within the room; the bytes keep what they hold.
+    void resize(size_t n) { size_ = std::min(n, capacity_); }
+    void clear() { size_ = 0; }
+    void swap(ZeroedBytes& other) noexcept
     {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        std::swap(bytes_, other.bytes_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
     }
-    template <class U> bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+
+private:
+    uint8_t* bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // A growable in-memory byte stream with a Size and a Position. Reads never
@@ -95,7 +112,7 @@ public:
 private:
     template <int N> uint64_t beAt(int64_t pos) const;
 
-    using Storage = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+    using Storage = ZeroedBytes;
     // New storage of size bytes (room for capacity) with the first kept bytes of from.
     static Storage zeroedStorage(size_t size, size_t capacity, const uint8_t* from, size_t kept);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 void appendUtf8(std::string& out, uint32_t cp)
 {
@@ -92,9 +93,29 @@ std::string utf8ToLatin1(const std::string& utf8)
     return out;
 }
 
+namespace {
+
+// The end of the run of ASCII bytes (below 0x80) from i on, looked at eight
+// bytes at a time: a report is megabytes of mostly ASCII.
+size_t asciiRunEnd(const std::string& bytes, size_t i)
+{
+    while (i + 8 <= bytes.size()) {
+        uint64_t eight;
+        std::memcpy(&eight, bytes.data() + i, 8);
+        if (eight & 0x8080808080808080u)
+            break;
+        i += 8;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+} // namespace
+
 bool isValidUtf8(const std::string& bytes)
 {
-    for (size_t i = 0; i < bytes.size();) {
+    for (size_t i = asciiRunEnd(bytes, 0); i < bytes.size(); i = asciiRunEnd(bytes, i)) {
         uint32_t cp;
         size_t len = decodeUtf8(bytes, i, cp);
         if (len == 0)
@@ -109,9 +130,16 @@ uint32_t windows1252Char(uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kC
 std::string windows1252ToUtf8(const std::string& bytes)
 {
     std::string out;
-    for (unsigned char c : bytes) {
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t ascii = asciiRunEnd(bytes, i);
+        out.append(bytes, i, ascii - i);
+        if (ascii == bytes.size())
+            break;
+        const auto c = static_cast<unsigned char>(bytes[ascii]);
         const uint32_t cp = windows1252Char(c);
         appendUtf8(out, cp ? cp : c);
+        i = ascii + 1;
     }
     return out;
 }

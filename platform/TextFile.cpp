@@ -26,7 +26,7 @@ ReportRead readTextReport(const std::string& path, uint64_t maxBytes, const std:
     case FileRead::Failed:
         return ReportRead::CannotOpen;
     }
-    std::string report = reportTextToUtf8(std::string(bytes.begin(), bytes.end()));
+    std::string report = reportTextToUtf8(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const std::string_view bom = "\xEF\xBB\xBF";
     const size_t start = report.find_first_not_of(" \t", report.starts_with(bom) ? bom.size() : 0);
     if (start == std::string::npos || report.compare(start, title.size(), title) != 0)

@@ -202,19 +202,43 @@ void ByteGrid::placeFrozen()
 
 int ByteGrid::textWidth(int row, int col)
 {
+    forgetWidthsOfOtherFont();
+    return measuredWidth(row, col);
+}
+
+void ByteGrid::forgetWidthsOfOtherFont()
+{
+    if (font() != measuredFont_) {
+        textWidths_.clear();
+        cellTexts_.clear();
+        cellWidths_.clear();
+        measuredFont_ = font();
+    }
+}
+
+int ByteGrid::measuredWidth(int row, int col)
+{
     const QString text = model_->text(row, col);
     if (text.isEmpty())
         return 0;
-    if (font() != measuredFont_ || textWidths_.size() > 8192) {
-        textWidths_.clear();
-        measuredFont_ = font();
+    // A cell mostly shows the text it showed before: its width is kept with
+    // it, which spares looking the text up among all widths.
+    const size_t cell = static_cast<size_t>(row) * static_cast<size_t>(model_->columnCount()) + static_cast<size_t>(col);
+    if (cellTexts_.size() <= cell) {
+        cellTexts_.resize(cell + 1);
+        cellWidths_.resize(cell + 1);
     }
+    if (cellTexts_[cell] == text)
+        return cellWidths_[cell];
+    if (textWidths_.size() > 8192)
+        textWidths_.clear();
     const auto known = textWidths_.constFind(text);
-    if (known != textWidths_.constEnd())
-        return *known;
     // What the cell needs: the text with the margins the view paints it in, and the grid line.
-    const int width = sizeHintForIndex(model_->index(row, col)).width() + (showGrid() ? 1 : 0);
-    textWidths_.insert(text, width);
+    const int width = known != textWidths_.constEnd()
+                          ? *known
+                          : *textWidths_.insert(text, sizeHintForIndex(model_->index(row, col)).width() + (showGrid() ? 1 : 0));
+    cellTexts_[cell] = text;
+    cellWidths_[cell] = width;
     return width;
 }
 
@@ -224,9 +248,11 @@ void ByteGrid::fitColumnsToTexts()
     if (static_cast<int>(leastWidths_.size()) != cols)
         return;
     std::vector<int> widths = leastWidths_;
+    // Thousands of cells: the font is looked at once for all of them.
+    forgetWidthsOfOtherFont();
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < model_->rowCount(); ++r)
-            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], textWidth(r, c));
+            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], measuredWidth(r, c));
     if (sharedFirst_ < sharedEnd_ && sharedEnd_ <= cols) {
         const auto first = widths.begin() + sharedFirst_, end = widths.begin() + sharedEnd_;
         std::fill(first, end, *std::max_element(first, end));

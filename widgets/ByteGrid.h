@@ -76,6 +76,10 @@ private:
     int widthOf(int col) const; // fixed or not
     int fixedWidth() const;
     int textWidth(int row, int col);
+    // The widths measured in another font are forgotten.
+    void forgetWidthsOfOtherFont();
+    // textWidth in the font the widths were measured in.
+    int measuredWidth(int row, int col);
     void fitColumnsToTexts();
     ByteGridModel* model_;
     QTableView* frozen_; // the fixed columns, laid over the side header that keeps their room
@@ -83,5 +87,7 @@ private:
     std::vector<int> leastWidths_;        // per column; empty: widths only as set
     int sharedFirst_ = 0, sharedEnd_ = 0; // the columns that share one width
     QHash<QString, int> textWidths_;      // measured once per text in measuredFont_
+    std::vector<QString> cellTexts_;      // per cell (row by row): the text last measured there
+    std::vector<int> cellWidths_;         // and its width
     QFont measuredFont_;
 };

@@ -64,6 +64,8 @@ TEST(PacketGrid, CellColoursFollowTheViewAndWhereThePacketHasItsFields)
         {"mid table: previous section's tail", &mid, TableView, 14, kSdtColour},
         {"error pid view", &err, PidView, 40, kErrorColour},
         {"error table: no start", &err, TableView, 2, kErrorColour},
+        {"af table: last byte", &af, TableView, 189, kPmt2Colour},
+        {"mid section: right of the packet", &mid, SectionView, 190, kGridColour},
     };
     for (const Case& c : cases) {
         const uint32_t format = formatWord(Hexa, c.view);

@@ -74,7 +74,7 @@ namespace {
 
 // One step on a stream and on a plain byte vector that models it.
 struct StreamStep {
-    enum Kind { SetSize, WriteAt, PokeData, ZeroFill, Clear, CopySelf } kind;
+    enum Kind { SetSize, WriteAt, PokeData, ZeroFill, Clear, CopySelf, CopyStream } kind;
     int64_t a = 0;
     int64_t b = 0;
 };
@@ -117,6 +117,13 @@ void applyStep(const StreamStep& st, MemStream& s, std::vector<uint8_t>& model)
         std::copy(src.begin(), src.end(), model.begin() + st.a + st.b);
         break;
     }
+    case StreamStep::CopyStream: {
+        // The steps go on with a copy; the stream copied from is gone.
+        MemStream copy(s);
+        s.clear();
+        s = copy;
+        break;
+    }
     }
 }
 
@@ -143,6 +150,10 @@ TEST(MemStream, ClearingCostsOnlyWhatWasWrittenAndEveryByteStaysRight)
          {{S::WriteAt, 0, 64}, {S::Clear}, {S::SetSize, 32}, {S::WriteAt, 100, 4}}, 104},
         {"copy within the stream", {{S::WriteAt, 0, 16}, {S::CopySelf, 4, 8}, {S::SetSize, 8}, {S::SetSize, 30}},
          8},
+        {"copy of a shrunk stream, grown", {{S::WriteAt, 0, 50}, {S::SetSize, 20}, {S::CopyStream}, {S::SetSize, 60}},
+         20},
+        {"copy of a preset stream, written behind",
+         {{S::SetSize, 4096}, {S::WriteAt, 4090, 6}, {S::CopyStream}, {S::WriteAt, 4100, 100}}, 4200},
         {"section image cycle",
          {{S::SetSize, 271360}, {S::ZeroFill}, {S::WriteAt, 8192, 200}, {S::SetSize, 10240},
           {S::SetSize, 271360}, {S::ZeroFill}, {S::WriteAt, 6144, 4}},
@@ -204,6 +215,10 @@ TEST(Text, Latin1AndReportTexts)
     EXPECT_EQ(reportTextToUtf8("\x80 \xE9"), "\xE2\x82\xAC \xC3\xA9"); // written on Windows: Windows-1252
     EXPECT_FALSE(isValidUtf8("\xC0\x80"));                           // overlong
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));                           // cut short
+    // Behind runs of ASCII longer than eight bytes, and ending one.
+    EXPECT_EQ(reportTextToUtf8(" PID Analyzer\x96Report\x80"), " PID Analyzer\xE2\x80\x93Report\xE2\x82\xAC");
+    EXPECT_FALSE(isValidUtf8(" Time Gate 100 ms \xC0\x80"));
+    EXPECT_TRUE(isValidUtf8(" Comment: caf\xC3\xA9 checked on site"));
 }
 
 TEST(Text, BlanksForWidthAreTheFewestThatReachIt)

@@ -1,13 +1,17 @@
 // The sample capture page as the operator uses it: the values typed into the
-// edits are taken on Enter and shown back, and the scroll bar reaches the last
-// packet of the sample or of its file, whichever is longer.
+// edits are taken on Enter and shown back, the scroll bar reaches the last
+// packet of the sample or of its file, whichever is longer, and the grid shows
+// the bytes in the form chosen last.
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTest>
 #include <filesystem>
+#include <string>
 
 #include "WindowFixture.h"
 #include "analysis/SampleCapturePage.h"
+#include "widgets/ByteGrid.h"
 
 TEST_F(WindowTest, SampleEditsTakeTheTypedValuesAndTheScrollBarReachesTheLastPacket)
 {
@@ -40,5 +44,39 @@ TEST_F(WindowTest, SampleEditsTakeTheTypedValuesAndTheScrollBarReachesTheLastPac
         EXPECT_EQ(page->Edit13->text().toStdString(), c.sizeShown);
         EXPECT_EQ(page->Edit16->text().toStdString(), c.pidShown);
         EXPECT_EQ(page->ESScrollBar9->maximum(), c.max);
+    }
+}
+
+TEST_F(WindowTest, SampleGridShowsTheBytesInTheFormChosenLast)
+{
+    testutil::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "TSsample");
+    kx().ProgramDir = dir.path().string();
+    // 30 packets of sync byte, 'A' (0x41), then 0xE9.
+    std::string packet(188, '\xE9');
+    packet[0] = '\x47';
+    packet[1] = 'A';
+    std::string file;
+    for (int i = 0; i < 30; ++i)
+        file += packet;
+    testutil::writeFile(dir.file("TSsample/Sample1.ts"), file);
+    SampleCapturePage* page = w->TabSheet9;
+    page->setRGroup9ItemIndex(0);
+    page->RGroup9Click();
+    struct Case {
+        const char* name;
+        QToolButton* form;
+        const char *a, *e9; // the cells of bytes 1 and 2 of the first packet
+    } cases[] = {
+        {"hexa", page->SpeedButton1, "  41", "  E9"},
+        {"dec", page->SpeedButton3, " 65", " 233"},
+        {"ascii", page->SpeedButton2, "   A", "   \xC3\xA9"},
+        {"hexa again", page->SpeedButton1, "  41", "  E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.form->click();
+        EXPECT_EQ(page->EGrid->cells()->text(1, 3).toStdString(), c.a);
+        EXPECT_EQ(page->EGrid->cells()->text(1, 4).toStdString(), c.e9);
     }
 }

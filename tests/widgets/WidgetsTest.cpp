@@ -179,16 +179,21 @@ TEST(GridFit, ColumnsFollowTheTextsAndTheFont)
 
 TEST(ByteGrid, ColumnsHoldTheirWidestTextAndScrollBesideTheFixedColumns)
 {
-    struct Case { const char *name, *byte, *arrival; int scroll; } cases[] = {
-        {"decimal, scrolled", " 176", "1 234 000 005", 45}, {"characters, far right", "   W", "9 223 372 036 854 775 807", 999}};
+    struct Case { const char *name, *byte, *arrival; int scroll, fontScale; } cases[] = {
+        {"decimal, scrolled", " 176", "1 234 000 005", 45, 1}, {"characters, far right", "   W", "9 223 372 036 854 775 807", 999, 1},
+        {"the same texts in a larger font", "   W", "9 223 372 036 854 775 807", 999, 2}};
     ByteGrid grid;
     grid.setFixedColumns(2);
     grid.show();
     // A cell paints its text between two margins, left of the grid line.
     const int margins = 2 * grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 3;
     const QTableView* fixed = grid.findChild<QTableView*>("FixedColumns");
+    const QFont font = grid.font();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QFont scaled = font;
+        scaled.setPointSize(font.pointSize() * c.fontScale);
+        grid.setFont(scaled);
         grid.shapeAsPacketGrid(23, 188, 54);
         for (int col = 0; col < 191; ++col)
             grid.cells()->setText(1, col, col == 190 ? c.arrival : col > 1 ? c.byte : "123 456 789");
