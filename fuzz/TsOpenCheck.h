@@ -51,17 +51,35 @@ inline void checkCapture(sim::StreamModel& model, int input, uint64_t now)
 }
 
 // The PIDs a file can carry: a packet begins with the sync byte, so each of
-// its PIDs follows a 0x47 somewhere in the bytes.
-inline std::bitset<sim::kNullPid + 1> pidsAfterSyncBytes(const std::vector<uint8_t>& bytes)
+// its PIDs follows a 0x47 somewhere in the bytes. Read eight bytes at a time
+// and without libFuzzer's hooks: a check of the harness, run over 8 MB files.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+inline std::bitset<sim::kNullPid + 1>
+pidsAfterSyncBytes(const std::vector<uint8_t>& bytes)
 {
     std::bitset<sim::kNullPid + 1> pids;
-    const uint8_t* const end = bytes.data() + bytes.size();
-    for (const uint8_t* p = bytes.data(); end - p >= 3; ++p) {
-        p = static_cast<const uint8_t*>(std::memchr(p, sim::kSyncByte, static_cast<size_t>(end - p - 2)));
-        if (!p)
-            break;
-        pids.set(sim::packetPid(p));
+    if (bytes.size() < 3)
+        return pids;
+    const uint8_t* const b = bytes.data();
+    const size_t starts = bytes.size() - 2; // a PID needs the two bytes after its sync byte
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    auto take = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (b[i] == sim::kSyncByte)
+                pids.set(sim::packetPid(b + i));
+    };
+    size_t at = 0;
+    for (; at + 8 <= starts; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, b + at, 8);
+        // Zero in a byte of x where the word holds a sync byte.
+        const uint64_t x = word ^ (kOnes * sim::kSyncByte);
+        if (((x - kOnes) & ~x & kHighs) != 0)
+            take(at, at + 8);
     }
+    take(at, starts);
     return pids;
 }
 
@@ -74,7 +92,7 @@ inline std::bitset<sim::kNullPid + 1> pidsAfterSyncBytes(const std::vector<uint8
 inline void checkOpening(const std::vector<uint8_t>& bytes)
 {
     static const std::string file = harnessFolder() + "/input.ts";
-    if (!writeFile(file, bytes.data(), bytes.size()))
+    if (!rewriteFile(file, bytes.data(), bytes.size()))
         return;
     const int input = static_cast<int>(bytes.size() % 64) + 1;
     sim::Options options;
