@@ -50,36 +50,51 @@ inline void checkCapture(sim::StreamModel& model, int input, uint64_t now)
     }
 }
 
-// The PIDs a file can carry: a packet begins with the sync byte, so each of
-// its PIDs follows a 0x47 somewhere in the bytes. Read eight bytes at a time
-// and without libFuzzer's hooks: a check of the harness, run over 8 MB files.
+// Marks in `seen` (a bit a PID) the PIDs that follow a sync byte in the `n`
+// bytes at `b`. Read eight bytes at a time and without the checks of the
+// build, which would not let a call be made inline here: a check of the
+// harness over its own buffer, run over 8 MB files.
 #if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
+__attribute__((no_sanitize("address", "undefined", "coverage")))
 #endif
-inline std::bitset<sim::kNullPid + 1>
-pidsAfterSyncBytes(const std::vector<uint8_t>& bytes)
+inline void markPidsAfterSyncBytes(const uint8_t* b, size_t n, uint64_t* seen)
 {
-    std::bitset<sim::kNullPid + 1> pids;
-    if (bytes.size() < 3)
-        return pids;
-    const uint8_t* const b = bytes.data();
-    const size_t starts = bytes.size() - 2; // a PID needs the two bytes after its sync byte
+    if (n < 3)
+        return;
+    const size_t starts = n - 2; // a PID needs the two bytes after its sync byte
     constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-    auto take = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            if (b[i] == sim::kSyncByte)
-                pids.set(sim::packetPid(b + i));
-    };
     size_t at = 0;
-    for (; at + 8 <= starts; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, b + at, 8);
-        // Zero in a byte of x where the word holds a sync byte.
-        const uint64_t x = word ^ (kOnes * sim::kSyncByte);
-        if (((x - kOnes) & ~x & kHighs) != 0)
-            take(at, at + 8);
+    while (at < starts) {
+        size_t to = starts;
+        if (at + 8 <= starts) {
+            uint64_t word;
+            __builtin_memcpy(&word, b + at, 8);
+            // Zero in a byte of x where the word holds a sync byte.
+            const uint64_t x = word ^ (kOnes * 0x47);
+            if (((x - kOnes) & ~x & kHighs) == 0) {
+                at += 8;
+                continue;
+            }
+            to = at + 8;
+        }
+        for (; at < to; ++at)
+            if (b[at] == 0x47) {
+                const unsigned pid = (b[at + 1] & 0x1Fu) << 8 | b[at + 2];
+                seen[pid / 64] |= uint64_t{1} << (pid % 64);
+            }
     }
-    take(at, starts);
+}
+
+// The PIDs a file can carry: a packet begins with the sync byte, so each of
+// its PIDs follows a 0x47 somewhere in the bytes.
+inline std::bitset<sim::kNullPid + 1> pidsAfterSyncBytes(const std::vector<uint8_t>& bytes)
+{
+    static_assert(sim::kSyncByte == 0x47 && sim::kNullPid + 1 == 8192);
+    uint64_t seen[8192 / 64] = {};
+    markPidsAfterSyncBytes(bytes.data(), bytes.size(), seen);
+    std::bitset<sim::kNullPid + 1> pids;
+    for (size_t pid = 0; pid <= sim::kNullPid; ++pid)
+        pids[pid] = (seen[pid / 64] >> (pid % 64)) & 1;
     return pids;
 }
 
