@@ -50,18 +50,51 @@ inline void checkCapture(sim::StreamModel& model, int input, uint64_t now)
     }
 }
 
+// Marks in `seen` (a bit a PID) the PIDs that follow a sync byte in the `n`
+// bytes at `b`. Read eight bytes at a time and without the checks of the
+// build, which would not let a call be made inline here: a check of the
+// harness over its own buffer, run over 8 MB files.
+#if defined(__clang__)
+__attribute__((no_sanitize("address", "undefined", "coverage")))
+#endif
+inline void markPidsAfterSyncBytes(const uint8_t* b, size_t n, uint64_t* seen)
+{
+    if (n < 3)
+        return;
+    const size_t starts = n - 2; // a PID needs the two bytes after its sync byte
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    size_t at = 0;
+    while (at < starts) {
+        size_t to = starts;
+        if (at + 8 <= starts) {
+            uint64_t word;
+            __builtin_memcpy(&word, b + at, 8);
+            // Zero in a byte of x where the word holds a sync byte.
+            const uint64_t x = word ^ (kOnes * 0x47);
+            if (((x - kOnes) & ~x & kHighs) == 0) {
+                at += 8;
+                continue;
+            }
+            to = at + 8;
+        }
+        for (; at < to; ++at)
+            if (b[at] == 0x47) {
+                const unsigned pid = (b[at + 1] & 0x1Fu) << 8 | b[at + 2];
+                seen[pid / 64] |= uint64_t{1} << (pid % 64);
+            }
+    }
+}
+
 // The PIDs a file can carry: a packet begins with the sync byte, so each of
 // its PIDs follows a 0x47 somewhere in the bytes.
 inline std::bitset<sim::kNullPid + 1> pidsAfterSyncBytes(const std::vector<uint8_t>& bytes)
 {
+    static_assert(sim::kSyncByte == 0x47 && sim::kNullPid + 1 == 8192);
+    uint64_t seen[8192 / 64] = {};
+    markPidsAfterSyncBytes(bytes.data(), bytes.size(), seen);
     std::bitset<sim::kNullPid + 1> pids;
-    const uint8_t* const end = bytes.data() + bytes.size();
-    for (const uint8_t* p = bytes.data(); end - p >= 3; ++p) {
-        p = static_cast<const uint8_t*>(std::memchr(p, sim::kSyncByte, static_cast<size_t>(end - p - 2)));
-        if (!p)
-            break;
-        pids.set(sim::packetPid(p));
-    }
+    for (size_t pid = 0; pid <= sim::kNullPid; ++pid)
+        pids[pid] = (seen[pid / 64] >> (pid % 64)) & 1;
     return pids;
 }
 
@@ -74,7 +107,7 @@ inline std::bitset<sim::kNullPid + 1> pidsAfterSyncBytes(const std::vector<uint8
 inline void checkOpening(const std::vector<uint8_t>& bytes)
 {
     static const std::string file = harnessFolder() + "/input.ts";
-    if (!writeFile(file, bytes.data(), bytes.size()))
+    if (!rewriteFile(file, bytes.data(), bytes.size()))
         return;
     const int input = static_cast<int>(bytes.size() % 64) + 1;
     sim::Options options;
