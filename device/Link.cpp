@@ -223,8 +223,7 @@ void Link::finish()
 
 bool Link::open()
 {
-    sockaddr_in dest;
-    if (ex_.refused || !toSockaddr(ex_.address, ex_.port, dest))
+    if (ex_.refused || !toSockaddr(ex_.address, ex_.port, dest_))
         return false;
     // The endpoint listens on the local address that routes to the device, so
     // a simulator on another loopback address can use the same port number.
@@ -233,7 +232,7 @@ bool Link::open()
         return false;
     sockaddr_in local{};
     socklen_t len = sizeof local;
-    bool routed = ::connect(probe, reinterpret_cast<sockaddr*>(&dest), sizeof dest) == 0 &&
+    bool routed = ::connect(probe, reinterpret_cast<sockaddr*>(&dest_), sizeof dest_) == 0 &&
                   ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &len) == 0;
     ::close(probe);
     if (!routed)
@@ -272,12 +271,12 @@ bool Link::bindPort(const sockaddr_in& local)
     }
 }
 
+// To the address open() found for the exchange.
 bool Link::send(const Bytes& frame)
 {
-    sockaddr_in dest;
-    if (sock_ < 0 || !toSockaddr(ex_.address, ex_.port, dest))
+    if (sock_ < 0)
         return false;
-    return ::sendto(sock_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest) ==
+    return ::sendto(sock_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&dest_), sizeof dest_) ==
            static_cast<ssize_t>(frame.size());
 }
 
@@ -396,9 +395,12 @@ bool Link::request(const Bytes& frame, const AnswerTag& asked)
 
 bool Link::readPages(MemStream& image, size_t offset, size_t count)
 {
+    // The requests differ only in their page number.
+    Bytes frame = buildMemoryReadFrame(ex_.frameAddress, ex_.firstPage);
     while (!cancel_ && kx_.SdramIndex >= 0 && kx_.SdramIndex < ex_.pageCount) {
         const uint32_t page = ex_.firstPage + static_cast<uint32_t>(kx_.SdramIndex.load());
-        if (!request(buildMemoryReadFrame(ex_.frameAddress, page), {AnswerTag::Memory, page})) {
+        setMemoryReadPage(frame, page);
+        if (!request(frame, {AnswerTag::Memory, page})) {
             kx_.SdramIndex = TKXnet::kReadFailed;
             return false;
         }

@@ -9,6 +9,7 @@
 // (portInUse) and the exchange fails.
 
 #include <QObject>
+#include <netinet/in.h>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include "device/KXmainR.h"
 
 class QThread;
-struct sockaddr_in;
 
 class Link : public QObject {
     Q_OBJECT
@@ -124,5 +124,6 @@ private:
     std::unique_ptr<QThread> thread_;
     Exchange ex_;
     int sock_ = -1;
+    sockaddr_in dest_{}; // the device, set by open()
     int wakeFd_ = -1;
 };

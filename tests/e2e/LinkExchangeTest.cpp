@@ -122,8 +122,10 @@ TEST_F(LinkWithDevice, ReadsAMegabyteOfPagesInOrder)
     EXPECT_GE(rd.KXnet.datasize, 1062);
     auto frames = device.receivedFrames();
     ASSERT_EQ(frames.size(), 1024u);
-    for (uint32_t i = 0; i < 1024; ++i)
+    for (uint32_t i = 0; i < 1024; ++i) {
         ASSERT_EQ(memoryReadPage(frames[i]), 0x4000 + i) << i;
+        ASSERT_EQ(frames[i], buildMemoryReadFrame(kFrameAddress, 0x4000 + i)) << i; // the whole request, byte for byte
+    }
 }
 
 TEST_F(LinkWithDevice, PageReadsKeepHeadAndData)
