@@ -384,7 +384,8 @@ bool Link::waitAnswer(int ms, const AnswerTag& asked)
             return true;
         if (cancel_)
             return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        const auto left =
+            firstLook ? ms : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0)
             return false;
         if (firstLook && sock_ >= 0 && receiveLimitMs_ > 0 && left > receiveLimitMs_) {
