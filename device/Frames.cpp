@@ -205,6 +205,17 @@ Bytes buildMemoryReadFrame(const std::string& frameAddress, uint32_t page)
     return FrameBuilder(frameAddress).memoryRead(page).bytes();
 }
 
+void setMemoryReadPage(Bytes& frame, uint32_t page)
+{
+    if (frame.size() < kFrameHeadSize + 8)
+        return;
+    uint8_t* p = frame.data() + frame.size() - 4;
+    p[0] = static_cast<uint8_t>(page >> 24);
+    p[1] = static_cast<uint8_t>(page >> 16);
+    p[2] = static_cast<uint8_t>(page >> 8);
+    p[3] = static_cast<uint8_t>(page);
+}
+
 Bytes buildResetFrame(const std::string& frameAddress) { return FrameBuilder(frameAddress).deviceReset().bytes(); }
 Bytes buildDitRequest(const std::string& frameAddress) { return FrameBuilder(frameAddress).ditRequest().bytes(); }
 

@@ -116,6 +116,8 @@ private:
 // The frames the sender threads build themselves.
 Bytes buildStatusRequest(const std::string& frameAddress, uint8_t page = apStatus);
 Bytes buildMemoryReadFrame(const std::string& frameAddress, uint32_t page);
+// Renumbers a frame of buildMemoryReadFrame: the page number is its last four bytes.
+void setMemoryReadPage(Bytes& frame, uint32_t page);
 Bytes buildResetFrame(const std::string& frameAddress);
 Bytes buildDitRequest(const std::string& frameAddress);
 

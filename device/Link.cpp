@@ -59,6 +59,7 @@ void Link::shutdown()
         uint64_t one = 1;
         (void)!::write(wakeFd_, &one, sizeof one);
     }
+    wakeReceive();
     freeThread();
     busy_ = false;
 }
@@ -223,8 +224,7 @@ void Link::finish()
 
 bool Link::open()
 {
-    sockaddr_in dest;
-    if (ex_.refused || !toSockaddr(ex_.address, ex_.port, dest))
+    if (ex_.refused || !toSockaddr(ex_.address, ex_.port, dest_))
         return false;
     // The endpoint listens on the local address that routes to the device, so
     // a simulator on another loopback address can use the same port number.
@@ -233,20 +233,34 @@ bool Link::open()
         return false;
     sockaddr_in local{};
     socklen_t len = sizeof local;
-    bool routed = ::connect(probe, reinterpret_cast<sockaddr*>(&dest), sizeof dest) == 0 &&
+    bool routed = ::connect(probe, reinterpret_cast<sockaddr*>(&dest_), sizeof dest_) == 0 &&
                   ::getsockname(probe, reinterpret_cast<sockaddr*>(&local), &len) == 0;
     ::close(probe);
     if (!routed)
         return false;
     local.sin_port = htons(ex_.port);
-    sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (sock_ < 0)
+    const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
         return false;
+    {
+        std::lock_guard<std::mutex> lock(sockMutex_);
+        sock_ = sock;
+    }
     int big = 1 << 20;
     ::setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     if (!bindPort(local)) {
         close();
         return false;
+    }
+    // The first receive after a request sleeps until a datagram comes or its
+    // own limit passes. The system may end such a limit late by up to an
+    // eighth and a clock tick or two, so it is kept that much inside the
+    // wait; the wait's exact end stays with waitAnswer's poll.
+    receiveLimitMs_ = ex_.waitMs - ex_.waitMs / 8 - kReceiveLimitMarginMs;
+    if (receiveLimitMs_ > 0) {
+        timeval limit{receiveLimitMs_ / 1000, (receiveLimitMs_ % 1000) * 1000};
+        if (::setsockopt(sock_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+            receiveLimitMs_ = 0;
     }
     return true;
 }
@@ -272,20 +286,37 @@ bool Link::bindPort(const sockaddr_in& local)
     }
 }
 
+// To the address open() found for the exchange.
 bool Link::send(const Bytes& frame)
 {
-    sockaddr_in dest;
-    if (sock_ < 0 || !toSockaddr(ex_.address, ex_.port, dest))
+    if (sock_ < 0)
         return false;
-    return ::sendto(sock_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&dest), sizeof dest) ==
-           static_cast<ssize_t>(frame.size());
+    return ::sendto(sock_, frame.data(), frame.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&dest_),
+                    sizeof dest_) == static_cast<ssize_t>(frame.size());
 }
 
 void Link::close()
 {
+    std::lock_guard<std::mutex> lock(sockMutex_);
     if (sock_ >= 0)
         ::close(sock_);
     sock_ = -1;
+}
+
+// Closing the program: an empty datagram to the endpoint ends a receive
+// that sleeps for an answer (the receive rule takes no empty datagram).
+void Link::wakeReceive()
+{
+    std::lock_guard<std::mutex> lock(sockMutex_);
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (sock_ < 0 || ::getsockname(sock_, reinterpret_cast<sockaddr*>(&local), &len) != 0)
+        return;
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return;
+    (void)!::sendto(s, nullptr, 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&local), len);
+    ::close(s);
 }
 
 void Link::fail()
@@ -305,9 +336,17 @@ void Link::failRead()
 void Link::drain()
 {
     uint8_t buf[kMaxDatagram];
-    while (sock_ >= 0 && ::recv(sock_, buf, sizeof buf, 0) >= 0) {
+    while (sock_ >= 0 && ::recv(sock_, buf, sizeof buf, MSG_DONTWAIT) >= 0) {
     }
     kx_.answerEvent.reset();
+}
+
+// True when the receive rule took the datagram. A late answer to an earlier
+// request is passed over; the wait goes on for the right one.
+bool Link::take(const uint8_t* data, ssize_t n, const AnswerTag& asked)
+{
+    const auto size = static_cast<size_t>(n);
+    return !answersAnotherRequest(data, size, asked) && Socket1UDPRead(data, size);
 }
 
 // Reads queued datagrams up to the first one the receive rule takes; the
@@ -316,27 +355,43 @@ void Link::receive(const AnswerTag& asked)
 {
     uint8_t buf[kMaxDatagram];
     ssize_t n;
-    while ((n = ::recv(sock_, buf, sizeof buf, 0)) >= 0) {
-        // A late answer to an earlier request is passed over; the wait goes on for the right one.
-        if (answersAnotherRequest(buf, static_cast<size_t>(n), asked))
-            continue;
-        if (Socket1UDPRead(buf, static_cast<size_t>(n)))
+    while ((n = ::recv(sock_, buf, sizeof buf, MSG_DONTWAIT)) >= 0) {
+        if (take(buf, n, asked))
             return;
     }
 }
 
+// One datagram, sleeping for it up to the endpoint's receive limit.
+void Link::receiveOne(const AnswerTag& asked)
+{
+    uint8_t buf[kMaxDatagram];
+    const ssize_t n = ::recv(sock_, buf, sizeof buf, 0);
+    if (n >= 0)
+        take(buf, n, asked);
+}
+
+// The answer to a request mostly comes long before the wait ends: the first
+// look for it sleeps in the receive itself, which only a datagram (or the
+// receive limit) ends, so the answer costs one wake-up and one call. The
+// rest of the wait, to its exact end, polls the endpoint and the wake-up of
+// closing the program.
 bool Link::waitAnswer(int ms, const AnswerTag& asked)
 {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
+    for (bool firstLook = true;; firstLook = false) {
         if (kx_.answerEvent.tryWait())
             return true;
         if (cancel_)
             return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        const auto left =
+            firstLook ? ms : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0)
             return false;
+        if (firstLook && sock_ >= 0 && receiveLimitMs_ > 0 && left > receiveLimitMs_) {
+            receiveOne(asked);
+            continue;
+        }
         pollfd fds[2] = {{sock_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         int nfds = sock_ >= 0 ? 2 : 1;
         pollfd* first = sock_ >= 0 ? fds : fds + 1;
@@ -396,9 +451,12 @@ bool Link::request(const Bytes& frame, const AnswerTag& asked)
 
 bool Link::readPages(MemStream& image, size_t offset, size_t count)
 {
+    // The requests differ only in their page number.
+    Bytes frame = buildMemoryReadFrame(ex_.frameAddress, ex_.firstPage);
     while (!cancel_ && kx_.SdramIndex >= 0 && kx_.SdramIndex < ex_.pageCount) {
         const uint32_t page = ex_.firstPage + static_cast<uint32_t>(kx_.SdramIndex.load());
-        if (!request(buildMemoryReadFrame(ex_.frameAddress, page), {AnswerTag::Memory, page})) {
+        setMemoryReadPage(frame, page);
+        if (!request(frame, {AnswerTag::Memory, page})) {
             kx_.SdramIndex = TKXnet::kReadFailed;
             return false;
         }

@@ -9,6 +9,7 @@
 // (portInUse) and the exchange fails.
 
 #include <QObject>
+#include <netinet/in.h>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include "device/KXmainR.h"
 
 class QThread;
-struct sockaddr_in;
 
 class Link : public QObject {
     Q_OBJECT
@@ -107,6 +107,9 @@ private:
     void close();
     bool waitAnswer(int ms, const AnswerTag& asked);
     void receive(const AnswerTag& asked);
+    void receiveOne(const AnswerTag& asked);
+    bool take(const uint8_t* data, ssize_t n, const AnswerTag& asked);
+    void wakeReceive();
     void drain();
     void fail();
     void failRead();
@@ -120,9 +123,14 @@ private:
     std::atomic<int> portInUse_{0};
     // How often a port held by another program is tried again.
     static constexpr int kPortRetryMs = 10;
+    // How far inside the wait the receive limit ends besides its eighth: two clock ticks at 100 Hz.
+    static constexpr int kReceiveLimitMarginMs = 20;
     std::mutex answerMutex_;
     std::unique_ptr<QThread> thread_;
     Exchange ex_;
+    std::mutex sockMutex_; // sock_ is opened and closed under it, for the wake-up of closing
     int sock_ = -1;
+    int receiveLimitMs_ = 0; // of the endpoint's first receive after a request; 0: none
+    sockaddr_in dest_{}; // the device, set by open()
     int wakeFd_ = -1;
 };

@@ -64,7 +64,7 @@ bool Simulator::start(std::string* error)
     sa.sin_port = htons(options_.port);
     if (::inet_pton(AF_INET, options_.address.c_str(), &sa.sin_addr) != 1)
         return fail("not an IPv4 address: " + options_.address);
-    sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sock_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (sock_ < 0 || wakeFd_ < 0)
         return fail(std::string("cannot open a UDP endpoint: ") + std::strerror(errno));
@@ -99,9 +99,12 @@ bool Simulator::start(std::string* error)
 void Simulator::stop()
 {
     if (thread_.joinable()) {
+        stopping_ = true;
         uint64_t one = 1;
         (void)!::write(wakeFd_, &one, sizeof one);
+        wakeReceive();
         thread_.join();
+        stopping_ = false;
     }
     if (sock_ >= 0)
         ::close(sock_);
@@ -111,26 +114,48 @@ void Simulator::stop()
     wakeFd_ = -1;
 }
 
+// An empty datagram to the endpoint ends the answering thread's receive;
+// where it cannot be sent, shutting the endpoint's receive side does.
+void Simulator::wakeReceive() const
+{
+    sockaddr_in self{};
+    socklen_t len = sizeof self;
+    bool sent = false;
+    if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&self), &len) == 0) {
+        if (self.sin_addr.s_addr == htonl(INADDR_ANY))
+            self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (s >= 0) {
+            sent = ::sendto(s, nullptr, 0, 0, reinterpret_cast<const sockaddr*>(&self), len) == 0;
+            ::close(s);
+        }
+    }
+    if (!sent)
+        ::shutdown(sock_, SHUT_RD);
+}
+
+// Frames come one at a time, each waiting for its answer: without a held
+// answer the thread sleeps in the receive itself, so a frame costs one
+// wake-up and two calls, as with any plain UDP peer. A held answer bounds
+// the wait with its due time.
 void Simulator::run()
 {
     std::vector<uint8_t> buf(kMaxDatagram);
-    for (;;) {
-        pollfd fds[2] = {{sock_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(fds, 2, sendDueAnswers()) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents & POLLIN)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        for (;;) {
-            sockaddr_in from{};
-            socklen_t fromLen = sizeof from;
-            const ssize_t n =
-                ::recvfrom(sock_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-            if (n < 0)
-                break;
-            serve(buf.data(), static_cast<size_t>(n), &from, fromLen);
+    while (!stopping_) {
+        const int dueMs = sendDueAnswers();
+        if (dueMs >= 0) {
+            pollfd fds[2] = {{sock_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            if (::poll(fds, 2, dueMs) < 0 && errno != EINTR)
+                return;
+            if (!(fds[0].revents & POLLIN))
+                continue;
         }
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = ::recvfrom(sock_, buf.data(), buf.size(), dueMs >= 0 ? MSG_DONTWAIT : 0,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLen);
+        if (n >= 0 && !stopping_)
+            serve(buf.data(), static_cast<size_t>(n), &from, fromLen);
     }
 }
 
@@ -157,12 +182,14 @@ void Simulator::serve(const uint8_t* data, size_t size, const void* from, unsign
         held_.push_back({Clock::now() + std::chrono::milliseconds(lateMs), std::move(*answer), {at, at + fromLen}});
         return;
     }
-    ::sendto(sock_, answer->data(), answer->size(), 0, static_cast<const sockaddr*>(from),
+    ::sendto(sock_, answer->data(), answer->size(), MSG_DONTWAIT, static_cast<const sockaddr*>(from),
              static_cast<socklen_t>(fromLen));
 }
 
 int Simulator::sendDueAnswers()
 {
+    if (held_.empty())
+        return -1;
     const auto now = Clock::now();
     auto next = Clock::time_point::max();
     for (auto it = held_.begin(); it != held_.end();) {
@@ -171,8 +198,8 @@ int Simulator::sendDueAnswers()
             ++it;
             continue;
         }
-        ::sendto(sock_, it->answer.data(), it->answer.size(), 0, reinterpret_cast<const sockaddr*>(it->to.data()),
-                 static_cast<socklen_t>(it->to.size()));
+        ::sendto(sock_, it->answer.data(), it->answer.size(), MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(it->to.data()), static_cast<socklen_t>(it->to.size()));
         it = held_.erase(it);
     }
     if (next == Clock::time_point::max())
@@ -183,22 +210,22 @@ int Simulator::sendDueAnswers()
 
 bool Simulator::applyFaults(int n, Bytes& answer, int& lateMs)
 {
-    const std::string which = "answer " + std::to_string(n);
+    auto which = [n] { return "answer " + std::to_string(n); };
     if (drop_.count(n)) {
-        logFault(which + " dropped");
+        logFault(which() + " dropped");
         return false;
     }
     if (short_.count(n) && answer.size() > kShortAnswerSize) {
-        logFault(which + " cut to " + std::to_string(kShortAnswerSize) + " of " + std::to_string(answer.size()) +
+        logFault(which() + " cut to " + std::to_string(kShortAnswerSize) + " of " + std::to_string(answer.size()) +
                  " bytes");
         answer.resize(kShortAnswerSize);
     }
     if (wrongHead_.count(n)) {
-        logFault(which + " sent with a wrong head (byte 21 = 0x03)");
+        logFault(which() + " sent with a wrong head (byte 21 = 0x03)");
         answer[21] = 0x03;
     }
     if (const auto late = late_.find(n); late != late_.end()) {
-        logFault(which + " sent " + std::to_string(late->second) + " ms late");
+        logFault(which() + " sent " + std::to_string(late->second) + " ms late");
         lateMs = late->second;
     }
     return true;

@@ -113,6 +113,7 @@ private:
     };
 
     void run();
+    void wakeReceive() const;
     void serve(const uint8_t* data, size_t size, const void* from, unsigned fromLen);
     // Spoils the answer as the fault switches say; false when it is not to be sent.
     // lateMs: how long to hold it back (0: send at once).
@@ -129,6 +130,7 @@ private:
     int sock_ = -1;
     int wakeFd_ = -1;
     std::thread thread_;
+    std::atomic<bool> stopping_{false};
 
     mutable std::mutex mutex_;
     std::unique_ptr<Device> device_;

@@ -21,6 +21,14 @@ Bytes cat(Bytes a, std::initializer_list<uint8_t> tail)
     return a;
 }
 
+// The request of page `to` made from the request of page `from`, as a page read does.
+Bytes renumbered(uint32_t from, uint32_t to)
+{
+    Bytes frame = buildMemoryReadFrame(kFrameAddress, from);
+    setMemoryReadPage(frame, to);
+    return frame;
+}
+
 } // namespace
 
 TEST(Frames, FramesOfTheLinkAreByteExact)
@@ -35,6 +43,10 @@ TEST(Frames, FramesOfTheLinkAreByteExact)
          cat(head(), {0x00, 0x30, 0x00, 0x01, 0x00, 0x04})},
         {"memory read 0x14000", buildMemoryReadFrame(kFrameAddress, 0x14000),
          cat(head(), {0x06, 0x20, 0x00, 0x02, 0x00, 0x01, 0x40, 0x00})},
+        {"memory read 0x14000 renumbered from page 0x4000", renumbered(0x4000, 0x14000),
+         cat(head(), {0x06, 0x20, 0x00, 0x02, 0x00, 0x01, 0x40, 0x00})},
+        {"memory read 0x1A2B3C4D renumbered from page 0", renumbered(0, 0x1A2B3C4D),
+         cat(head(), {0x06, 0x20, 0x00, 0x02, 0x1A, 0x2B, 0x3C, 0x4D})},
         {"reset", buildResetFrame(kFrameAddress), cat(head(), {0x00, 0x10, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00})},
         {"information table", buildDitRequest(kFrameAddress), cat(head(), {0xFF, 0xF1, 0x00, 0x01, 0x00, 0x00})},
     };

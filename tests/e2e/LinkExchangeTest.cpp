@@ -1,5 +1,6 @@
 #include <QUdpSocket>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
@@ -122,8 +123,10 @@ TEST_F(LinkWithDevice, ReadsAMegabyteOfPagesInOrder)
     EXPECT_GE(rd.KXnet.datasize, 1062);
     auto frames = device.receivedFrames();
     ASSERT_EQ(frames.size(), 1024u);
-    for (uint32_t i = 0; i < 1024; ++i)
+    for (uint32_t i = 0; i < 1024; ++i) {
         ASSERT_EQ(memoryReadPage(frames[i]), 0x4000 + i) << i;
+        ASSERT_EQ(frames[i], buildMemoryReadFrame(kFrameAddress, 0x4000 + i)) << i; // the whole request, byte for byte
+    }
 }
 
 TEST_F(LinkWithDevice, PageReadsKeepHeadAndData)
@@ -333,5 +336,27 @@ TEST_F(LinkWithDevice, APortHeldMeanwhileIsWaitedForAndOneHeldThroughoutIsNamed)
         EXPECT_EQ(device.frameCount() - before, c.frames) << c.status;
         EXPECT_EQ(rd.ComLab->text().toStdString(), c.status);
         otherProgram.close();
+    }
+}
+
+TEST_F(LinkWithDevice, ClosingEndsAnExchangeWaitingForALostAnswer)
+{
+    const Exchange kinds[] = {statusQuery(), pageRead(), ringRead()};
+    for (const Exchange& e : kinds) {
+        SCOPED_TRACE(e.name);
+        auto closing = std::make_unique<TFormRd>();
+        closing->FormCreate();
+        connectTo(*closing, device);
+        closing->link.answerWaitMs = 120000; // only closing the program ends this wait
+        device.dropAnswerAt(device.answerCount() + 1);
+        const int asked = device.frameCount() + 1;
+        ASSERT_TRUE(e.start(*closing));
+        ASSERT_TRUE(testutil::waitUntil([&] { return device.frameCount() == asked; }, 30000));
+        // Off the main thread, so a close that waits on does not hold up the test; the main
+        // thread processes no events meanwhile, as the program's close does not.
+        auto closed = std::async(std::launch::async, [&] { closing->link.shutdown(); });
+        ASSERT_EQ(closed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_FALSE(closing->link.busy());
+        EXPECT_EQ(device.frameCount(), asked); // nothing more is sent once closing began
     }
 }
