@@ -3,7 +3,8 @@
 // (the eight pages the link read, any bytes), the step builds the input's
 // PMT words from it and uploads them: the default words 1..8, one PMT word
 // (code 3) per program up to 120 (110 in extended mode, byte 0 bit 1) and
-// the upload carries exactly the row; no other input's row changes. Bit 0
+// the upload carries exactly the row; no other input's row changes. A PAT
+// slot whose PAT sections all fail their CRC is named and changes no row. Bit 0
 // set: the words read back from the device, any datagram; a whole answer
 // fills the read-back row and its report, anything else changes neither.
 // Byte 1 picks the input.
@@ -79,6 +80,13 @@ void patSlot(TFormR& w, int input, Datagram slot)
     }
 
     const QString text = rd.ComLab->text();
+    // No PAT section 0 with a correct CRC: the input is named and nothing is programmed.
+    if (text == QString::fromStdString(PatDamagedText(input))) {
+        if (o.sent || k.WaitCode == wcPsiConfigChannelDone ||
+            !std::equal(rows.begin(), rows.end(), k.PsiConfTable.begin()))
+            __builtin_trap();
+        return;
+    }
     const int count = text.startsWith("Number of services ") ? text.mid(19).toInt() : -1;
     if (count < 0 && !text.startsWith("Not found PAT packets !"))
         __builtin_trap();
