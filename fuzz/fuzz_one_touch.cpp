@@ -165,9 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const PsiConfRow& row = k.PsiConfTable[static_cast<size_t>(n - 1)];
         const QString text = rd.ComLab->text();
         const QString head = "Analyzing PAT packets ...    Number of Services: ";
-        if (!o.sent || !defaultHead(row) || !text.startsWith(head))
+        // A PAT without a sound section is named, and the input keeps the words it had.
+        const bool damaged = text == "Analyzing PAT packets ...    " + QString::fromStdString(PatDamagedText(n));
+        if (!o.sent || !(damaged ? rows[static_cast<size_t>(n - 1)] == row : defaultHead(row) && text.startsWith(head)))
             __builtin_trap();
-        const int count = text.mid(head.size()) == "not found" ? 0 : text.mid(head.size()).toInt();
+        const int count = damaged || text.mid(head.size()) == "not found" ? 0 : text.mid(head.size()).toInt();
         if (count < 0 || count > (k.ExtendedPsiMode ? 110 : 120))
             __builtin_trap();
         for (int i = 8; i < 8 + count; ++i)
