@@ -151,13 +151,24 @@ void AnswerProcessor::keepLampsBeforeFailure()
         lamps.push_back(rd_.findWidget<QLabel>(name));
     for (QLabel* lamp : lamps)
         if (lamp)
-            beforeFailure_.push_back({lamp, lamp->palette(), lamp->autoFillBackground(), lamp->text()});
+            beforeFailure_.push_back({lamp, lamp->palette(), lamp->autoFillBackground(), lamp->text(), {}, false, {}});
+}
+
+void AnswerProcessor::noteLampsAfterFailure()
+{
+    for (LampState& kept : beforeFailure_)
+        if (kept.lamp) {
+            kept.failedPalette = kept.lamp->palette();
+            kept.failedFilled = kept.lamp->autoFillBackground();
+            kept.failedText = kept.lamp->text();
+        }
 }
 
 void AnswerProcessor::restoreLampsAfterFailure()
 {
     for (const LampState& kept : beforeFailure_) {
-        if (!kept.lamp)
+        if (!kept.lamp || kept.lamp->palette() != kept.failedPalette ||
+            kept.lamp->autoFillBackground() != kept.failedFilled || kept.lamp->text() != kept.failedText)
             continue;
         kept.lamp->setAutoFillBackground(kept.filled);
         kept.lamp->setPalette(kept.palette);
@@ -175,6 +186,7 @@ void AnswerProcessor::networkFailure()
     colourLampGroups(lamp::Yellow, true);
     rd_.setStatus(networkFailureText(), TFormRd::StatusSource::LinkFailure);
     hideMeasurementImage();
+    noteLampsAfterFailure();
 }
 
 void AnswerProcessor::resetFinished()
@@ -196,6 +208,7 @@ void AnswerProcessor::noAnswer()
     if (QLabel* comment = rd_.findWidget<QLabel>("Label1"))
         comment->setText("Device Answer not received !");
     hideMeasurementImage();
+    noteLampsAfterFailure();
 }
 
 void AnswerProcessor::headChecks()

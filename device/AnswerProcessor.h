@@ -58,14 +58,20 @@ private:
     void colourLampGroups(uint32_t rgb, bool withPageLamps);
     void hideMeasurementImage();
     // The lamps a failure of the link colours, and the device page's comment,
-    // as they were before it; put back when an answer arrives whole.
+    // as they were before it; put back when an answer arrives whole, each
+    // only while it still shows what the failure left (a command sent since
+    // has made it its own).
     void keepLampsBeforeFailure();
+    void noteLampsAfterFailure();
     void restoreLampsAfterFailure();
     struct LampState {
         QPointer<QLabel> lamp;
         QPalette palette;
         bool filled;
         QString text;
+        QPalette failedPalette;
+        bool failedFilled = false;
+        QString failedText;
     };
     std::vector<LampState> beforeFailure_;
 
